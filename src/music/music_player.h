@@ -1,0 +1,34 @@
+// The background music: six Standard MIDI Files in numbered slots, played
+// one at a time, each looping, through the DirectMusic stand-in.
+#pragma once
+
+#include "platform/win32.h"
+
+struct IDirectMusicPerformance2;
+struct IDirectMusicLoader;
+struct IDirectMusicSegment2;
+struct IDirectMusicSegmentState;
+
+class MusicPlayer {
+ public:
+  explicit MusicPlayer(HWND owner);
+  virtual ~MusicPlayer();
+
+  HRESULT Init(unsigned slotCount);
+  bool Load(const wchar_t* fileName, unsigned slot);
+  HRESULT Play(unsigned slot);
+  HRESULT Stop();
+  int Release();
+
+  HWND owner;
+  IDirectMusicPerformance2* performance = nullptr;
+  IDirectMusicLoader* loader = nullptr;
+  IDirectMusicSegment2** segments = nullptr;
+  IDirectMusicSegmentState* segmentState = nullptr;
+  unsigned slotCount = 0;
+  unsigned currentSlot = 0;
+
+ private:
+  IDirectMusicSegment2* LoadSegment(const wchar_t* fileName);
+  HRESULT Fail(HRESULT code, const char* text);
+};

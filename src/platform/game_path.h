@@ -1,0 +1,14 @@
+// Data file names in the game are Windows names ("data\yr.bmp"), written by
+// story authors and shared with players. They resolve against the game
+// directory (the current directory once the game has started).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Backslashes (and slashes) separate folders; a component whose exact name
+// is missing matches an entry that differs only in ASCII letter case. An
+// absolute name, a drive letter, or a ".." component is refused. Returns
+// the path to open, or nothing when the file cannot be found or is refused.
+std::optional<std::string> ResolveGamePath(std::string_view windowsName);

@@ -1,0 +1,85 @@
+// Character portraits on the bottom edge of the game screen: a colour-keyed
+// body, and for two kinds blinking eyes and a talking mouth.
+#pragma once
+
+#include "platform/ddraw.h"
+
+class RenderDevice;
+
+// The C library's classic rand(): state from 1, never seeded, so the start
+// phases of the eyes are the same on every run.
+int ClassicRand();
+void ClassicSrand(unsigned seed);  // for tests
+
+class Character {
+ public:
+  Character();
+  virtual ~Character();
+  virtual int Load(RenderDevice& device) = 0;
+  virtual void Update() = 0;
+  virtual int Restore(RenderDevice& device) = 0;
+  virtual int Draw(RenderDevice& device) = 0;
+  virtual void Release();
+
+  // Copies a display name, cut at a character boundary to fit.
+  void SetName(const char* text);
+
+  int mouthFrame = 0;
+  int eyePhase = 0;
+  int frameCounter = 0;
+  int x = 0;
+  int y = 0;
+  int bodyWidth = 0;
+  int bodyHeight = 0;
+  int eyeWidth = 0;
+  int eyeHeight = 0;
+  int mouthWidth = 0;
+  int mouthHeight = 0;
+  char name[512];
+  int visible = 0;
+  int talking = 0;
+  IDirectDrawSurface7* bodySurface = nullptr;
+  IDirectDrawSurface7* eyeSurface = nullptr;
+  IDirectDrawSurface7* mouthSurface = nullptr;
+};
+
+// The layout of an animated kind.
+struct FaceLayout {
+  const char* bodyFile;
+  int bodyWidth, bodyHeight;
+  const char* eyeFile;
+  int eyeWidth, eyeHeight, eyeX, eyeY;
+  const char* mouthFile;
+  int mouthWidth, mouthHeight, mouthX, mouthY;
+  int mouthPeriod;
+};
+
+class AnimatedCharacter : public Character {
+ public:
+  explicit AnimatedCharacter(const FaceLayout& layout) : layout_(layout) {}
+  int Load(RenderDevice& device) override;
+  void Update() override;
+  int Restore(RenderDevice& device) override;
+  int Draw(RenderDevice& device) override;
+
+ private:
+  const FaceLayout& layout_;
+};
+
+class YrCharacter : public AnimatedCharacter {
+ public:
+  YrCharacter();
+};
+
+class HrCharacter : public AnimatedCharacter {
+ public:
+  HrCharacter();
+};
+
+class EmCharacter : public Character {
+ public:
+  int Load(RenderDevice& device) override;
+  void Update() override;
+  int Restore(RenderDevice& device) override;
+  int Draw(RenderDevice& device) override;
+};
