@@ -195,7 +195,7 @@ inline constexpr UINT LR_CREATEDIBSECTION = 0x00002000;
 
 // A resource named by number, as MAKEINTRESOURCE does.
 inline const char* MAKEINTRESOURCEA(uintptr_t id) { return reinterpret_cast<const char*>(id); }
-inline constexpr const char* IDC_ARROW = reinterpret_cast<const char*>(32512);
+inline const char* const IDC_ARROW = MAKEINTRESOURCEA(32512);
 
 HMODULE GetModuleHandleA(const char* moduleName);
 HICON LoadIconA(HINSTANCE instance, const char* name);
