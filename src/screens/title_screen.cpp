@@ -1,0 +1,97 @@
+#include "screens/title_screen.h"
+
+#include <algorithm>
+
+#include "app/globals.h"
+#include "app/key_state.h"
+#include "render/render_device.h"
+
+namespace {
+
+constexpr int kStripWidth = 261;
+constexpr int kStripHeight = 38;
+
+struct MenuItem {
+  POINT highlightPos;
+  RECT hitRect;
+};
+
+// The hit areas are narrower than the strips and step to the left.
+constexpr MenuItem kMenuItems[4] = {
+    {{352, 285}, {491, 287, 612, 313}},
+    {{352, 323}, {453, 326, 544, 352}},
+    {{352, 361}, {416, 364, 511, 390}},
+    {{352, 399}, {380, 402, 477, 428}},
+};
+
+// Copies part of an unkeyed picture. The rectangle is cut to the picture's
+// own size so that a bitmap smaller than expected still shows what it has.
+void BlitPart(RenderDevice& device, const Picture& picture, POINT at, RECT source) {
+  if (picture.surface == nullptr) return;
+  source.right = std::min<LONG>(source.right, picture.width);
+  source.bottom = std::min<LONG>(source.bottom, picture.height);
+  if (source.left >= source.right || source.top >= source.bottom) return;
+  device.Blit(at.x, at.y, picture.surface, &source, DDBLTFAST_NOCOLORKEY);
+}
+
+}  // namespace
+
+int TitleScreen::Init(RenderDevice& device) {
+  titlePicture.Load(device, "data\\title.bmp");
+  menuPicture.Load(device, "data\\menuitem.bmp");
+  for (int i = 0; i < 4; ++i) {
+    itemPos[i] = kMenuItems[i].highlightPos;
+    itemRect[i] = kMenuItems[i].hitRect;
+  }
+  // White added onto the picture, one alpha step per update.
+  fader.SetColour(device, 0xFFFFFFFF);
+  fader.SetMode(2);
+  fader.stepPeriod = 1;
+  fader.srcBlend = D3DBLEND_SRCALPHA;
+  fader.destBlend = D3DBLEND_ONE;
+  hovered = -1;
+  waiting = 0;
+  return 0;
+}
+
+int TitleScreen::Update() {
+  if (fader.mode != 0) {
+    fader.Update();
+    if (fader.fadeAlpha == 0) fader.SetMode(0);
+  }
+  hovered = -1;
+  const POINT mouse{g_mouseX, g_mouseY};
+  for (int i = 0; i < 4; ++i) {
+    if (PtInRect(&itemRect[i], mouse)) hovered = i;
+  }
+  if (g_keyState.pressed[VK_LBUTTON] == 0) return -1;
+  g_keyState.pressed[VK_LBUTTON] = 0;
+  return hovered;
+}
+
+void TitleScreen::Release() {
+  titlePicture.Release();
+  menuPicture.Release();
+  fader.Release();
+}
+
+int TitleScreen::Restore(RenderDevice& device) {
+  titlePicture.Restore(device);
+  menuPicture.Restore(device);
+  fader.Restore(device);
+  return 0;
+}
+
+int TitleScreen::Draw(RenderDevice& device) {
+  if (FAILED(device.ClearFrame(0xFFFFFFFF))) return 0;
+  // The title's last column is left out, as with every full-screen picture.
+  BlitPart(device, titlePicture, POINT{0, 0}, RECT{0, 0, g_screenWidth - 1, g_screenHeight});
+  if (hovered >= 0) {
+    const LONG top = kStripHeight * hovered;
+    BlitPart(device, menuPicture, itemPos[hovered], RECT{0, top, kStripWidth, top + kStripHeight});
+  }
+  if (device.Begin3D() == nullptr) return 0;
+  if (fader.mode != 0) fader.Draw(device);
+  device.End3D();
+  return 0;
+}
