@@ -47,6 +47,10 @@ class QuadSprite : public Sprite {
  protected:
   void SetCornerAlpha(int value);
   void DrawSquare(RenderDevice& device, DWORD alphaRef, bool setWorld);
+  bool TextureLost();
+  // Gives up the held texture and keeps fresh instead; 0, or E_FAIL when
+  // fresh is null.
+  int ReplaceTexture(IDirectDrawSurface7* fresh);
 };
 
 class TimedQuadSprite : public QuadSprite {
