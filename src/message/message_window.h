@@ -44,4 +44,9 @@ class MessageWindow {
   Picture buttonPicture;
   RECT hideButtonRect{568, 371, 580, 383};
   RECT secondButtonRect{588, 371, 600, 383};
+
+ private:
+  void RunTyping();
+  void AnimateWaitIcon();
+  void DrawHighlights(RenderDevice& device);
 };

@@ -3,6 +3,8 @@
 // fifty game variables.
 #pragma once
 
+#include <optional>
+
 #include "app/screen.h"
 #include "message/message_window.h"
 #include "script/script_command.h"
@@ -20,12 +22,13 @@ class GameScreen : public Screen {
   int Update() override;
   void Release() override;
   int Restore(RenderDevice& newDevice) override;
-  int Draw(RenderDevice& newDevice) override;
+  int Draw(RenderDevice& target) override;
   ~GameScreen() override;
 
   bool LoadScene(const char* path);
   void FreeScene();
-  int ParseCommand(const char* line);
+  // sourceLine is the file line the command came from, for authors' notes.
+  int ParseCommand(const char* line, int sourceLine = 0);
   int ExecuteCommand();
   bool EvaluateCondition(const IfCommand& command);
   void SkipToElseOrEndIf();
@@ -36,6 +39,7 @@ class GameScreen : public Screen {
   Character* characters[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
   ScriptCommand** commands = nullptr;
   int commandCount = 0;
+  int commandCapacity = 0;  // slots allocated in commands
   int programCounter = 0;
   int initEnded = 0;
   MessageWindow messageWindow;
@@ -45,4 +49,23 @@ class GameScreen : public Screen {
 
   // The file name last loaded, as the game wrote it (for the trace).
   char sceneName[260] = {};
+
+ private:
+  void UpdateFadeIn();
+  std::optional<int> FinishScene();
+  bool PollSelection();
+  void UpdateMessageWindow();
+  void DrawBackground(RenderDevice& target);
+  void DestroyCharacters();
+  void RunLoadChar(const LoadCharCommand& command);
+  void RunAppear(const AppearCommand& command);
+  void RunSay(const SayCommand& command);
+  void RunSelection(const SelectionCommand& command);
+  void RunVariableOrCondition(const ScriptCommand& command);
+  void RunIf(const IfCommand& command);
+  // The variable at index, or null (with a note) when the index is above 49.
+  int* Variable(const ScriptCommand& command, unsigned index);
+  // One line on stderr for the story's author: scene file, line, reason.
+  void NoteForAuthor(const ScriptCommand& command, const char* format, ...) const
+      __attribute__((format(printf, 3, 4)));
 };

@@ -1,0 +1,133 @@
+#include "message/message_window.h"
+
+#include <cstring>
+
+#include "app/globals.h"
+#include "app/key_state.h"
+#include "platform/ddraw.h"
+#include "render/render_device.h"
+#include "visual/text_field.h"
+
+namespace {
+
+constexpr const char kWindowFile[] = "data\\textwnd.bmp";
+constexpr const char kButtonFile[] = "data\\textwnd_btn.bmp";
+constexpr const char kWaitFile[] = "data\\textwnd_wait.bmp";
+constexpr int kWaitFrames = 6;
+constexpr int kWaitTicksPerFrame = 17;
+
+int LoadKeyed(Picture& picture, RenderDevice& device, const char* fileName) {
+  if (picture.Load(device, fileName) < 0 || picture.UseColourKey() < 0) return E_FAIL;
+  return 0;
+}
+
+bool TakePress(int key) {
+  if (g_keyState.pressed[key] == 0) return false;
+  g_keyState.pressed[key] = 0;
+  return true;
+}
+
+// Enter, else Space, else the left button: one press at most per update.
+bool TakeAdvancePress() { return TakePress(VK_RETURN) || TakePress(VK_SPACE) || TakePress(VK_LBUTTON); }
+
+bool MouseIn(const RECT& rect) { return PtInRect(&rect, POINT{g_mouseX, g_mouseY}) != 0; }
+
+void BlitPart(RenderDevice& device, const Picture& picture, RECT source, int x, int y) {
+  if (picture.surface != nullptr) device.Blit(x, y, picture.surface, &source, DDBLTFAST_SRCCOLORKEY);
+}
+
+}  // namespace
+
+MessageWindow::~MessageWindow() { Release(); }
+
+int MessageWindow::Init(RenderDevice& device) {
+  if (LoadKeyed(windowPicture, device, kWindowFile) < 0) return E_FAIL;
+  if (LoadKeyed(buttonPicture, device, kButtonFile) < 0) return E_FAIL;
+  return LoadKeyed(waitPicture, device, kWaitFile);
+}
+
+void MessageWindow::Release() {
+  state = Idle;
+  visible = 1;
+  waitTick = 0;
+  waitFrame = 0;
+  fastForward = 0;
+  stepBudget = 2;
+  charDelay = 20;
+  lastLine = 0;
+  currentLine = 0;
+  std::memset(typedBytes, 0, sizeof typedBytes);
+  std::memset(lineBytes, 0, sizeof lineBytes);
+  windowPicture.Release();
+  buttonPicture.Release();
+  waitPicture.Release();
+}
+
+int MessageWindow::Restore(RenderDevice& device) {
+  if (windowPicture.Restore(device) < 0) return E_FAIL;
+  if (buttonPicture.Restore(device) < 0) return E_FAIL;
+  if (waitPicture.Restore(device) < 0) return E_FAIL;
+  return 0;
+}
+
+// Names longer than the 63-byte slot are cut after their last whole
+// character.
+void MessageWindow::SetSpeaker(const char* name) { CopyToTextField(speaker, sizeof speaker, name); }
+
+void MessageWindow::ClearSpeaker() { std::memset(speaker, 0, sizeof speaker); }
+
+int MessageWindow::Update() {
+  if (visible == 0) {
+    if (TakePress(VK_RBUTTON)) visible = 1;
+    return 0;
+  }
+  // While the left button is down nothing else happens, wherever it is.
+  if (g_keyState.held[VK_LBUTTON] != 0) {
+    if (MouseIn(hideButtonRect)) visible = 0;
+    return 0;
+  }
+  switch (state) {
+    case Starting:
+      state = Typing;
+      return 0;
+    case Typing:
+      RunTyping();
+      if (TakeAdvancePress()) fastForward = 1;
+      return 0;
+    case Waiting:
+      if (TakeAdvancePress()) {
+        waitFrame = 0;
+        state = Idle;
+      } else {
+        AnimateWaitIcon();
+      }
+      return -1;
+    default:
+      return 0;
+  }
+}
+
+void MessageWindow::AnimateWaitIcon() {
+  const int tick = waitTick++;
+  if (tick < kWaitTicksPerFrame - 1) return;
+  waitTick = 0;
+  waitFrame = (waitFrame + 1) % kWaitFrames;
+}
+
+int MessageWindow::Draw(RenderDevice& device) {
+  if (visible == 0) return 0;
+  windowPicture.DrawAt(device, 34, 364);
+  DrawHighlights(device);
+  if (state == Waiting) BlitPart(device, waitPicture, RECT{29 * waitFrame, 0, 29 * waitFrame + 29, 24}, 577, 443);
+  if (state == Typing || state == Waiting) DrawLines(device);
+  return 0;
+}
+
+// The buttons light up under the mouse, pressed or not.
+void MessageWindow::DrawHighlights(RenderDevice& device) {
+  if (MouseIn(hideButtonRect)) {
+    BlitPart(device, buttonPicture, RECT{0, 0, 16, 14}, 567, 370);
+  } else if (MouseIn(secondButtonRect)) {
+    BlitPart(device, buttonPicture, RECT{17, 0, 34, 14}, 584, 370);
+  }
+}

@@ -1,0 +1,166 @@
+#include "script/game_screen.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/globals.h"
+#include "app/key_state.h"
+#include "platform/ddraw.h"
+#include "render/render_device.h"
+#include "script/script_texts.h"
+
+namespace {
+
+constexpr const char kFirstScene[] = "scene\\scn001.txt";
+constexpr uint32_t kOpaqueBlack = 0xFF000000;
+constexpr int kNextSceneVariable = 1;
+constexpr int kChoiceVariable = 2;
+
+}  // namespace
+
+GameScreen::GameScreen() = default;
+
+GameScreen::~GameScreen() { Release(); }
+
+int GameScreen::Init(RenderDevice& newDevice) {
+  device = &newDevice;
+  waiting = 0;
+  initEnded = 0;
+  conditionFlag = 0;
+  fader.SetColour(newDevice, kOpaqueBlack);
+  fader.SetMode(2);
+  std::fill(std::begin(variables), std::end(variables), 0);
+  if (messageWindow.Init(newDevice) < 0) return E_FAIL;
+  if (selectionWindow.Init(newDevice) < 0) return E_FAIL;
+  if (!LoadScene(kFirstScene)) return E_FAIL;
+  return 0;
+}
+
+int GameScreen::Update() {
+  UpdateFadeIn();
+  int result = 0;
+  if (waiting == 0) {
+    if (programCounter < commandCount) {
+      result = ExecuteCommand();
+      ++programCounter;
+      waiting = result;
+    } else if (std::optional<int> final = FinishScene()) {
+      return *final;
+    }
+  }
+  for (Character* character : characters) {
+    if (character != nullptr) character->Update();
+  }
+  if (selectionWindow.closed == 0) {
+    if (!PollSelection()) return 1;
+  } else {
+    UpdateMessageWindow();
+  }
+  if (g_keyState.pressed[VK_ESCAPE] != 0) {
+    g_keyState.pressed[VK_ESCAPE] = 0;
+    return -1;
+  }
+  return result;
+}
+
+void GameScreen::UpdateFadeIn() {
+  if (fader.mode == 0) return;
+  if (fader.fadeAlpha > 2) fader.fadeAlpha -= 2;
+  fader.Update();
+  if (fader.fadeAlpha == 0) fader.SetMode(0);
+}
+
+// The scene is over: the result to return at once, or nothing when the
+// next scene has been loaded and the frame goes on.
+std::optional<int> GameScreen::FinishScene() {
+  const int next = variables[kNextSceneVariable];
+  if (next == -1 || next == 0) return next;
+  char fileName[32];
+  std::snprintf(fileName, sizeof fileName, "scene\\scn%03d.txt", next);
+  if (!LoadScene(fileName)) {
+    ShowError(fileName, kSceneMissingCaption);
+    return -1;
+  }
+  variables[kNextSceneVariable] = 0;
+  return std::nullopt;
+}
+
+// False while the player has not chosen yet.
+bool GameScreen::PollSelection() {
+  const int choice = selectionWindow.PollChoice();
+  if (choice == -1) {
+    waiting = 1;
+    return false;
+  }
+  variables[kChoiceVariable] = choice;
+  waiting = 0;
+  return true;
+}
+
+void GameScreen::UpdateMessageWindow() {
+  if (messageWindow.Update() != -1) return;
+  for (Character* character : characters) {
+    if (character != nullptr) character->talking = 0;
+  }
+  if (messageWindow.state == Idle) waiting = 0;
+}
+
+void GameScreen::Release() {
+  FreeScene();
+  background.Release();
+  fader.Release();
+  messageWindow.Release();
+  DestroyCharacters();
+  std::fill(std::begin(variables), std::end(variables), 0);
+  waiting = 0;
+  initEnded = 0;
+  conditionFlag = 0;
+  sceneName[0] = '\0';
+}
+
+void GameScreen::DestroyCharacters() {
+  for (Character*& character : characters) {
+    delete character;
+    character = nullptr;
+  }
+}
+
+int GameScreen::Restore(RenderDevice& newDevice) {
+  device = &newDevice;
+  background.Restore(newDevice);
+  fader.Restore(newDevice);
+  messageWindow.Restore(newDevice);
+  selectionWindow.Restore(newDevice);
+  for (Character* character : characters) {
+    if (character != nullptr) character->Restore(newDevice);
+  }
+  return 0;
+}
+
+int GameScreen::Draw(RenderDevice& target) {
+  if (initEnded == 0) {
+    target.ClearFrame(0);
+    return 0;
+  }
+  DrawBackground(target);
+  for (Character* character : characters) {
+    if (character != nullptr && character->visible == 1) character->Draw(target);
+  }
+  selectionWindow.Draw(target);
+  messageWindow.Draw(target);
+  if (target.Begin3D() != nullptr) {
+    if (fader.mode != 0) fader.Draw(target);
+    target.End3D();
+  }
+  return 0;
+}
+
+// The background is copied without its last column, as the game always has.
+void GameScreen::DrawBackground(RenderDevice& target) {
+  if (background.surface == nullptr) {
+    target.ClearFrame(0);
+    return;
+  }
+  RECT source{0, 0, g_screenWidth - 1, g_screenHeight};
+  target.Blit(0, 0, background.surface, &source, DDBLTFAST_NOCOLORKEY);
+}

@@ -1,0 +1,70 @@
+#include "script/scene_file.h"
+
+#include <sys/stat.h>
+
+#include <climits>
+#include <optional>
+#include <string>
+
+#include "platform/game_path.h"
+
+SceneLineReader::~SceneLineReader() { Close(); }
+
+bool SceneLineReader::Open(const char* windowsName) {
+  Close();
+  const std::optional<std::string> path = ResolveGamePath(windowsName);
+  if (!path) return false;
+  file_ = std::fopen(path->c_str(), "rb");
+  if (file_ == nullptr) return false;
+  struct stat info {};
+  if (fstat(fileno(file_), &info) != 0 || !S_ISREG(info.st_mode)) {
+    Close();
+    return false;
+  }
+  Rewind();
+  return true;
+}
+
+void SceneLineReader::Close() {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+}
+
+void SceneLineReader::Rewind() {
+  if (file_ != nullptr) std::rewind(file_);
+  bufferPos_ = bufferEnd_ = 0;
+  lineNumber_ = 0;
+  nextLineNumber_ = 1;
+  line_[0] = '\0';
+}
+
+int SceneLineReader::Peek() {
+  if (bufferPos_ == bufferEnd_) {
+    bufferPos_ = 0;
+    bufferEnd_ = file_ == nullptr ? 0 : std::fread(buffer_, 1, sizeof buffer_, file_);
+    if (bufferEnd_ == 0) return EOF;
+  }
+  return buffer_[bufferPos_];
+}
+
+int SceneLineReader::Get() {
+  const int c = Peek();
+  if (c != EOF) ++bufferPos_;
+  return c;
+}
+
+bool SceneLineReader::Next() {
+  size_t length = 0;
+  lineNumber_ = nextLineNumber_;
+  while (length < sizeof line_ - 1) {
+    int c = Get();
+    if (c == EOF) break;
+    // Text mode: CR LF reads as LF.
+    if (c == '\r' && Peek() == '\n') c = Get();
+    line_[length++] = static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  line_[length] = '\0';
+  if (length > 0 && line_[length - 1] == '\n' && nextLineNumber_ < INT_MAX) ++nextLineNumber_;
+  return length > 0;
+}

@@ -1,0 +1,40 @@
+// Reads a scene file the way the game always has: one line at a time into
+// a 512-byte buffer, so a line holds at most 511 bytes and a longer one
+// comes back as several; CR LF ends a line just as LF does.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+class SceneLineReader {
+ public:
+  SceneLineReader() = default;
+  SceneLineReader(const SceneLineReader&) = delete;
+  SceneLineReader& operator=(const SceneLineReader&) = delete;
+  ~SceneLineReader();
+
+  // Opens a game file by its Windows name ("scene\scn001.txt"); false when
+  // it is missing, refused or not a regular file.
+  bool Open(const char* windowsName);
+  void Close();
+  // Reads the next line, newline kept; false at the end of the file.
+  bool Next();
+  void Rewind();
+
+  // The current line, NUL-terminated (a NUL byte inside it ends it early).
+  const char* Text() const { return line_; }
+  // The file line on which the current line begins, from 1.
+  int LineNumber() const { return lineNumber_; }
+
+ private:
+  int Get();
+  int Peek();
+
+  std::FILE* file_ = nullptr;
+  char line_[512] = {};
+  int lineNumber_ = 0;
+  int nextLineNumber_ = 1;
+  unsigned char buffer_[1 << 16];
+  size_t bufferPos_ = 0;
+  size_t bufferEnd_ = 0;
+};

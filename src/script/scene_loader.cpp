@@ -1,0 +1,71 @@
+// Loading a scene file into the game screen's command list.
+#include <cstdio>
+#include <memory>
+#include <new>
+
+#include "script/game_screen.h"
+#include "script/scene_file.h"
+#include "script/scene_parser.h"
+#include "script/script_texts.h"
+#include "visual/text_field.h"
+
+namespace {
+
+// More slots than this is treated like memory running out: the records
+// alone would take gigabytes.
+constexpr size_t kMaxCommands = size_t{1} << 22;
+
+}  // namespace
+
+bool GameScreen::LoadScene(const char* path) {
+  FreeScene();
+  CopyToTextField(sceneName, sizeof sceneName, path);
+  SceneLineReader reader;
+  if (!reader.Open(path)) {
+    ShowError(kOpenFailedText, kLoadErrorCaption);
+    return false;
+  }
+  bool headerFound = false;
+  size_t lineCount = 0;
+  while (reader.Next()) {
+    if (FirstWord(reader.Text()) == kSceneHeaderWord) headerFound = true;
+    if (IsCommandLine(reader.Text())) ++lineCount;
+  }
+  if (!headerFound) {
+    ShowError(kNoHeaderText, kLoadErrorCaption);
+    return false;
+  }
+  if (lineCount <= kMaxCommands) commands = new (std::nothrow) ScriptCommand*[lineCount]();
+  if (commands == nullptr) {
+    ShowError(kNoMemoryText, kLoadErrorCaption);
+    return false;
+  }
+  commandCapacity = static_cast<int>(lineCount);
+  reader.Rewind();
+  while (reader.Next()) {
+    if (IsCommandLine(reader.Text())) commandCount += ParseCommand(reader.Text(), reader.LineNumber());
+  }
+  DestroyCharacters();
+  return true;
+}
+
+void GameScreen::FreeScene() {
+  for (int i = 0; i < commandCount; ++i) delete commands[i];
+  delete[] commands;
+  commands = nullptr;
+  commandCount = 0;
+  commandCapacity = 0;
+  programCounter = 0;
+}
+
+int GameScreen::ParseCommand(const char* line, int sourceLine) {
+  // The file may have grown between the counting and the reading pass.
+  if (commandCount >= commandCapacity) return 0;
+  std::unique_ptr<ScriptCommand> record = ParseSceneLine(line, static_cast<uint16_t>(commandCount), sourceLine);
+  if (!record) {
+    if (CommandKindOf(FirstWord(line)) != 0) std::fprintf(stderr, "%s:%d: out of memory; command skipped\n", sceneName, sourceLine);
+    return 0;
+  }
+  commands[commandCount] = record.release();
+  return 1;
+}
