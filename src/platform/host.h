@@ -47,6 +47,11 @@ class Host {
   // blocks until at least one event arrived (the headless host never
   // blocks: it delivers its next scripted events at once).
   virtual void PumpEvents(bool wait) = 0;
+  // The message loop is idle and about to run a step. Returns once the step
+  // is due, or earlier when events brought messages into the queue. The
+  // real host paces steps here; the headless host applies the next step's
+  // scripted input and counts the step.
+  virtual void AwaitStep() {}
   // The window was created, shown, titled or destroyed.
   virtual void WindowCreated(HWND window, const char* titleCp949, int clientWidth, int clientHeight) = 0;
   virtual void WindowShown(HWND window) = 0;
@@ -60,3 +65,17 @@ void SetCurrentHost(Host* host);  // null restores the default
 // Message boxes seen by any headless host, as "CAPTION: TEXT -> ANSWER"
 // lines in UTF-8, for tests.
 std::vector<std::string>& MessageBoxLog();
+
+// ---- What hosts use of the window stand-in ---------------------------------
+
+// Calls the window's procedure at once, as the platform does for messages
+// it sends rather than posts. 0 for a window that does not exist.
+LRESULT SendWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+bool MessageQueueEmpty();
+// Forgets every queued message and a pending quit, for tests.
+void ClearMessageQueue();
+// The window manager moved the window: its client area now starts at (x, y).
+void MoveWindowClient(HWND window, int x, int y);
+// The large icon of the window's class, or null.
+HICON WindowIcon(HWND window);
+bool IsLiveWindow(HWND window);

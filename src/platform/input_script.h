@@ -1,0 +1,25 @@
+// Scripted input for the headless host: one event a line, "STEP EVENT
+// [ARGS]", applied before step STEP's keyboard poll (steps count from 1).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class InputEventKind { Move, Down, Up, Close, Minimize, Restore, Deactivate, Activate };
+
+struct InputEvent {
+  int step = 0;
+  InputEventKind kind = InputEventKind::Move;
+  int x = 0;           // Move
+  int y = 0;           // Move
+  int virtualKey = 0;  // Down, Up
+};
+
+// Parses a whole script. "click X Y" becomes a move and a left-button down
+// at STEP and the release at STEP+1; "key KEY" a down at STEP and the up at
+// STEP+1. Events come out ordered by step, in file order within a step. On
+// a malformed line returns false with "line N: reason" in error.
+bool ParseInputScript(std::string_view text, std::vector<InputEvent>* events, std::string* error);
+// Reads and parses a script file; the error names the file.
+bool LoadInputScript(const std::string& path, std::vector<InputEvent>* events, std::string* error);
