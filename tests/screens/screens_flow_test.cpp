@@ -1,0 +1,151 @@
+// The title and the opening under the controller: the quit question and
+// presses made during the opening.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/game_app.h"
+#include "app/globals.h"
+#include "app/key_state.h"
+#include "screens/screens_fixture.h"
+
+namespace screens_test {
+namespace {
+
+constexpr char kQuitBox[] =
+    "\xC8\xAE\xC0\xCE" /* 확인 */ ": "
+    "\xC1\xA4\xB8\xBB\xB7\xCE \xB3\xA1\xB3\xBB\xBD\xC3\xB0\xDA\xBD\xC0\xB4\xCF\xB1\xEE?" /* 정말로 끝내시겠습니까? */;
+
+constexpr POINT kItemPoints[4] = {{491, 287}, {453, 326}, {416, 364}, {380, 402}};
+
+class ScreensFlowTest : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    WriteTitleBitmaps(Root());
+    WriteOpeningBitmaps(Root());
+    WriteSongs(Root());
+    for (const char* name : {"textwnd", "textwnd_wait", "textwnd_btn", "selwnd", "selcheck"}) {
+      WriteSolidBmp(Root() / "data" / (std::string(name) + ".bmp"), 8, 8, Rgb{40, 40, 40});
+    }
+    WriteBytes(Root() / "scene/scn001.txt", Bytes("##SceneDescriptor\r\n##initend\r\n##say 100 \\A\\\r\n"));
+    g_keyState.Clear();
+    Aim(POINT{0, 0});
+    app_ = std::make_unique<GameApp>();
+    ASSERT_EQ(app_->Init(window_), 0);
+    ASSERT_EQ(app_->state, 10);
+  }
+  void TearDown() override {
+    app_.reset();
+    ScreenTest::TearDown();
+  }
+
+  static std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+  static void Aim(POINT p) {
+    g_mouseX = p.x;
+    g_mouseY = p.y;
+  }
+
+  // One step with the key down, one with it up again.
+  int Tap(int key) {
+    host_.heldKeys.insert(key);
+    const int result = app_->Step();
+    host_.heldKeys.erase(key);
+    if (result != 1) return result;
+    return app_->Step();
+  }
+
+  void StepUntilState(int state, int limit) {
+    for (int i = 0; i < limit && app_->state != state; ++i) ASSERT_EQ(app_->Step(), 1);
+    ASSERT_EQ(app_->state, state);
+  }
+
+  void StepTimes(int count) {
+    for (int i = 0; i < count; ++i) ASSERT_EQ(app_->Step(), 1);
+  }
+
+  // Escape cuts the opening; its end comes 611 updates later.
+  void EnterTitle() {
+    StepUntilState(11, 1);
+    ASSERT_EQ(Tap(VK_ESCAPE), 1);
+    StepUntilState(21, 700);
+  }
+
+  std::unique_ptr<GameApp> app_;
+};
+
+TEST_F(ScreensFlowTest, QuitQuestionAnsweredNoKeepsTheTitle) {
+  EnterTitle();
+  Aim(kItemPoints[3]);
+  host_.answer = IDNO;
+  ASSERT_EQ(Tap(VK_LBUTTON), 1);
+  ASSERT_EQ(host_.boxes.size(), 1u);
+  EXPECT_EQ(host_.boxes[0], kQuitBox);
+  EXPECT_EQ(host_.boxTypes[0] & (MB_YESNO | MB_DEFBUTTON2), MB_YESNO | MB_DEFBUTTON2);
+  StepTimes(3);
+  EXPECT_EQ(app_->state, 21);
+  EXPECT_EQ(app_->title.hovered, 3);
+  EXPECT_EQ(host_.boxes.size(), 1u);
+}
+
+TEST_F(ScreensFlowTest, QuitQuestionAnsweredYesEndsTheLoop) {
+  EnterTitle();
+  Aim(kItemPoints[3]);
+  host_.answer = IDYES;
+  host_.heldKeys.insert(VK_LBUTTON);
+  EXPECT_EQ(app_->Step(), 0);
+  host_.heldKeys.clear();
+  EXPECT_EQ(app_->state, 99);
+  const int presented = host_.presentCount;
+  EXPECT_EQ(app_->Step(), 0);
+  EXPECT_EQ(host_.presentCount, presented);
+}
+
+TEST_F(ScreensFlowTest, ItemsOneAndTwoChangeNothing) {
+  EnterTitle();
+  for (int item : {1, 2}) {
+    Aim(kItemPoints[item]);
+    ASSERT_EQ(Tap(VK_LBUTTON), 1);
+    EXPECT_EQ(app_->state, 21);
+    EXPECT_EQ(app_->title.hovered, item);
+  }
+  EXPECT_TRUE(host_.boxes.empty());
+}
+
+TEST_F(ScreensFlowTest, ClickDuringTheOpeningDoesNotReachTheTitle) {
+  StepUntilState(11, 1);
+  Aim(kItemPoints[0]);
+  StepTimes(10);
+  ASSERT_EQ(Tap(VK_LBUTTON), 1);
+  EXPECT_EQ(app_->state, 11);
+  EXPECT_EQ(g_keyState.pressed[VK_LBUTTON], 1);  // the opening takes no presses
+  ASSERT_EQ(Tap(VK_ESCAPE), 1);
+  StepUntilState(21, 700);
+  StepTimes(5);
+  EXPECT_EQ(app_->state, 21);
+  EXPECT_EQ(app_->title.hovered, 0);
+}
+
+TEST_F(ScreensFlowTest, EscapeDuringTheOpeningDoesNotReachTheGame) {
+  EnterTitle();  // Escape was tapped in the opening and left pending there
+  Aim(kItemPoints[0]);
+  ASSERT_EQ(Tap(VK_LBUTTON), 1);
+  StepUntilState(31, 3);
+  StepTimes(5);
+  EXPECT_EQ(app_->state, 31);
+}
+
+TEST_F(ScreensFlowTest, OpeningIsDrawnFromTheFirstStepAndTheTransitionFrameIsBlack) {
+  ASSERT_EQ(app_->Step(), 1);
+  EXPECT_EQ(app_->state, 11);
+  ASSERT_FALSE(host_.lastFrame.empty());
+  EXPECT_EQ(host_.lastFrame[0] & 0xFFFFFFu, 0xFFFFD6u);
+  ASSERT_EQ(Tap(VK_ESCAPE), 1);
+  StepUntilState(20, 700);
+  EXPECT_EQ(host_.lastFrame[0] & 0xFFFFFFu, 0u);
+  EXPECT_EQ(app_->opening.frame, 0);
+}
+
+}  // namespace
+}  // namespace screens_test

@@ -1,0 +1,224 @@
+#include "screens/title_screen.h"
+
+#include <gtest/gtest.h>
+
+#include "app/globals.h"
+#include "app/key_state.h"
+#include "screens/screens_fixture.h"
+
+namespace screens_test {
+namespace {
+
+class TitleScreenTest : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    g_keyState.Clear();
+    MoveMouse(0, 0);
+  }
+  void TearDown() override {
+    title_.Release();
+    ScreenTest::TearDown();
+  }
+
+  void InitWithBitmaps() {
+    WriteTitleBitmaps(Root());
+    ASSERT_EQ(title_.Init(Device()), 0);
+  }
+
+  static void MoveMouse(int x, int y) {
+    g_mouseX = x;
+    g_mouseY = y;
+  }
+
+  int Click(int x, int y) {
+    MoveMouse(x, y);
+    g_keyState.pressed[VK_LBUTTON] = 1;
+    return title_.Update();
+  }
+
+  void FinishFade() {
+    for (int i = 0; i < 255; ++i) title_.Update();
+  }
+
+  TitleScreen title_;
+};
+
+struct ItemCase {
+  int item;
+  RECT hit;
+  POINT strip;
+};
+
+constexpr ItemCase kItems[] = {
+    {0, {491, 287, 612, 313}, {352, 285}},
+    {1, {453, 326, 544, 352}, {352, 323}},
+    {2, {416, 364, 511, 390}, {352, 361}},
+    {3, {380, 402, 477, 428}, {352, 399}},
+};
+
+TEST_F(TitleScreenTest, HitRectanglesIncludeLeftTopAndExcludeRightBottom) {
+  InitWithBitmaps();
+  for (const ItemCase& c : kItems) {
+    SCOPED_TRACE(c.item);
+    const POINT inside[] = {{c.hit.left, c.hit.top}, {c.hit.right - 1, c.hit.bottom - 1}};
+    for (POINT p : inside) {
+      MoveMouse(p.x, p.y);
+      EXPECT_EQ(title_.Update(), -1);  // hovering is no click
+      EXPECT_EQ(title_.hovered, c.item) << p.x << "," << p.y;
+    }
+    const POINT outside[] = {{c.hit.left - 1, c.hit.top},
+                             {c.hit.right, c.hit.top},
+                             {c.hit.left, c.hit.top - 1},
+                             {c.hit.left, c.hit.bottom}};
+    for (POINT p : outside) {
+      MoveMouse(p.x, p.y);
+      title_.Update();
+      EXPECT_NE(title_.hovered, c.item) << p.x << "," << p.y;
+    }
+  }
+}
+
+TEST_F(TitleScreenTest, ClickReturnsTheItemUnderTheMouseAndTakesThePress) {
+  InitWithBitmaps();
+  for (const ItemCase& c : kItems) {
+    EXPECT_EQ(Click(c.hit.left + 2, c.hit.top + 2), c.item);
+    EXPECT_EQ(g_keyState.pressed[VK_LBUTTON], 0);
+  }
+}
+
+TEST_F(TitleScreenTest, ClickOutsideEveryItemIsConsumedWithMinusOne) {
+  InitWithBitmaps();
+  // Inside a highlight strip but left of the narrower hit area.
+  EXPECT_EQ(Click(360, 300), -1);
+  EXPECT_EQ(g_keyState.pressed[VK_LBUTTON], 0);
+  EXPECT_EQ(title_.Update(), -1);
+}
+
+TEST_F(TitleScreenTest, OnlyTheLeftButtonSelects) {
+  InitWithBitmaps();
+  MoveMouse(500, 300);
+  for (int key : {VK_RBUTTON, VK_RETURN, VK_SPACE, VK_ESCAPE}) g_keyState.pressed[key] = 1;
+  EXPECT_EQ(title_.Update(), -1);
+  EXPECT_EQ(title_.hovered, 0);
+  for (int key : {VK_RBUTTON, VK_RETURN, VK_SPACE, VK_ESCAPE}) EXPECT_EQ(g_keyState.pressed[key], 1);
+}
+
+TEST_F(TitleScreenTest, FadesInFromWhiteInTwoHundredFiftyFiveUpdates) {
+  InitWithBitmaps();
+  EXPECT_EQ(title_.fader.mode, 2);
+  EXPECT_EQ(title_.fader.fadeAlpha, 255);
+  title_.Draw(Device());
+  EXPECT_EQ(Pixel(100, 100), (Rgb{255, 255, 255}));
+
+  for (int i = 0; i < 127; ++i) title_.Update();
+  EXPECT_EQ(title_.fader.fadeAlpha, 128);
+  title_.Draw(Device());
+  const Rgb half = Pixel(100, 100);
+  EXPECT_NEAR(half.r, 128, 2);
+  EXPECT_NEAR(half.g, 128, 2);
+  EXPECT_EQ(half.b, 255);
+
+  for (int i = 0; i < 127; ++i) title_.Update();
+  EXPECT_EQ(title_.fader.mode, 2);
+  EXPECT_EQ(title_.fader.fadeAlpha, 1);
+  title_.Update();
+  EXPECT_EQ(title_.fader.mode, 0);
+  EXPECT_EQ(title_.fader.fadeAlpha, 0);
+  title_.Draw(Device());
+  EXPECT_EQ(Pixel(100, 100), kTitleColour);
+}
+
+TEST_F(TitleScreenTest, ClickDuringTheFadeCounts) {
+  InitWithBitmaps();
+  EXPECT_EQ(Click(kItems[3].hit.left, kItems[3].hit.top), 3);
+  EXPECT_EQ(title_.fader.mode, 2);
+}
+
+TEST_F(TitleScreenTest, DrawsWhiteGroundTitleWithoutLastColumnAndHoveredStrip) {
+  InitWithBitmaps();
+  FinishFade();
+  for (const ItemCase& c : kItems) {
+    SCOPED_TRACE(c.item);
+    MoveMouse(c.hit.left, c.hit.top);
+    title_.Update();
+    title_.Draw(Device());
+    const Rgb strip = kStripColours[c.item];
+    EXPECT_EQ(Pixel(c.strip.x, c.strip.y), strip);
+    EXPECT_EQ(Pixel(c.strip.x + 260, c.strip.y + 37), strip);
+    EXPECT_EQ(Pixel(c.strip.x + 261, c.strip.y), kTitleColour);
+    EXPECT_EQ(Pixel(c.strip.x - 1, c.strip.y + 37), kTitleColour);
+    EXPECT_EQ(Pixel(c.strip.x, c.strip.y + 38), kTitleColour);
+    EXPECT_EQ(Pixel(c.strip.x, c.strip.y - 1), kTitleColour);
+    EXPECT_EQ(Pixel(638, 0), kTitleColour);
+    EXPECT_EQ(Pixel(639, 0), (Rgb{255, 255, 255}));
+    EXPECT_EQ(Pixel(639, 479), (Rgb{255, 255, 255}));
+  }
+  MoveMouse(0, 0);
+  title_.Update();
+  title_.Draw(Device());
+  EXPECT_EQ(Pixel(kItems[0].strip.x, kItems[0].strip.y), kTitleColour);
+}
+
+TEST_F(TitleScreenTest, FaderIsAddedOverTheHighlight) {
+  InitWithBitmaps();
+  MoveMouse(kItems[0].hit.left, kItems[0].hit.top);
+  title_.Update();
+  title_.Draw(Device());
+  // Red strip plus white at 254/255.
+  const Rgb c = Pixel(kItems[0].strip.x, kItems[0].strip.y);
+  EXPECT_EQ(c.r, 255);
+  EXPECT_GE(c.g, 250);
+  EXPECT_GE(c.b, 250);
+}
+
+TEST_F(TitleScreenTest, MissingBitmapsLeaveTheWhiteGround) {
+  ASSERT_EQ(title_.Init(Device()), 0);
+  EXPECT_FALSE(host_.boxes.empty());
+  FinishFade();
+  MoveMouse(kItems[1].hit.left, kItems[1].hit.top);
+  title_.Update();
+  title_.Draw(Device());
+  for (POINT p : {POINT{0, 0}, POINT{320, 240}, POINT{352, 323}}) {
+    EXPECT_EQ(Pixel(p.x, p.y), (Rgb{255, 255, 255}));
+  }
+}
+
+TEST_F(TitleScreenTest, SmallerBitmapsShowWhatTheyHave) {
+  WriteSolidBmp(Root() / "data/title.bmp", 100, 50, kTitleColour);
+  WriteSolidBmp(Root() / "data/menuitem.bmp", 100, 40, kStripColours[0]);
+  ASSERT_EQ(title_.Init(Device()), 0);
+  FinishFade();
+  MoveMouse(kItems[0].hit.left, kItems[0].hit.top);
+  title_.Update();
+  title_.Draw(Device());
+  EXPECT_EQ(Pixel(99, 49), kTitleColour);
+  EXPECT_EQ(Pixel(100, 0), (Rgb{255, 255, 255}));
+  EXPECT_EQ(Pixel(0, 50), (Rgb{255, 255, 255}));
+  EXPECT_EQ(Pixel(352 + 99, 285 + 37), kStripColours[0]);
+  EXPECT_EQ(Pixel(352 + 100, 285), (Rgb{255, 255, 255}));
+  // Item 1's strip lies below the smaller bitmap: nothing is drawn.
+  MoveMouse(kItems[1].hit.left, kItems[1].hit.top);
+  title_.Update();
+  title_.Draw(Device());
+  EXPECT_EQ(Pixel(352, 323), (Rgb{255, 255, 255}));
+}
+
+TEST_F(TitleScreenTest, InitAgainAfterReleaseRestartsTheFade) {
+  InitWithBitmaps();
+  FinishFade();
+  MoveMouse(kItems[2].hit.left, kItems[2].hit.top);
+  title_.Update();
+  title_.Release();
+  EXPECT_EQ(title_.titlePicture.surface, nullptr);
+  EXPECT_EQ(title_.menuPicture.surface, nullptr);
+  EXPECT_EQ(title_.fader.texture, nullptr);
+  ASSERT_EQ(title_.Init(Device()), 0);
+  EXPECT_EQ(title_.hovered, -1);
+  EXPECT_EQ(title_.fader.mode, 2);
+  EXPECT_EQ(title_.fader.fadeAlpha, 255);
+  EXPECT_NE(title_.titlePicture.surface, nullptr);
+}
+
+}  // namespace
+}  // namespace screens_test
