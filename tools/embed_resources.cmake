@@ -1,24 +1,25 @@
-# Turns every file in RESOURCE_DIR into an entry of the executable's resource
-# table. A file named "103.bmp" is resource 103; any other file is found by
-# its name without extension (case-insensitive at lookup).
-file(GLOB files ${RESOURCE_DIR}/*)
+# Turns every file below RESOURCE_DIR into an entry of the executable's
+# resource table, named by its path below RESOURCE_DIR. A file "NNN.bmp"
+# directly in RESOURCE_DIR is also the numbered resource NNN.
+file(GLOB_RECURSE files RELATIVE ${RESOURCE_DIR} ${RESOURCE_DIR}/*)
 list(SORT files)
 set(out "// Generated from resources/ at build time.\n#include \"platform/resource_table.h\"\n\nnamespace {\n")
 set(entries "")
 set(index 0)
-foreach(f ${files})
-  if(IS_DIRECTORY ${f})
-    continue()
+foreach(relative ${files})
+  set(id 0)
+  if(relative MATCHES "^([0-9]+)\\.[^/]*$")
+    set(id ${CMAKE_MATCH_1})
   endif()
-  get_filename_component(name ${f} NAME)
-  get_filename_component(stem ${f} NAME_WE)
-  file(READ ${f} hex HEX)
+  string(REPLACE "\\" "\\\\" quoted "${relative}")
+  string(REPLACE "\"" "\\\"" quoted "${quoted}")
+  file(READ ${RESOURCE_DIR}/${relative} hex HEX)
   string(LENGTH "${hex}" hexlen)
   math(EXPR size "${hexlen} / 2")
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
-  string(APPEND out "const unsigned char kData${index}[] = {${bytes}};\n")
-  string(APPEND entries "  {\"${stem}\", kData${index}, ${size}},\n")
+  string(APPEND out "const unsigned char kData${index}[] = {${bytes}0};\n")
+  string(APPEND entries "  {\"${quoted}\", kData${index}, ${size}, ${id}u},\n")
   math(EXPR index "${index} + 1")
 endforeach()
-string(APPEND out "}  // namespace\n\nconst ResourceEntry g_resourceTable[] = {\n${entries}  {nullptr, nullptr, 0},\n};\n")
+string(APPEND out "}  // namespace\n\nconst ResourceEntry g_resourceTable[] = {\n${entries}  {nullptr, nullptr, 0, 0},\n};\n")
 file(WRITE ${OUTPUT} "${out}")

@@ -1,0 +1,118 @@
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "platform/cp949.h"
+#include "platform/font_renderer.h"
+#include "platform/gdi_internal.h"
+
+namespace {
+
+struct ClipBox {
+  int left, top, right, bottom;
+};
+
+ClipBox TargetBox(const PixelBuffer& target) { return {0, 0, target.width, target.height}; }
+
+ClipBox Intersect(const ClipBox& a, const RECT& b) {
+  return {std::max(a.left, static_cast<int>(b.left)), std::max(a.top, static_cast<int>(b.top)),
+          std::min(a.right, static_cast<int>(b.right)), std::min(a.bottom, static_cast<int>(b.bottom))};
+}
+
+FontRenderer* RendererOf(GdiFont* font) {
+  if (font == nullptr) return nullptr;
+  if (!font->looked) {
+    font->renderer = FindFontRenderer(font->faceName, font->height, font->weight);
+    font->looked = true;
+  }
+  return font->renderer;
+}
+
+int FloorHalf(int value) { return value >= 0 ? value / 2 : -((1 - value) / 2); }
+
+void DrawGlyph(const PixelBuffer& target, int x, int y, const Glyph& glyph, const ClipBox& clip, uint32_t value) {
+  for (int row = 0; row < glyph.height; ++row) {
+    int py = y + row;
+    if (py < clip.top || py >= clip.bottom) continue;
+    for (int column = 0; column < glyph.width; ++column) {
+      int px = x + column;
+      if (px < clip.left || px >= clip.right || !glyph.ink[static_cast<size_t>(row) * glyph.width + column]) continue;
+      WritePixel(target, px, py, value);
+    }
+  }
+}
+
+// Pixels of a line on the byte grid.
+int LineWidth(const FontRenderer& font, std::string_view line) {
+  int width = 0;
+  for (size_t pos = 0, bytes; (bytes = Cp949CharLength(line, pos)) > 0; pos += bytes) width += font.CellWidth(bytes);
+  return width;
+}
+
+void DrawLine(const DeviceContext& dc, FontRenderer& font, int x, int y, std::string_view line, const ClipBox& clip) {
+  COLORREF colour = dc.textColour;
+  uint32_t value = PackRgb(dc.target.format, colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+  for (size_t pos = 0, bytes; (bytes = Cp949CharLength(line, pos)) > 0; pos += bytes) {
+    const Glyph& glyph = font.GlyphFor(line.substr(pos, bytes));
+    DrawGlyph(dc.target, x + glyph.left, y + glyph.top, glyph, clip, value);
+    x += font.CellWidth(bytes);
+    if (x >= clip.right) return;
+  }
+}
+
+// Lines end at \n, with an optional \r before it.
+template <typename Visit>
+void ForEachLine(std::string_view text, Visit visit) {
+  size_t start = 0;
+  while (true) {
+    size_t end = text.find('\n', start);
+    std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    visit(line);
+    if (end == std::string_view::npos) return;
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
+HFONT CreateFontA(int height, int, int, int, int weight, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD,
+                  const char* faceName) {
+  auto* font = new GdiFont;
+  font->height = height;
+  font->weight = weight;
+  font->faceName = faceName ? faceName : "";
+  RegisterGdiObject(font);
+  return font;
+}
+
+BOOL TextOutA(HDC dc, int x, int y, const char* text, int byteCount) {
+  DeviceContext* context = FindDeviceContext(dc);
+  if (context == nullptr || byteCount < 0 || (text == nullptr && byteCount > 0)) return FALSE;
+  FontRenderer* font = RendererOf(context->font);
+  // Without any font the game goes on silently (the lookup said why).
+  if (font == nullptr || byteCount == 0 || context->target.pixels == nullptr) return TRUE;
+  DrawLine(*context, *font, x, y, std::string_view(text, static_cast<size_t>(byteCount)), TargetBox(context->target));
+  return TRUE;
+}
+
+int DrawTextA(HDC dc, const char* text, int byteCount, RECT* rect, UINT format) {
+  DeviceContext* context = FindDeviceContext(dc);
+  if (context == nullptr || rect == nullptr || text == nullptr || byteCount < -1) return 0;
+  std::string_view all(text, byteCount == -1 ? std::strlen(text) : static_cast<size_t>(byteCount));
+  FontRenderer* font = RendererOf(context->font);
+  int lineHeight = font ? font->CellHeight() : std::abs(context->font->height);
+  int y = rect->top;
+  ClipBox clip = Intersect(TargetBox(context->target), *rect);
+  ForEachLine(all, [&](std::string_view line) {
+    if (font != nullptr && context->target.pixels != nullptr && y < clip.bottom) {
+      int width = LineWidth(*font, line);
+      int x = (format & DT_CENTER) ? rect->left + FloorHalf(rect->right - rect->left - width) : rect->left;
+      DrawLine(*context, *font, x, y, line, clip);
+    }
+    y += lineHeight;
+  });
+  return y - rect->top;
+}
+
+int lstrlenA(const char* text) { return text ? static_cast<int>(std::strlen(text)) : 0; }
