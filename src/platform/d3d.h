@@ -6,6 +6,10 @@
 
 #include "platform/ddraw.h"
 
+inline constexpr HRESULT D3D_OK = 0;
+inline constexpr HRESULT D3DERR_SCENE_IN_SCENE = static_cast<HRESULT>(0x887602CDu);
+inline constexpr HRESULT D3DERR_SCENE_NOT_IN_SCENE = static_cast<HRESULT>(0x887602CEu);
+
 extern const GUID IID_IDirect3D7;
 extern const GUID IID_IDirect3DTnLHalDevice;
 extern const GUID IID_IDirect3DHALDevice;

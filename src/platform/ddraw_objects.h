@@ -1,0 +1,125 @@
+// The objects behind the DirectDraw interfaces. Only the stand-in's own
+// files include this: the Direct3D part reaches surface memory through it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/pixel_buffer.h"
+
+class DirectDraw;
+
+inline constexpr int kMaxSurfaceSide = 16384;
+inline constexpr int kMaxTextureSide = 4096;
+inline constexpr uint64_t kMaxSurfaceBytes = uint64_t{256} << 20;
+
+enum class SurfaceKind { Primary, BackBuffer, Offscreen, Texture, ZBuffer };
+
+// A texture's texels as 0xAARRGGBB, made again whenever the surface changed.
+struct ArgbImage {
+  std::vector<uint32_t> texels;
+  int width = 0;
+  int height = 0;
+  bool uniform = false;  // every texel the same: one colour, no filtering needed
+};
+
+class DirectDrawClipper final : public RefCounted<IDirectDrawClipper> {
+ public:
+  HRESULT SetHWnd(DWORD flags, HWND window) override;
+  HWND BoundWindow() const { return window_; }
+
+ private:
+  HWND window_ = nullptr;
+};
+
+class DirectDrawSurface final : public RefCounted<IDirectDrawSurface7> {
+ public:
+  // format is the surface's own format (the display's for the primary).
+  DirectDrawSurface(DirectDraw* owner, SurfaceKind kind, const DDSCAPS2& caps, int width, int height,
+                    const DDPIXELFORMAT& format);
+  ~DirectDrawSurface() override;
+  DirectDrawSurface(const DirectDrawSurface&) = delete;
+  DirectDrawSurface& operator=(const DirectDrawSurface&) = delete;
+
+  HRESULT Blt(RECT* destRect, IDirectDrawSurface7* source, RECT* sourceRect, DWORD flags, void* fx) override;
+  HRESULT BltFast(DWORD x, DWORD y, IDirectDrawSurface7* source, RECT* sourceRect, DWORD flags) override;
+  HRESULT GetSurfaceDesc(DDSURFACEDESC2* desc) override;
+  HRESULT GetPixelFormat(DDPIXELFORMAT* format) override;
+  HRESULT SetColorKey(DWORD flags, DDCOLORKEY* key) override;
+  HRESULT IsLost() override;
+  HRESULT Restore() override;
+  HRESULT GetDC(HDC* dc) override;
+  HRESULT ReleaseDC(HDC dc) override;
+  HRESULT Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD flags, HANDLE event) override;
+  HRESULT Unlock(RECT* rect) override;
+  HRESULT SetClipper(IDirectDrawClipper* clipper) override;
+  HRESULT AddAttachedSurface(IDirectDrawSurface7* surface) override;
+  HRESULT GetDDInterface(void** ddraw) override;
+
+  SurfaceKind Kind() const { return kind_; }
+  bool Lost() const { return lost_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  const DDPIXELFORMAT& Format() const { return format_; }
+  // The pixel memory; empty (null pixels) for the primary surface.
+  PixelBuffer Pixels();
+  DirectDrawSurface* AttachedZBuffer() const { return attachedZ_; }
+  // Texels decoded for sampling; rebuilt after any change of the content.
+  const ArgbImage& Texels();
+  // Called by whoever wrote into the memory, so that decoded copies go stale.
+  void ContentChanged() { ++version_; }
+  void MarkLost() { lost_ = true; }
+  // Every surface alive, for surface loss.
+  static void MarkAllLost();
+
+ private:
+  HRESULT PresentFrom(const RECT* destRect, DirectDrawSurface& source, const RECT& sourceRect);
+  HRESULT StretchFrom(const RECT& destRect, DirectDrawSurface& source, const RECT& sourceRect);
+  bool RectInside(const RECT& rect) const;
+  RECT WholeRect() const { return RECT{0, 0, width_, height_}; }
+
+  DirectDraw* owner_;
+  SurfaceKind kind_;
+  DDSCAPS2 caps_;
+  int width_;
+  int height_;
+  int pitch_;
+  DDPIXELFORMAT format_;
+  std::vector<uint8_t> memory_;
+  bool lost_ = false;
+  bool locked_ = false;
+  bool hasColourKey_ = false;
+  DDCOLORKEY colourKey_{};
+  HDC dc_ = nullptr;
+  DirectDrawClipper* clipper_ = nullptr;
+  DirectDrawSurface* attachedZ_ = nullptr;
+  uint64_t version_ = 0;
+  uint64_t texelsVersion_ = ~uint64_t{0};
+  ArgbImage texels_;
+  std::vector<uint32_t> frame_;  // the primary's conversion buffer for the host
+};
+
+class DirectDraw final : public RefCounted<IDirectDraw7> {
+ public:
+  DirectDraw();
+
+  HRESULT QueryInterface(REFIID iid, void** out) override;
+  HRESULT SetCooperativeLevel(HWND window, DWORD flags) override;
+  HRESULT CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface7** surface, IUnknown* outer) override;
+  HRESULT CreateClipper(DWORD flags, IDirectDrawClipper** clipper, IUnknown* outer) override;
+  HRESULT GetDisplayMode(DDSURFACEDESC2* desc) override;
+  HRESULT TestCooperativeLevel() override;
+
+  const DDPIXELFORMAT& DisplayFormat() const { return displayFormat_; }
+
+ private:
+  DDPIXELFORMAT displayFormat_;
+  HWND window_ = nullptr;
+  DWORD cooperativeLevel_ = 0;
+};
+
+// The Direct3D object that DirectDraw's QueryInterface hands out.
+IUnknown* NewDirect3D(DirectDraw* ddraw);
+
+// Our own surface behind an interface pointer, or null for a foreign one.
+DirectDrawSurface* AsSurface(IDirectDrawSurface7* surface);

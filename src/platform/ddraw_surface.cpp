@@ -1,0 +1,193 @@
+#include <algorithm>
+
+#include "platform/ddraw_objects.h"
+#include "platform/driver_profile.h"
+#include "platform/gdi_internal.h"
+
+namespace {
+
+// Rows start on 16-byte boundaries, so callers must honour the pitch.
+constexpr int kRowAlignment = 16;
+
+std::vector<DirectDrawSurface*>& LiveSurfaces() {
+  static std::vector<DirectDrawSurface*> surfaces;
+  return surfaces;
+}
+
+int PitchFor(int width, const DDPIXELFORMAT& format) {
+  const int bytes = width * BytesPerPixel(format);
+  return (bytes + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
+}
+
+template <class T>
+void Replace(T*& slot, T* value) {
+  if (value) value->AddRef();
+  if (slot) slot->Release();
+  slot = value;
+}
+
+}  // namespace
+
+DirectDrawSurface* AsSurface(IDirectDrawSurface7* surface) { return dynamic_cast<DirectDrawSurface*>(surface); }
+
+void MarkAllSurfacesLost() { DirectDrawSurface::MarkAllLost(); }
+
+void DirectDrawSurface::MarkAllLost() {
+  for (DirectDrawSurface* surface : LiveSurfaces()) surface->MarkLost();
+}
+
+DirectDrawSurface::DirectDrawSurface(DirectDraw* owner, SurfaceKind kind, const DDSCAPS2& caps, int width,
+                                     int height, const DDPIXELFORMAT& format)
+    : owner_(owner),
+      kind_(kind),
+      caps_(caps),
+      width_(width),
+      height_(height),
+      pitch_(PitchFor(width, format)),
+      format_(format) {
+  owner_->AddRef();
+  if (kind_ != SurfaceKind::Primary) memory_.assign(static_cast<size_t>(pitch_) * height_, 0);
+  LiveSurfaces().push_back(this);
+}
+
+DirectDrawSurface::~DirectDrawSurface() {
+  auto& live = LiveSurfaces();
+  live.erase(std::find(live.begin(), live.end(), this));
+  if (dc_) DestroySurfaceDC(dc_);
+  Replace<DirectDrawClipper>(clipper_, nullptr);
+  Replace<DirectDrawSurface>(attachedZ_, nullptr);
+  owner_->Release();
+}
+
+PixelBuffer DirectDrawSurface::Pixels() {
+  PixelBuffer buffer;
+  buffer.pixels = memory_.empty() ? nullptr : memory_.data();
+  buffer.width = width_;
+  buffer.height = height_;
+  buffer.pitch = pitch_;
+  buffer.format = format_;
+  return buffer;
+}
+
+const ArgbImage& DirectDrawSurface::Texels() {
+  if (texelsVersion_ == version_) return texels_;
+  texelsVersion_ = version_;
+  texels_.width = width_;
+  texels_.height = height_;
+  texels_.texels.resize(static_cast<size_t>(width_) * height_);
+  const PixelCodec codec(format_);
+  const int bytes = BytesPerPixel(format_);
+  for (int y = 0; y < height_; ++y) {
+    const uint8_t* row = memory_.data() + static_cast<size_t>(y) * pitch_;
+    uint32_t* out = texels_.texels.data() + static_cast<size_t>(y) * width_;
+    for (int x = 0; x < width_; ++x) out[x] = codec.ToArgb(LoadPixelValue(row + x * bytes, bytes));
+  }
+  const auto& t = texels_.texels;
+  texels_.uniform = std::all_of(t.begin(), t.end(), [&](uint32_t v) { return v == t.front(); });
+  return texels_;
+}
+
+HRESULT DirectDrawSurface::GetSurfaceDesc(DDSURFACEDESC2* desc) {
+  if (!desc) return DDERR_INVALIDPARAMS;
+  *desc = DDSURFACEDESC2{};
+  desc->dwSize = sizeof(DDSURFACEDESC2);
+  desc->dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT;
+  desc->dwWidth = static_cast<DWORD>(width_);
+  desc->dwHeight = static_cast<DWORD>(height_);
+  desc->lPitch = pitch_;
+  desc->ddpfPixelFormat = format_;
+  desc->ddsCaps = caps_;
+  desc->ddckCKSrcBlt = colourKey_;
+  return DD_OK;
+}
+
+HRESULT DirectDrawSurface::GetPixelFormat(DDPIXELFORMAT* format) {
+  if (!format) return DDERR_INVALIDPARAMS;
+  *format = format_;
+  return DD_OK;
+}
+
+HRESULT DirectDrawSurface::SetColorKey(DWORD flags, DDCOLORKEY* key) {
+  if (flags != DDCKEY_SRCBLT) return DDERR_INVALIDPARAMS;
+  hasColourKey_ = key != nullptr;
+  colourKey_ = key ? *key : DDCOLORKEY{};
+  return DD_OK;
+}
+
+HRESULT DirectDrawSurface::IsLost() { return lost_ ? DDERR_SURFACELOST : DD_OK; }
+
+HRESULT DirectDrawSurface::Restore() {
+  if (!lost_) return DD_OK;
+  std::fill(memory_.begin(), memory_.end(), uint8_t{0});
+  lost_ = false;
+  ContentChanged();
+  return DD_OK;
+}
+
+HRESULT DirectDrawSurface::GetDC(HDC* dc) {
+  if (!dc) return DDERR_INVALIDPARAMS;
+  *dc = nullptr;
+  if (lost_) return DDERR_SURFACELOST;
+  if (memory_.empty() || dc_ || locked_ || kind_ == SurfaceKind::ZBuffer) return DDERR_CANTCREATEDC;
+  dc_ = CreateSurfaceDC(Pixels());
+  if (!dc_) return DDERR_CANTCREATEDC;
+  *dc = dc_;
+  return DD_OK;
+}
+
+HRESULT DirectDrawSurface::ReleaseDC(HDC dc) {
+  if (!dc || dc != dc_) return DDERR_INVALIDPARAMS;
+  DestroySurfaceDC(dc_);
+  dc_ = nullptr;
+  ContentChanged();
+  return DD_OK;
+}
+
+bool DirectDrawSurface::RectInside(const RECT& rect) const {
+  return rect.left >= 0 && rect.top >= 0 && rect.left < rect.right && rect.top < rect.bottom &&
+         rect.right <= width_ && rect.bottom <= height_;
+}
+
+HRESULT DirectDrawSurface::Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD, HANDLE) {
+  if (!desc) return DDERR_INVALIDPARAMS;
+  if (lost_) return DDERR_SURFACELOST;
+  const RECT area = rect ? *rect : WholeRect();
+  if (memory_.empty() || locked_ || dc_ || !RectInside(area)) return DDERR_INVALIDPARAMS;
+  GetSurfaceDesc(desc);
+  desc->lpSurface = memory_.data() + static_cast<size_t>(area.top) * pitch_ + area.left * BytesPerPixel(format_);
+  locked_ = true;
+  return DD_OK;
+}
+
+HRESULT DirectDrawSurface::Unlock(RECT*) {
+  if (!locked_) return DDERR_NOTLOCKED;
+  locked_ = false;
+  ContentChanged();
+  return DD_OK;
+}
+
+HRESULT DirectDrawSurface::SetClipper(IDirectDrawClipper* clipper) {
+  if (DriverCallFails("IDirectDrawSurface7::SetClipper")) return E_FAIL;
+  DirectDrawClipper* ours = clipper ? dynamic_cast<DirectDrawClipper*>(clipper) : nullptr;
+  if (clipper && !ours) return DDERR_INVALIDPARAMS;
+  Replace(clipper_, ours);
+  return DD_OK;
+}
+
+HRESULT DirectDrawSurface::AddAttachedSurface(IDirectDrawSurface7* surface) {
+  if (DriverCallFails("IDirectDrawSurface7::AddAttachedSurface")) return E_FAIL;
+  DirectDrawSurface* z = surface ? AsSurface(surface) : nullptr;
+  if (!z || z->kind_ != SurfaceKind::ZBuffer || kind_ == SurfaceKind::ZBuffer || attachedZ_) {
+    return DDERR_INVALIDPARAMS;
+  }
+  if (z->width_ < width_ || z->height_ < height_) return DDERR_INVALIDPARAMS;
+  Replace(attachedZ_, z);
+  return DD_OK;
+}
+
+HRESULT DirectDrawSurface::GetDDInterface(void** ddraw) {
+  if (!ddraw) return DDERR_INVALIDPARAMS;
+  owner_->AddRef();
+  *ddraw = static_cast<IDirectDraw7*>(owner_);
+  return DD_OK;
+}

@@ -1,0 +1,57 @@
+// Software rasterization of pre-lit triangles for the Direct3D stand-in:
+// clipping in homogeneous space, the viewport mapping, a top-left fill
+// rule with pixel centres on integer coordinates, Gouraud colour, affine
+// bilinear texturing with wrap addressing, the alpha test, alpha blending
+// and the z test.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/ddraw_objects.h"
+
+// A vertex after the world, view and projection transforms, before the
+// perspective divide. Colour channels are 0..255.
+struct ClipVertex {
+  float x, y, z, w;
+  float b, g, r, a;
+  float u, v;
+};
+
+struct RasterTarget {
+  PixelBuffer colour;
+  PixelBuffer depth;  // pixels null when there is no z-buffer
+  int viewX = 0;
+  int viewY = 0;
+  int viewWidth = 0;
+  int viewHeight = 0;
+  float minZ = 0.0f;
+  float maxZ = 1.0f;
+};
+
+struct RasterSettings {
+  bool zTest = false;
+  bool zWrite = true;
+  DWORD zFunc = 4;  // D3DCMP_LESSEQUAL
+  bool alphaTest = false;
+  DWORD alphaFunc = 8;  // D3DCMP_ALWAYS
+  DWORD alphaRef = 0;
+  bool blend = false;
+  DWORD srcBlend = 2;   // D3DBLEND_ONE
+  DWORD destBlend = 1;  // D3DBLEND_ZERO
+};
+
+class Rasterizer {
+ public:
+  // texture null: the diffuse colour alone.
+  Rasterizer(const RasterTarget& target, const RasterSettings& settings, const ArgbImage* texture);
+
+  void DrawTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c);
+
+ private:
+  struct ScreenVertex;
+  void FillTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c);
+
+  RasterTarget target_;
+  RasterSettings settings_;
+  const ArgbImage* texture_;
+};
