@@ -14,17 +14,18 @@
 namespace screens_test {
 namespace {
 
-struct Image {
+struct PngImage {
   int width = 0;
   int height = 0;
   std::vector<uint8_t> rgb;
-  Rgb At(int x, int y) const {
+  // 0x00RRGGBB
+  uint32_t At(int x, int y) const {
     const size_t i = (static_cast<size_t>(y) * width + x) * 3;
-    return Rgb{rgb[i], rgb[i + 1], rgb[i + 2]};
+    return (uint32_t{rgb[i]} << 16) | (uint32_t{rgb[i + 1]} << 8) | rgb[i + 2];
   }
 };
 
-bool ReadPng(const std::filesystem::path& path, Image* out) {
+bool ReadPng(const std::filesystem::path& path, PngImage* out) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
@@ -118,15 +119,15 @@ TEST_F(ScreensEndToEnd, OpeningCutWithEscapeLeadsToTheTitle) {
   EXPECT_EQ(trace[612].hovered, -1);
   EXPECT_EQ(trace[889].hovered, 0);
 
-  Image shot;
+  PngImage shot;
   ASSERT_TRUE(ReadPng(opening, &shot));
   ASSERT_EQ(shot.width, 640);
   ASSERT_EQ(shot.height, 480);
-  for (POINT p : {POINT{0, 0}, POINT{320, 240}, POINT{639, 479}}) EXPECT_EQ(shot.At(p.x, p.y), (Rgb{255, 255, 214}));
+  for (POINT p : {POINT{0, 0}, POINT{320, 240}, POINT{639, 479}}) EXPECT_EQ(shot.At(p.x, p.y), kGround);
 
   ASSERT_TRUE(ReadPng(title, &shot));
   EXPECT_EQ(shot.At(100, 100), kTitleColour);
-  EXPECT_EQ(shot.At(639, 10), (Rgb{255, 255, 255}));
+  EXPECT_EQ(shot.At(639, 10), kWhite);
   EXPECT_EQ(shot.At(352, 285), kStripColours[0]);
   EXPECT_EQ(shot.At(612, 322), kStripColours[0]);
   EXPECT_EQ(shot.At(352, 323), kTitleColour);

@@ -12,8 +12,6 @@
 namespace screens_test {
 namespace {
 
-constexpr Rgb kGround{255, 255, 214};
-constexpr Rgb kWhite{255, 255, 255};
 constexpr int kNaturalLength = 14311;
 
 class OpeningScreenTest : public ScreenTest {
@@ -42,20 +40,16 @@ class OpeningScreenTest : public ScreenTest {
 
   void RunUpdates(int count) { EXPECT_EQ(RunUpTo(count), 0); }
 
-  int CountPixels(int top, int bottom, const std::function<bool(Rgb)>& test) {
-    int count = 0;
-    for (int y = top; y < bottom; ++y) {
-      for (Rgb c : Row(y)) count += test(c) ? 1 : 0;
-    }
-    return count;
+  Image DrawFrame() {
+    EXPECT_EQ(opening_.Draw(Device()), 0);
+    return Frame();
   }
 
   OpeningScreen opening_;
 };
 
 TEST_F(OpeningScreenTest, FirstDrawBeforeAnyUpdateShowsOnlyTheGround) {
-  opening_.Draw(Device());
-  EXPECT_EQ(CountPixels(0, 480, [](Rgb c) { return !(c == kGround); }), 0);
+  EXPECT_EQ(DrawFrame().Count(kGround), 640 * 480);
 }
 
 TEST_F(OpeningScreenTest, InitPreparesBackgroundsCaptionsAndAnIdleFader) {
@@ -182,21 +176,19 @@ TEST_F(OpeningScreenTest, EndsByItselfAtUpdate14311AfterTheWhiteFade) {
 TEST_F(OpeningScreenTest, FullWhiteCoversEverything) {
   RunUpdates(14210);
   ASSERT_EQ(opening_.fader.fadeAlpha, 255);
-  opening_.Draw(Device());
-  EXPECT_EQ(CountPixels(0, 480, [](Rgb c) { return !(c == kWhite); }), 0);
+  EXPECT_EQ(DrawFrame().Count(kWhite), 640 * 480);
 }
 
 TEST_F(OpeningScreenTest, EscapeHeldFromTheFirstFrameEndsAfter611UpdatesWithoutWhitening) {
-  host_.heldKeys.insert(VK_ESCAPE);
+  screensHost_.heldKeys.insert(VK_ESCAPE);
   int highestAlpha = 0;
   const int endedAt = RunUpTo(kNaturalLength, [&](int update) {
     highestAlpha = std::max(highestAlpha, opening_.fader.fadeAlpha);
     if (update == 400) {
-      opening_.Draw(Device());
-      // Ground and the first caption only: its text is the one thing not in the ground colour.
-      EXPECT_EQ(CountPixels(0, 480, [](Rgb c) { return !(c == kGround); }),
-                CountPixels(0, 200, [](Rgb c) { return !(c == kGround); }));
-      EXPECT_GT(CountPixels(0, 200, [](Rgb c) { return !(c == kGround); }), 0);
+      // Ground and the first caption only: its text near the top is the one thing not in the ground colour.
+      const Image frame = DrawFrame();
+      EXPECT_EQ(CountUnlike(frame, kGround, 150, 480), 0);
+      EXPECT_GT(CountUnlike(frame, kGround, 0, 150), 0);
     }
   });
   EXPECT_EQ(endedAt, 611);
@@ -206,9 +198,9 @@ TEST_F(OpeningScreenTest, EscapeHeldFromTheFirstFrameEndsAfter611UpdatesWithoutW
 
 TEST_F(OpeningScreenTest, EscapeTappedWhitensTheScreenAndEndsAfter611Updates) {
   RunUpdates(99);
-  host_.heldKeys.insert(VK_ESCAPE);
+  screensHost_.heldKeys.insert(VK_ESCAPE);
   RunUpdates(1);
-  host_.heldKeys.clear();
+  screensHost_.heldKeys.clear();
   RunUpdates(509);
   EXPECT_EQ(opening_.fader.fadeAlpha, 255);
   EXPECT_EQ(RunUpTo(kNaturalLength), 611 - 510);
@@ -217,9 +209,9 @@ TEST_F(OpeningScreenTest, EscapeTappedWhitensTheScreenAndEndsAfter611Updates) {
 TEST_F(OpeningScreenTest, EscapeDuringTheAutomaticFadeRestartsTheWhiteButNotTheEnd) {
   RunUpdates(14000);
   const int alphaBefore = opening_.fader.fadeAlpha;
-  host_.heldKeys.insert(VK_ESCAPE);
+  screensHost_.heldKeys.insert(VK_ESCAPE);
   RunUpdates(1);
-  host_.heldKeys.clear();
+  screensHost_.heldKeys.clear();
   EXPECT_GT(alphaBefore, 100);
   EXPECT_LE(opening_.fader.fadeAlpha, 1);
   EXPECT_EQ(RunUpTo(kNaturalLength), kNaturalLength - 14001);
@@ -228,26 +220,25 @@ TEST_F(OpeningScreenTest, EscapeDuringTheAutomaticFadeRestartsTheWhiteButNotTheE
 TEST_F(OpeningScreenTest, DrawsBackgroundsUnderCaptionsOverTheGround) {
   // Background 0 is opaque from its 1019th frame on and has drifted right.
   RunUpdates(2200);
-  opening_.Draw(Device());
-  EXPECT_EQ(Pixel(150, 300), kBackgroundColours[0]);
-  EXPECT_EQ(Pixel(400, 300), kGround);
-  EXPECT_EQ(Pixel(150, 140), kGround);
+  const Image frame = DrawFrame();
+  EXPECT_EQ(frame.At(150, 300), kBackgroundColours[0]);
+  EXPECT_EQ(frame.At(400, 300), kGround);
+  EXPECT_EQ(frame.At(150, 140), kGround);
 }
 
 TEST_F(OpeningScreenTest, CaptionTextIsDrawnDarkAtItsRow) {
   RunUpdates(800);  // caption 1 has been shown 499 frames: black at row 56
   ASSERT_EQ(opening_.captions[0].y, 56);
-  opening_.Draw(Device());
-  auto dark = [](Rgb c) { return c.r < 64 && c.g < 64 && c.b < 64; };
-  EXPECT_GT(CountPixels(56, 76, dark), 10);
-  EXPECT_EQ(CountPixels(0, 56, dark), 0);
-  EXPECT_EQ(CountPixels(156, 480, dark), 0);
+  const Image frame = DrawFrame();
+  EXPECT_GT(frame.Count(0x000000), 10);
+  EXPECT_EQ(CountUnlike(frame, kGround, 0, 56), 0);
+  EXPECT_EQ(CountUnlike(frame, kGround, 76, 480), 0);
 }
 
 TEST_F(OpeningScreenTest, ReleaseGivesUpTexturesAndInitReplaysTheOpening) {
-  host_.heldKeys.insert(VK_ESCAPE);
+  screensHost_.heldKeys.insert(VK_ESCAPE);
   EXPECT_EQ(RunUpTo(kNaturalLength), 611);
-  host_.heldKeys.clear();
+  screensHost_.heldKeys.clear();
   opening_.Release();
   EXPECT_EQ(opening_.frame, 0);
   for (const TimedQuadSprite& background : opening_.backgrounds) EXPECT_EQ(background.texture, nullptr);

@@ -26,17 +26,19 @@ class ScreensFlowTest : public ScreenTest {
     WriteOpeningBitmaps(Root());
     WriteSongs(Root());
     for (const char* name : {"textwnd", "textwnd_wait", "textwnd_btn", "selwnd", "selcheck"}) {
-      WriteSolidBmp(Root() / "data" / (std::string(name) + ".bmp"), 8, 8, Rgb{40, 40, 40});
+      WriteSolidBitmap(Root() / "data" / (std::string(name) + ".bmp"), 8, 8, 0x282828);
     }
     WriteBytes(Root() / "scene/scn001.txt", Bytes("##SceneDescriptor\r\n##initend\r\n##say 100 \\A\\\r\n"));
     g_keyState.Clear();
     Aim(POINT{0, 0});
+    window_ = graphics_test::MakeGraphicsTestWindow();
     app_ = std::make_unique<GameApp>();
     ASSERT_EQ(app_->Init(window_), 0);
     ASSERT_EQ(app_->state, 10);
   }
   void TearDown() override {
     app_.reset();
+    if (window_ != nullptr) DestroyWindow(window_);
     ScreenTest::TearDown();
   }
 
@@ -49,9 +51,9 @@ class ScreensFlowTest : public ScreenTest {
 
   // One step with the key down, one with it up again.
   int Tap(int key) {
-    host_.heldKeys.insert(key);
+    screensHost_.heldKeys.insert(key);
     const int result = app_->Step();
-    host_.heldKeys.erase(key);
+    screensHost_.heldKeys.erase(key);
     if (result != 1) return result;
     return app_->Step();
   }
@@ -72,34 +74,35 @@ class ScreensFlowTest : public ScreenTest {
     StepUntilState(21, 700);
   }
 
+  HWND window_ = nullptr;
   std::unique_ptr<GameApp> app_;
 };
 
 TEST_F(ScreensFlowTest, QuitQuestionAnsweredNoKeepsTheTitle) {
   EnterTitle();
   Aim(kItemPoints[3]);
-  host_.answer = IDNO;
+  screensHost_.answer = IDNO;
   ASSERT_EQ(Tap(VK_LBUTTON), 1);
-  ASSERT_EQ(host_.boxes.size(), 1u);
-  EXPECT_EQ(host_.boxes[0], kQuitBox);
-  EXPECT_EQ(host_.boxTypes[0] & (MB_YESNO | MB_DEFBUTTON2), MB_YESNO | MB_DEFBUTTON2);
+  ASSERT_EQ(screensHost_.boxes.size(), 1u);
+  EXPECT_EQ(screensHost_.boxes[0], kQuitBox);
+  EXPECT_EQ(screensHost_.boxTypes[0] & (MB_YESNO | MB_DEFBUTTON2), MB_YESNO | MB_DEFBUTTON2);
   StepTimes(3);
   EXPECT_EQ(app_->state, 21);
   EXPECT_EQ(app_->title.hovered, 3);
-  EXPECT_EQ(host_.boxes.size(), 1u);
+  EXPECT_EQ(screensHost_.boxes.size(), 1u);
 }
 
 TEST_F(ScreensFlowTest, QuitQuestionAnsweredYesEndsTheLoop) {
   EnterTitle();
   Aim(kItemPoints[3]);
-  host_.answer = IDYES;
-  host_.heldKeys.insert(VK_LBUTTON);
+  screensHost_.answer = IDYES;
+  screensHost_.heldKeys.insert(VK_LBUTTON);
   EXPECT_EQ(app_->Step(), 0);
-  host_.heldKeys.clear();
+  screensHost_.heldKeys.clear();
   EXPECT_EQ(app_->state, 99);
-  const int presented = host_.presentCount;
+  const int presented = screensHost_.presentCount;
   EXPECT_EQ(app_->Step(), 0);
-  EXPECT_EQ(host_.presentCount, presented);
+  EXPECT_EQ(screensHost_.presentCount, presented);
 }
 
 TEST_F(ScreensFlowTest, ItemsOneAndTwoChangeNothing) {
@@ -110,7 +113,7 @@ TEST_F(ScreensFlowTest, ItemsOneAndTwoChangeNothing) {
     EXPECT_EQ(app_->state, 21);
     EXPECT_EQ(app_->title.hovered, item);
   }
-  EXPECT_TRUE(host_.boxes.empty());
+  EXPECT_TRUE(screensHost_.boxes.empty());
 }
 
 TEST_F(ScreensFlowTest, ClickDuringTheOpeningDoesNotReachTheTitle) {
@@ -139,11 +142,11 @@ TEST_F(ScreensFlowTest, EscapeDuringTheOpeningDoesNotReachTheGame) {
 TEST_F(ScreensFlowTest, OpeningIsDrawnFromTheFirstStepAndTheTransitionFrameIsBlack) {
   ASSERT_EQ(app_->Step(), 1);
   EXPECT_EQ(app_->state, 11);
-  ASSERT_FALSE(host_.lastFrame.empty());
-  EXPECT_EQ(host_.lastFrame[0] & 0xFFFFFFu, 0xFFFFD6u);
+  ASSERT_FALSE(screensHost_.lastFrame.empty());
+  EXPECT_EQ(screensHost_.lastFrame[0] & 0xFFFFFFu, 0xFFFFD6u);
   ASSERT_EQ(Tap(VK_ESCAPE), 1);
   StepUntilState(20, 700);
-  EXPECT_EQ(host_.lastFrame[0] & 0xFFFFFFu, 0u);
+  EXPECT_EQ(screensHost_.lastFrame[0] & 0xFFFFFFu, 0u);
   EXPECT_EQ(app_->opening.frame, 0);
 }
 

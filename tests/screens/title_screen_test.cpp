@@ -41,6 +41,14 @@ class TitleScreenTest : public ScreenTest {
     for (int i = 0; i < 255; ++i) title_.Update();
   }
 
+  // One update with the mouse there, then the frame as drawn.
+  Image DrawWithMouseAt(int x, int y) {
+    MoveMouse(x, y);
+    title_.Update();
+    EXPECT_EQ(title_.Draw(Device()), 0);
+    return Frame();
+  }
+
   TitleScreen title_;
 };
 
@@ -61,8 +69,7 @@ TEST_F(TitleScreenTest, HitRectanglesIncludeLeftTopAndExcludeRightBottom) {
   InitWithBitmaps();
   for (const ItemCase& c : kItems) {
     SCOPED_TRACE(c.item);
-    const POINT inside[] = {{c.hit.left, c.hit.top}, {c.hit.right - 1, c.hit.bottom - 1}};
-    for (POINT p : inside) {
+    for (POINT p : {POINT{c.hit.left, c.hit.top}, POINT{c.hit.right - 1, c.hit.bottom - 1}}) {
       MoveMouse(p.x, p.y);
       EXPECT_EQ(title_.Update(), -1);  // hovering is no click
       EXPECT_EQ(title_.hovered, c.item) << p.x << "," << p.y;
@@ -98,10 +105,11 @@ TEST_F(TitleScreenTest, ClickOutsideEveryItemIsConsumedWithMinusOne) {
 TEST_F(TitleScreenTest, OnlyTheLeftButtonSelects) {
   InitWithBitmaps();
   MoveMouse(500, 300);
-  for (int key : {VK_RBUTTON, VK_RETURN, VK_SPACE, VK_ESCAPE}) g_keyState.pressed[key] = 1;
+  const int keys[] = {VK_RBUTTON, VK_RETURN, VK_SPACE, VK_ESCAPE};
+  for (int key : keys) g_keyState.pressed[key] = 1;
   EXPECT_EQ(title_.Update(), -1);
   EXPECT_EQ(title_.hovered, 0);
-  for (int key : {VK_RBUTTON, VK_RETURN, VK_SPACE, VK_ESCAPE}) EXPECT_EQ(g_keyState.pressed[key], 1);
+  for (int key : keys) EXPECT_EQ(g_keyState.pressed[key], 1);
 }
 
 TEST_F(TitleScreenTest, FadesInFromWhiteInTwoHundredFiftyFiveUpdates) {
@@ -109,15 +117,15 @@ TEST_F(TitleScreenTest, FadesInFromWhiteInTwoHundredFiftyFiveUpdates) {
   EXPECT_EQ(title_.fader.mode, 2);
   EXPECT_EQ(title_.fader.fadeAlpha, 255);
   title_.Draw(Device());
-  EXPECT_EQ(Pixel(100, 100), (Rgb{255, 255, 255}));
+  EXPECT_EQ(Frame().At(100, 100), kWhite);
 
   for (int i = 0; i < 127; ++i) title_.Update();
   EXPECT_EQ(title_.fader.fadeAlpha, 128);
   title_.Draw(Device());
-  const Rgb half = Pixel(100, 100);
-  EXPECT_NEAR(half.r, 128, 2);
-  EXPECT_NEAR(half.g, 128, 2);
-  EXPECT_EQ(half.b, 255);
+  const uint32_t half = Frame().At(100, 100);
+  EXPECT_NEAR(static_cast<int>(half >> 16), 128, 2);
+  EXPECT_NEAR(static_cast<int>((half >> 8) & 0xFF), 128, 2);
+  EXPECT_EQ(half & 0xFF, 0xFFu);
 
   for (int i = 0; i < 127; ++i) title_.Update();
   EXPECT_EQ(title_.fader.mode, 2);
@@ -126,7 +134,7 @@ TEST_F(TitleScreenTest, FadesInFromWhiteInTwoHundredFiftyFiveUpdates) {
   EXPECT_EQ(title_.fader.mode, 0);
   EXPECT_EQ(title_.fader.fadeAlpha, 0);
   title_.Draw(Device());
-  EXPECT_EQ(Pixel(100, 100), kTitleColour);
+  EXPECT_EQ(Frame().At(100, 100), kTitleColour);
 }
 
 TEST_F(TitleScreenTest, ClickDuringTheFadeCounts) {
@@ -140,68 +148,57 @@ TEST_F(TitleScreenTest, DrawsWhiteGroundTitleWithoutLastColumnAndHoveredStrip) {
   FinishFade();
   for (const ItemCase& c : kItems) {
     SCOPED_TRACE(c.item);
-    MoveMouse(c.hit.left, c.hit.top);
-    title_.Update();
-    title_.Draw(Device());
-    const Rgb strip = kStripColours[c.item];
-    EXPECT_EQ(Pixel(c.strip.x, c.strip.y), strip);
-    EXPECT_EQ(Pixel(c.strip.x + 260, c.strip.y + 37), strip);
-    EXPECT_EQ(Pixel(c.strip.x + 261, c.strip.y), kTitleColour);
-    EXPECT_EQ(Pixel(c.strip.x - 1, c.strip.y + 37), kTitleColour);
-    EXPECT_EQ(Pixel(c.strip.x, c.strip.y + 38), kTitleColour);
-    EXPECT_EQ(Pixel(c.strip.x, c.strip.y - 1), kTitleColour);
-    EXPECT_EQ(Pixel(638, 0), kTitleColour);
-    EXPECT_EQ(Pixel(639, 0), (Rgb{255, 255, 255}));
-    EXPECT_EQ(Pixel(639, 479), (Rgb{255, 255, 255}));
+    const Image frame = DrawWithMouseAt(c.hit.left, c.hit.top);
+    const uint32_t strip = kStripColours[c.item];
+    EXPECT_EQ(frame.At(c.strip.x, c.strip.y), strip);
+    EXPECT_EQ(frame.At(c.strip.x + 260, c.strip.y + 37), strip);
+    EXPECT_EQ(frame.At(c.strip.x + 261, c.strip.y), kTitleColour);
+    EXPECT_EQ(frame.At(c.strip.x - 1, c.strip.y + 37), kTitleColour);
+    EXPECT_EQ(frame.At(c.strip.x, c.strip.y + 38), kTitleColour);
+    EXPECT_EQ(frame.At(c.strip.x, c.strip.y - 1), kTitleColour);
+    EXPECT_EQ(frame.Count(strip), 261 * 38);
+    EXPECT_EQ(frame.At(638, 0), kTitleColour);
+    EXPECT_EQ(frame.At(639, 0), kWhite);
+    EXPECT_EQ(frame.At(639, 479), kWhite);
+    EXPECT_EQ(frame.Count(kTitleLastColumn), 0);
   }
-  MoveMouse(0, 0);
-  title_.Update();
-  title_.Draw(Device());
-  EXPECT_EQ(Pixel(kItems[0].strip.x, kItems[0].strip.y), kTitleColour);
+  const Image frame = DrawWithMouseAt(0, 0);
+  EXPECT_EQ(frame.Count(kTitleColour), 639 * 480);
+  EXPECT_EQ(frame.Count(kWhite), 480);
 }
 
 TEST_F(TitleScreenTest, FaderIsAddedOverTheHighlight) {
   InitWithBitmaps();
-  MoveMouse(kItems[0].hit.left, kItems[0].hit.top);
-  title_.Update();
-  title_.Draw(Device());
-  // Red strip plus white at 254/255.
-  const Rgb c = Pixel(kItems[0].strip.x, kItems[0].strip.y);
-  EXPECT_EQ(c.r, 255);
-  EXPECT_GE(c.g, 250);
-  EXPECT_GE(c.b, 250);
+  const Image frame = DrawWithMouseAt(kItems[0].hit.left, kItems[0].hit.top);
+  // The red strip plus white at 254/255.
+  const uint32_t c = frame.At(kItems[0].strip.x, kItems[0].strip.y);
+  EXPECT_EQ(c >> 16, 0xFFu);
+  EXPECT_GE((c >> 8) & 0xFF, 250u);
+  EXPECT_GE(c & 0xFF, 250u);
 }
 
 TEST_F(TitleScreenTest, MissingBitmapsLeaveTheWhiteGround) {
   ASSERT_EQ(title_.Init(Device()), 0);
-  EXPECT_FALSE(host_.boxes.empty());
+  EXPECT_EQ(screensHost_.boxes.size(), 2u);
   FinishFade();
-  MoveMouse(kItems[1].hit.left, kItems[1].hit.top);
-  title_.Update();
-  title_.Draw(Device());
-  for (POINT p : {POINT{0, 0}, POINT{320, 240}, POINT{352, 323}}) {
-    EXPECT_EQ(Pixel(p.x, p.y), (Rgb{255, 255, 255}));
-  }
+  const Image frame = DrawWithMouseAt(kItems[1].hit.left, kItems[1].hit.top);
+  EXPECT_EQ(frame.Count(kWhite), 640 * 480);
 }
 
 TEST_F(TitleScreenTest, SmallerBitmapsShowWhatTheyHave) {
-  WriteSolidBmp(Root() / "data/title.bmp", 100, 50, kTitleColour);
-  WriteSolidBmp(Root() / "data/menuitem.bmp", 100, 40, kStripColours[0]);
+  WriteSolidBitmap(Root() / "data/title.bmp", 100, 50, kTitleColour);
+  WriteSolidBitmap(Root() / "data/menuitem.bmp", 100, 40, kStripColours[0]);
   ASSERT_EQ(title_.Init(Device()), 0);
   FinishFade();
-  MoveMouse(kItems[0].hit.left, kItems[0].hit.top);
-  title_.Update();
-  title_.Draw(Device());
-  EXPECT_EQ(Pixel(99, 49), kTitleColour);
-  EXPECT_EQ(Pixel(100, 0), (Rgb{255, 255, 255}));
-  EXPECT_EQ(Pixel(0, 50), (Rgb{255, 255, 255}));
-  EXPECT_EQ(Pixel(352 + 99, 285 + 37), kStripColours[0]);
-  EXPECT_EQ(Pixel(352 + 100, 285), (Rgb{255, 255, 255}));
+  Image frame = DrawWithMouseAt(kItems[0].hit.left, kItems[0].hit.top);
+  EXPECT_EQ(frame.Count(kTitleColour), 100 * 50);
+  EXPECT_EQ(frame.At(99, 49), kTitleColour);
+  EXPECT_EQ(frame.Count(kStripColours[0]), 100 * 38);
+  EXPECT_EQ(frame.At(352 + 99, 285 + 37), kStripColours[0]);
   // Item 1's strip lies below the smaller bitmap: nothing is drawn.
-  MoveMouse(kItems[1].hit.left, kItems[1].hit.top);
-  title_.Update();
-  title_.Draw(Device());
-  EXPECT_EQ(Pixel(352, 323), (Rgb{255, 255, 255}));
+  frame = DrawWithMouseAt(kItems[1].hit.left, kItems[1].hit.top);
+  EXPECT_EQ(frame.Count(kStripColours[0]), 0);
+  EXPECT_EQ(frame.Count(kWhite), 640 * 480 - 100 * 50);
 }
 
 TEST_F(TitleScreenTest, InitAgainAfterReleaseRestartsTheFade) {
