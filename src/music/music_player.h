@@ -31,4 +31,7 @@ class MusicPlayer {
  private:
   IDirectMusicSegment2* LoadSegment(const wchar_t* fileName);
   HRESULT Fail(HRESULT code, const char* text);
+  // The segment of currentSlot, null when that slot is empty or absent.
+  IDirectMusicSegment2* CurrentSegment() const;
+  void ReleaseSegmentState();
 };

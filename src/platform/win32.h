@@ -210,6 +210,9 @@ void OutputDebugStringA(const char* text);
 inline constexpr UINT CP_ACP = 0;
 inline constexpr DWORD MB_PRECOMPOSED = 0x00000001;
 int MultiByteToWideChar(UINT codePage, DWORD flags, const char* text, int byteCount, wchar_t* wide, int wideCount);
+inline constexpr UINT CP_UTF8 = 65001;
+int WideCharToMultiByte(UINT codePage, DWORD flags, const wchar_t* wide, int wideCount, char* text, int byteCount,
+                        const char* defaultChar, BOOL* usedDefault);
 
 // ---- GDI --------------------------------------------------------------------
 
