@@ -1,0 +1,219 @@
+// Costs of the 2-D and 3-D drawing the screens do every frame, each also
+// given as a ratio to a plain copy of one 640x480 32-bit frame measured in
+// the same run.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../tests/platform/bmp_builder.h"
+#include "platform/win32.h"
+#include "render/bitmap_surface.h"
+#include "render/render_device.h"
+#include "visual/sprite.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr char kBaseline[] = "FrameCopy";
+
+void WriteBitmap(const std::string& path, int width, int height, const std::function<uint32_t(int, int)>& colourAt) {
+  std::vector<std::vector<uint32_t>> rows(static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) rows[static_cast<size_t>(y)].push_back(colourAt(x, y));
+  }
+  BmpSpec spec;
+  spec.width = width;
+  spec.height = height;
+  spec.pixelData = PackRows(rows, 24, false);
+  const std::vector<uint8_t> bytes = BuildBmp(spec);
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+LRESULT BenchWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// One render device on a window, with the fixture bitmaps in a scratch
+// directory, shared by all benchmarks.
+class Scene {
+ public:
+  Scene() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "lirae-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return;
+    root_ = pattern;
+    std::filesystem::current_path(root_);
+    WriteBitmap("background.bmp", kWidth, kHeight, [](int x, int y) { return (x * 0x10101u) ^ (y << 8); });
+    // A portrait: a figure on full green, as the characters are drawn.
+    WriteBitmap("portrait.bmp", 169, 420, [](int x, int y) {
+      const int dx = x - 84, dy = y - 210;
+      return dx * dx * 4 + dy * dy < 170 * 170 ? 0x8040C0u + static_cast<uint32_t>(y) : 0x00FF00u;
+    });
+    WriteBitmap("texture.bmp", 512, 512, [](int x, int y) { return ((x ^ y) & 0xFF) * 0x10101u; });
+
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = BenchWindowProc;
+    windowClass.lpszClassName = "GraphicsBench";
+    RegisterClassExA(&windowClass);
+    window_ = CreateWindowExA(0, "GraphicsBench", "bench", WS_CAPTION, 0, 0, kWidth, kHeight, nullptr, nullptr,
+                              nullptr, nullptr);
+    ready_ = device.Create(window_) >= 0;
+    background = LoadBitmapSurface(device.ddraw, "background.bmp");
+    portrait = LoadBitmapSurface(device.ddraw, "portrait.bmp");
+    ready_ = ready_ && background && portrait && device.SetGreenColourKey(portrait) == 0;
+  }
+
+  ~Scene() {
+    if (background) background->Release();
+    if (portrait) portrait->Release();
+    device.ReleaseAll();
+    if (window_) DestroyWindow(window_);
+    if (!root_.empty()) std::filesystem::remove_all(root_);
+  }
+
+  bool Ready() const { return ready_; }
+
+  RenderDevice device;
+  IDirectDrawSurface7* background = nullptr;
+  IDirectDrawSurface7* portrait = nullptr;
+
+ private:
+  std::filesystem::path root_;
+  HWND window_ = nullptr;
+  bool ready_ = false;
+};
+
+Scene& TheScene() {
+  static Scene scene;
+  return scene;
+}
+
+bool SceneReady(benchmark::State& state) {
+  if (TheScene().Ready()) return true;
+  state.SkipWithError("the render device could not be set up");
+  return false;
+}
+
+void FrameCopy(benchmark::State& state) {
+  std::vector<uint32_t> source(kWidth * kHeight, 0x123456), target(kWidth * kHeight);
+  for (auto _ : state) {
+    std::memcpy(target.data(), source.data(), source.size() * sizeof(uint32_t));
+    benchmark::DoNotOptimize(target.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+void OpaqueFullScreenBlit(benchmark::State& state) {
+  if (!SceneReady(state)) return;
+  Scene& scene = TheScene();
+  for (auto _ : state) {
+    RECT rect{0, 0, kWidth, kHeight};
+    benchmark::DoNotOptimize(scene.device.Blit(0, 0, scene.background, &rect, DDBLTFAST_NOCOLORKEY));
+  }
+}
+
+void KeyedPortraitBlit(benchmark::State& state) {
+  if (!SceneReady(state)) return;
+  Scene& scene = TheScene();
+  for (auto _ : state) {
+    RECT rect{0, 0, 169, 420};
+    benchmark::DoNotOptimize(scene.device.Blit(200, 60, scene.portrait, &rect, DDBLTFAST_SRCCOLORKEY));
+  }
+}
+
+// Draws one quad element per iteration inside a scene.
+void DrawQuad(benchmark::State& state, QuadSprite& sprite) {
+  RenderDevice& device = TheScene().device;
+  for (auto _ : state) {
+    if (!device.Begin3D()) {
+      state.SkipWithError("no 3-D scene");
+      return;
+    }
+    sprite.Draw(device);
+    device.End3D();
+  }
+}
+
+void FullScreenFader(benchmark::State& state) {
+  if (!SceneReady(state)) return;
+  ScreenFader fader;
+  fader.SetColour(TheScene().device, 0xFF000000);
+  fader.SetMode(2);
+  fader.fadeAlpha = 128;
+  fader.stepPeriod = 1;
+  fader.Update();  // brings the half-way alpha to the corners
+  DrawQuad(state, fader);
+}
+
+void TexturedQuadAtScale17(benchmark::State& state) {
+  if (!SceneReady(state)) return;
+  QuadSprite sprite;
+  sprite.Load(TheScene().device, "texture.bmp");
+  sprite.scale = 1.7f;
+  sprite.SetBlendMode(101);
+  sprite.SetAlpha(200);
+  DrawQuad(state, sprite);
+}
+
+void HangulTextLine(benchmark::State& state) {
+  if (!SceneReady(state)) return;
+  // 31 syllables and a full stop: 63 bytes.
+  std::string line;
+  for (int i = 0; i < 31; ++i) line += i % 2 ? "\xB0\xA1" : "\xC7\xD1";
+  line += ".";
+  for (auto _ : state) benchmark::DoNotOptimize(TheScene().device.PrintText(20, 400, line.c_str(), RGB(255, 255, 255)));
+}
+
+// Prints the usual table, then each benchmark's time per iteration as a
+// multiple of the frame copy's.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
+      times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      order_.push_back(run.benchmark_name());
+    }
+  }
+
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    const auto baseline = times_.find(kBaseline);
+    if (baseline == times_.end() || baseline->second <= 0) return;
+    std::printf("\n%-28s %12s\n", "benchmark", "x frame copy");
+    for (const std::string& name : order_) std::printf("%-28s %12.2f\n", name.c_str(), times_[name] / baseline->second);
+  }
+
+ private:
+  std::map<std::string, double> times_;
+  std::vector<std::string> order_;
+};
+
+}  // namespace
+
+BENCHMARK(FrameCopy);
+BENCHMARK(OpaqueFullScreenBlit);
+BENCHMARK(KeyedPortraitBlit);
+BENCHMARK(FullScreenFader);
+BENCHMARK(TexturedQuadAtScale17);
+BENCHMARK(HangulTextLine);
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,181 @@
+// A render device on a scratch game directory for the graphics tests:
+// fixture bitmaps written by the test, a host with chosen keys that
+// records message boxes, and the back buffer read back as 0x00RRGGBB.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/bmp_builder.h"
+#include "platform/driver_profile.h"
+#include "platform/host.h"
+#include "platform/pixel_buffer.h"
+#include "render/render_device.h"
+
+namespace graphics_test {
+
+inline constexpr uint32_t kBlack = 0x000000;
+inline constexpr uint32_t kWhite = 0xFFFFFF;
+inline constexpr uint32_t kRed = 0xFF0000;
+inline constexpr uint32_t kGreen = 0x00FF00;
+inline constexpr uint32_t kBlue = 0x0000FF;
+inline constexpr uint32_t kYellow = 0xFFFF00;
+inline constexpr uint32_t kCyan = 0x00FFFF;
+inline constexpr uint32_t kMagenta = 0xFF00FF;
+
+// A 24-bit bottom-up BMP whose pixel (x, y), y from the top, is colourAt(x, y).
+inline void WriteBitmap(const std::filesystem::path& path, int width, int height,
+                        const std::function<uint32_t(int, int)>& colourAt) {
+  std::vector<std::vector<uint32_t>> rows(static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) rows[static_cast<size_t>(y)].push_back(colourAt(x, y));
+  }
+  BmpSpec spec;
+  spec.width = width;
+  spec.height = height;
+  spec.pixelData = PackRows(rows, 24, false);
+  const std::vector<uint8_t> bytes = BuildBmp(spec);
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline void WriteSolidBitmap(const std::filesystem::path& path, int width, int height, uint32_t colour) {
+  WriteBitmap(path, width, height, [colour](int, int) { return colour; });
+}
+
+// A surface's pixels as 0x00RRGGBB, whatever its format.
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+
+  uint32_t At(int x, int y) const { return pixels.at(static_cast<size_t>(y) * width + x); }
+  int Count(uint32_t colour) const {
+    int count = 0;
+    for (uint32_t pixel : pixels) count += pixel == colour;
+    return count;
+  }
+};
+
+inline Image ReadSurface(IDirectDrawSurface7* surface) {
+  Image image;
+  DDSURFACEDESC2 desc{};
+  desc.dwSize = sizeof desc;
+  if (!surface || FAILED(surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr))) {
+    ADD_FAILURE() << "surface cannot be locked";
+    return image;
+  }
+  const PixelBuffer buffer{static_cast<uint8_t*>(desc.lpSurface), static_cast<int>(desc.dwWidth),
+                           static_cast<int>(desc.dwHeight), desc.lPitch, desc.ddpfPixelFormat};
+  image.width = buffer.width;
+  image.height = buffer.height;
+  for (int y = 0; y < buffer.height; ++y) {
+    for (int x = 0; x < buffer.width; ++x) {
+      uint8_t r = 0, g = 0, b = 0;
+      UnpackRgb(buffer.format, ReadPixel(buffer, x, y), &r, &g, &b);
+      image.pixels.push_back((uint32_t{r} << 16) | (uint32_t{g} << 8) | b);
+    }
+  }
+  surface->Unlock(nullptr);
+  return image;
+}
+
+// Keys held as the test says; message boxes recorded as "CAPTION: TEXT"
+// in CP949 and answered OK.
+class TestHost : public Host {
+ public:
+  void PresentFrame(const FrameView&, const RECT&) override {}
+  int ShowMessageBox(HWND, const char* text, const char* caption, UINT type) override {
+    boxes.push_back(std::string(caption) + ": " + text);
+    boxTypes.push_back(type);
+    return IDOK;
+  }
+  SHORT AsyncKeyState(int virtualKey) override {
+    return heldKeys.count(virtualKey) ? static_cast<SHORT>(0x8000) : SHORT{0};
+  }
+  bool OpenAudio(AudioSource*, std::string*) override { return false; }
+  void CloseAudio() override {}
+  void PumpEvents(bool) override {}
+  void WindowCreated(HWND, const char*, int, int) override {}
+  void WindowShown(HWND) override {}
+  void WindowDestroyed(HWND) override {}
+
+  std::set<int> heldKeys;
+  std::vector<std::string> boxes;
+  std::vector<UINT> boxTypes;
+};
+
+inline LRESULT GraphicsTestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+inline HWND MakeGraphicsTestWindow() {
+  static const ATOM registered = [] {
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = GraphicsTestWindowProc;
+    windowClass.lpszClassName = "GraphicsTest";
+    return RegisterClassExA(&windowClass);
+  }();
+  (void)registered;
+  return CreateWindowExA(0, "GraphicsTest", "graphics", WS_CAPTION | WS_SYSMENU, 0, 0, 640, 480, nullptr,
+                         nullptr, nullptr, nullptr);
+}
+
+// Each test runs in a fresh scratch directory with the test host and the
+// default driver profile; the device is created on first use, after the
+// test had its chance to change the profile.
+class GraphicsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_driverProfile = DriverProfile{};
+    previous_ = std::filesystem::current_path();
+    std::string pattern = (std::filesystem::temp_directory_path() / "lirae-graphics-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    std::filesystem::current_path(root_);
+    SetCurrentHost(&host_);
+  }
+
+  void TearDown() override {
+    device_.reset();
+    if (window_) DestroyWindow(window_);
+    SetCurrentHost(nullptr);
+    g_driverProfile = DriverProfile{};
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(root_);
+  }
+
+  RenderDevice& Device() {
+    if (!device_) {
+      window_ = MakeGraphicsTestWindow();
+      device_ = std::make_unique<RenderDevice>();
+      EXPECT_GE(device_->Create(window_), 0);
+    }
+    return *device_;
+  }
+
+  // Clears the frame to an opaque 0x00RRGGBB colour.
+  void Clear(uint32_t rgb) { ASSERT_EQ(Device().ClearFrame(0xFF000000u | rgb), 0); }
+  Image Frame() { return ReadSurface(Device().backBuffer); }
+
+  TestHost host_;
+
+ private:
+  std::filesystem::path previous_;
+  std::filesystem::path root_;
+  HWND window_ = nullptr;
+  std::unique_ptr<RenderDevice> device_;
+};
+
+}  // namespace graphics_test
