@@ -74,6 +74,10 @@ Pattern FacePattern(const std::string& faceName, bool bold) {
 
 }  // namespace
 
+// fontconfig 2.14 loses a few bytes while parsing its configuration files;
+// keep sanitized builds' leak reports about our own code.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 std::vector<FontFile> FindFontFiles(const std::string& faceName, bool bold) {
   std::vector<FontFile> found;
   const char* chosen = std::getenv("LIRAE_FONT");
