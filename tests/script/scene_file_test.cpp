@@ -10,7 +10,7 @@
 
 namespace {
 
-using story_test::TempGameDir;
+class SceneLineReaderTest : public story_test::StoryTest {};
 
 std::vector<std::pair<int, std::string>> ReadAll(const char* name) {
   SceneLineReader reader;
@@ -20,9 +20,8 @@ std::vector<std::pair<int, std::string>> ReadAll(const char* name) {
   return lines;
 }
 
-TEST(SceneLineReader, ReadsLinesWithLfOrCrLf) {
-  TempGameDir dir;
-  dir.Write("scene/scn001.txt", "one\r\ntwo\nthree\r\rfour");
+TEST_F(SceneLineReaderTest, ReadsLinesWithLfOrCrLf) {
+  Write("scene/scn001.txt", "one\r\ntwo\nthree\r\rfour");
   const auto lines = ReadAll("scene\\scn001.txt");
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], (std::pair<int, std::string>{1, "one\n"}));
@@ -31,10 +30,9 @@ TEST(SceneLineReader, ReadsLinesWithLfOrCrLf) {
   EXPECT_EQ(lines[2], (std::pair<int, std::string>{3, "three\r\rfour"}));
 }
 
-TEST(SceneLineReader, SplitsLongLinesInto511BytePieces) {
-  TempGameDir dir;
+TEST_F(SceneLineReaderTest, SplitsLongLinesInto511BytePieces) {
   const std::string longLine(511 * 2 + 5, 'x');
-  dir.Write("scene/scn001.txt", std::string(510, 'a') + "\n" + std::string(511, 'b') + "\r\n" + longLine + "\nend");
+  Write("scene/scn001.txt", std::string(510, 'a') + "\n" + std::string(511, 'b') + "\r\n" + longLine + "\nend");
   const auto lines = ReadAll("scene\\scn001.txt");
   ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(lines[0].second, std::string(510, 'a') + "\n");
@@ -46,10 +44,9 @@ TEST(SceneLineReader, SplitsLongLinesInto511BytePieces) {
   EXPECT_EQ(lines[6], (std::pair<int, std::string>{4, "end"}));
 }
 
-TEST(SceneLineReader, FindsFilesByWindowsNameAndRefusesOthers) {
-  TempGameDir dir;
-  dir.Write("Scene/SCN001.TXT", "x\n");
-  std::filesystem::create_directories(dir.Root() / "scene2" / "scn001.txt");
+TEST_F(SceneLineReaderTest, FindsFilesByWindowsNameAndRefusesOthers) {
+  Write("Scene/SCN001.TXT", "x\n");
+  std::filesystem::create_directories("scene2/scn001.txt");
   SceneLineReader reader;
   EXPECT_TRUE(reader.Open("scene\\scn001.txt"));
   EXPECT_FALSE(reader.Open("scene\\scn002.txt"));
@@ -58,9 +55,8 @@ TEST(SceneLineReader, FindsFilesByWindowsNameAndRefusesOthers) {
   EXPECT_FALSE(reader.Open("scene2\\scn001.txt"));  // a folder
 }
 
-TEST(SceneLineReader, RewindStartsOverWithLineOne) {
-  TempGameDir dir;
-  dir.Write("s.txt", "a\nb\n");
+TEST_F(SceneLineReaderTest, RewindStartsOverWithLineOne) {
+  Write("s.txt", "a\nb\n");
   SceneLineReader reader;
   ASSERT_TRUE(reader.Open("s.txt"));
   while (reader.Next()) {

@@ -1,81 +1,118 @@
-// Small game folders made by the story tests: a temporary directory that
-// becomes the current one, with scene files and bitmaps written into it.
+// The story tests' scratch game: the graphics fixture's directory, device
+// and message-box host, plus scene files, the windows' bitmaps and input.
 #pragma once
 
-#include <unistd.h>
-
-#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
-#include <vector>
+
+#include "app/globals.h"
+#include "app/key_state.h"
+#include "render/graphics_fixture.h"
 
 namespace story_test {
 
-class TempGameDir {
- public:
-  TempGameDir() {
-    char pattern[] = "/tmp/lirae-story-XXXXXX";
-    root_ = mkdtemp(pattern);
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(root_);
-  }
-  ~TempGameDir() {
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
-  TempGameDir(const TempGameDir&) = delete;
-  TempGameDir& operator=(const TempGameDir&) = delete;
+using graphics_test::Image;
+using graphics_test::WriteBitmap;
+using graphics_test::WriteSolidBitmap;
 
-  const std::filesystem::path& Root() const { return root_; }
+// Colours of the fixture bitmaps, exact in every back buffer format.
+inline constexpr uint32_t kWindowColour = 0xFFFFFF;
+inline constexpr uint32_t kHideHighlight = 0xFF0000;
+inline constexpr uint32_t kSecondHighlight = 0x0000FF;
+inline constexpr uint32_t kWaitColours[6] = {0xFF0000, 0xFFFF00, 0x00FFFF, 0xFF00FF, 0x0000FF, 0xFFFFFF};
+inline constexpr uint32_t kBoxColour = 0x00FFFF;
+inline constexpr uint32_t kCheckColour = 0xFF00FF;
+inline constexpr uint32_t kBackgroundColour = 0x0000FF;
+
+class StoryTest : public graphics_test::GraphicsTest {
+ protected:
+  void SetUp() override {
+    GraphicsTest::SetUp();
+    g_keyState.Clear();
+    g_mouseX = 0;
+    g_mouseY = 0;
+  }
+
+  void TearDown() override {
+    g_keyState.Clear();
+    device_.reset();
+    if (window_ != nullptr) DestroyWindow(window_);
+    GraphicsTest::TearDown();
+  }
+
+  // Hides the graphics fixture's device: the game draws on a 640x480 back
+  // buffer, so its window's client area must have that size.
+  RenderDevice& Device() {
+    if (!device_) {
+      window_ = graphics_test::MakeGraphicsTestWindow();
+      RECT outer, client;
+      GetWindowRect(window_, &outer);
+      GetClientRect(window_, &client);
+      SetWindowPos(window_, nullptr, 0, 0, outer.right - outer.left + 640 - client.right,
+                   outer.bottom - outer.top + 480 - client.bottom, SWP_NOMOVE | SWP_NOZORDER);
+      device_ = std::make_unique<RenderDevice>();
+      EXPECT_GE(device_->Create(window_), 0);
+    }
+    return *device_;
+  }
+  void Clear(uint32_t rgb) { ASSERT_EQ(Device().ClearFrame(0xFF000000u | rgb), 0); }
+  Image Frame() { return graphics_test::ReadSurface(Device().backBuffer); }
 
   // relative uses '/' between folders.
-  void Write(const std::string& relative, const std::string& bytes) const {
-    const std::filesystem::path path = root_ / relative;
+  static void Write(const std::string& relative, const std::string& bytes) {
+    const std::filesystem::path path = std::filesystem::current_path() / relative;
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
   }
 
-  // A 24-bit bottom-up BMP filled with one colour (0xRRGGBB).
-  void WriteBmp(const std::string& relative, int width, int height, uint32_t rgb) const {
-    Write(relative, MakeBmp(width, height, [rgb](int, int) { return rgb; }));
+  static void WriteScene(int number, const std::string& text) {
+    char name[32];
+    std::snprintf(name, sizeof name, "scene/scn%03d.txt", number);
+    Write(name, text);
   }
 
-  template <typename PixelAt>
-  static std::string MakeBmp(int width, int height, PixelAt pixelAt) {
-    const int rowBytes = (width * 3 + 3) & ~3;
-    const uint32_t imageBytes = static_cast<uint32_t>(rowBytes * height);
-    std::string out;
-    auto put16 = [&out](uint32_t v) { out.push_back(char(v & 0xFF)), out.push_back(char((v >> 8) & 0xFF)); };
-    auto put32 = [&](uint32_t v) { put16(v & 0xFFFF), put16(v >> 16); };
-    out += "BM";
-    put32(54 + imageBytes), put32(0), put32(54);
-    put32(40), put32(static_cast<uint32_t>(width)), put32(static_cast<uint32_t>(height));
-    put16(1), put16(24), put32(0), put32(imageBytes), put32(2835), put32(2835), put32(0), put32(0);
-    for (int row = height - 1; row >= 0; --row) {
-      for (int x = 0; x < width; ++x) {
-        const uint32_t rgb = pixelAt(x, row);
-        out.push_back(char(rgb & 0xFF)), out.push_back(char((rgb >> 8) & 0xFF)), out.push_back(char((rgb >> 16) & 0xFF));
-      }
-      out.append(static_cast<size_t>(rowBytes - width * 3), '\0');
+  // The bitmaps of the message and selection windows.
+  static void WriteWindowBitmaps() {
+    const std::filesystem::path root = std::filesystem::current_path();
+    WriteSolidBitmap(root / "data/textwnd.bmp", 572, 110, kWindowColour);
+    WriteBitmap(root / "data/textwnd_btn.bmp", 34, 14,
+                [](int x, int) { return x < 17 ? kHideHighlight : kSecondHighlight; });
+    WriteBitmap(root / "data/textwnd_wait.bmp", 174, 24, [](int x, int) { return kWaitColours[x / 29]; });
+    WriteSolidBitmap(root / "data/selwnd.bmp", 520, 50, kBoxColour);
+    WriteSolidBitmap(root / "data/selcheck.bmp", 20, 20, kCheckColour);
+  }
+
+  static void WriteCharacterBitmaps() {
+    const std::filesystem::path root = std::filesystem::current_path();
+    for (const char* name : {"yr", "hr"}) {
+      WriteSolidBitmap(root / "data" / (std::string(name) + ".bmp"), 272, 420, 0xFFFF00);
+      WriteSolidBitmap(root / "data" / (std::string(name) + "_e.bmp"), 243, 32, 0xFFFFFF);
+      WriteSolidBitmap(root / "data" / (std::string(name) + "_m.bmp"), 78, 21, 0xFF0000);
     }
-    return out;
+    WriteSolidBitmap(root / "data/em.bmp", 198, 366, 0xFF00FF);
+  }
+
+  // A key that goes down now: held, with a press pending.
+  static void Press(int key) {
+    g_keyState.held[key] = 0x80;
+    g_keyState.pressed[key] = 1;
+  }
+  static void Lift(int key) { g_keyState.held[key] = 0; }
+  static void Click(int key) {
+    Press(key);
+    Lift(key);
+  }
+  static void MoveMouse(int x, int y) {
+    g_mouseX = x;
+    g_mouseY = y;
   }
 
  private:
-  std::filesystem::path root_;
-  std::filesystem::path previous_;
+  HWND window_ = nullptr;
+  std::unique_ptr<RenderDevice> device_;
 };
-
-// Every bitmap the game screen and its windows load, in plain colours.
-inline void WriteGameBitmaps(const TempGameDir& dir) {
-  dir.WriteBmp("data/textwnd.bmp", 572, 110, 0xFFFFFF);
-  dir.WriteBmp("data/textwnd_btn.bmp", 34, 14, 0xFF0000);
-  dir.WriteBmp("data/textwnd_wait.bmp", 174, 24, 0x0000FF);
-  dir.WriteBmp("data/selwnd.bmp", 520, 50, 0xC0C0C0);
-  dir.WriteBmp("data/selcheck.bmp", 20, 20, 0xFF00FF);
-}
 
 }  // namespace story_test
