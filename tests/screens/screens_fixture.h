@@ -76,17 +76,51 @@ class ScreensHost : public graphics_test::TestHost {
   int presentCount = 0;
 };
 
-// The graphics fixture with the screens' host installed in its place.
-class ScreenTest : public graphics_test::GraphicsTest {
+// A window whose client area is the game's 640x480, as the program makes it.
+inline HWND MakeScreenWindow() {
+  HWND window = graphics_test::MakeGraphicsTestWindow();
+  RECT outer{}, client{};
+  GetWindowRect(window, &outer);
+  GetClientRect(window, &client);
+  SetWindowPos(window, nullptr, 0, 0, 640 + (outer.right - outer.left) - client.right,
+               480 + (outer.bottom - outer.top) - client.bottom, SWP_NOMOVE | SWP_NOZORDER);
+  return window;
+}
+
+// Each test runs in a fresh scratch game directory, with the screens' host
+// and a render device on a 640x480 window.
+class ScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    GraphicsTest::SetUp();
+    previous_ = std::filesystem::current_path();
+    std::string pattern = (std::filesystem::temp_directory_path() / "lirae-screens-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    std::filesystem::current_path(root_);
     SetCurrentHost(&screensHost_);
+    window_ = MakeScreenWindow();
   }
 
-  static std::filesystem::path Root() { return std::filesystem::current_path(); }
+  void TearDown() override {
+    device_.reset();
+    DestroyWindow(window_);
+    SetCurrentHost(nullptr);
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(root_);
+  }
 
-  int CountUnlike(const Image& image, uint32_t colour, int top = 0, int bottom = 480) {
+  RenderDevice& Device() {
+    if (!device_) {
+      device_ = std::make_unique<RenderDevice>();
+      EXPECT_GE(device_->Create(window_), 0);
+    }
+    return *device_;
+  }
+
+  Image Frame() { return graphics_test::ReadSurface(Device().backBuffer); }
+  const std::filesystem::path& Root() const { return root_; }
+
+  static int CountUnlike(const Image& image, uint32_t colour, int top, int bottom) {
     int count = 0;
     for (int y = top; y < bottom; ++y) {
       for (int x = 0; x < image.width; ++x) count += image.At(x, y) != colour;
@@ -95,6 +129,12 @@ class ScreenTest : public graphics_test::GraphicsTest {
   }
 
   ScreensHost screensHost_;
+  HWND window_ = nullptr;
+
+ private:
+  std::filesystem::path previous_;
+  std::filesystem::path root_;
+  std::unique_ptr<RenderDevice> device_;
 };
 
 }  // namespace screens_test

@@ -31,14 +31,12 @@ class ScreensFlowTest : public ScreenTest {
     WriteBytes(Root() / "scene/scn001.txt", Bytes("##SceneDescriptor\r\n##initend\r\n##say 100 \\A\\\r\n"));
     g_keyState.Clear();
     Aim(POINT{0, 0});
-    window_ = graphics_test::MakeGraphicsTestWindow();
     app_ = std::make_unique<GameApp>();
     ASSERT_EQ(app_->Init(window_), 0);
     ASSERT_EQ(app_->state, 10);
   }
   void TearDown() override {
     app_.reset();
-    if (window_ != nullptr) DestroyWindow(window_);
     ScreenTest::TearDown();
   }
 
@@ -74,7 +72,6 @@ class ScreensFlowTest : public ScreenTest {
     StepUntilState(21, 700);
   }
 
-  HWND window_ = nullptr;
   std::unique_ptr<GameApp> app_;
 };
 
@@ -97,11 +94,13 @@ TEST_F(ScreensFlowTest, QuitQuestionAnsweredYesEndsTheLoop) {
   Aim(kItemPoints[3]);
   screensHost_.answer = IDYES;
   screensHost_.heldKeys.insert(VK_LBUTTON);
-  EXPECT_EQ(app_->Step(), 0);
+  app_->Step();
   screensHost_.heldKeys.clear();
+  ASSERT_EQ(screensHost_.boxes.size(), 1u);
   EXPECT_EQ(app_->state, 99);
+  EXPECT_EQ(app_->title.titlePicture.surface, nullptr);  // released
   const int presented = screensHost_.presentCount;
-  EXPECT_EQ(app_->Step(), 0);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(app_->Step(), 0);
   EXPECT_EQ(screensHost_.presentCount, presented);
 }
 

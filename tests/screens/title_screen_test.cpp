@@ -187,7 +187,7 @@ TEST_F(TitleScreenTest, MissingBitmapsLeaveTheWhiteGround) {
 
 TEST_F(TitleScreenTest, SmallerBitmapsShowWhatTheyHave) {
   WriteSolidBitmap(Root() / "data/title.bmp", 100, 50, kTitleColour);
-  WriteSolidBitmap(Root() / "data/menuitem.bmp", 100, 40, kStripColours[0]);
+  WriteSolidBitmap(Root() / "data/menuitem.bmp", 100, 38, kStripColours[0]);
   ASSERT_EQ(title_.Init(Device()), 0);
   FinishFade();
   Image frame = DrawWithMouseAt(kItems[0].hit.left, kItems[0].hit.top);
