@@ -66,7 +66,7 @@ class Scene {
     windowClass.lpfnWndProc = BenchWindowProc;
     windowClass.lpszClassName = "GraphicsBench";
     RegisterClassExA(&windowClass);
-    window_ = CreateWindowExA(0, "GraphicsBench", "bench", WS_CAPTION, 0, 0, kWidth, kHeight, nullptr, nullptr,
+    window_ = CreateWindowExA(0, "GraphicsBench", "bench", 0, 0, 0, kWidth, kHeight, nullptr, nullptr,
                               nullptr, nullptr);
     ready_ = device.Create(window_) >= 0;
     background = LoadBitmapSurface(device.ddraw, "background.bmp");

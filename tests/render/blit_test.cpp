@@ -18,6 +18,8 @@ struct ClipCase {
   int screenX, screenY;  // where the clipped rectangle's first pixel lands
 };
 
+void PrintTo(const ClipCase& c, std::ostream* out) { *out << c.label; }
+
 class BlitClipTest : public GraphicsTest, public ::testing::WithParamInterface<ClipCase> {};
 
 TEST_P(BlitClipTest, ClipsTheCallersRectangleAndDrawsWhatIsLeft) {

@@ -128,8 +128,8 @@ inline HWND MakeGraphicsTestWindow() {
     return RegisterClassExA(&windowClass);
   }();
   (void)registered;
-  return CreateWindowExA(0, "GraphicsTest", "graphics", WS_CAPTION | WS_SYSMENU, 0, 0, 640, 480, nullptr,
-                         nullptr, nullptr, nullptr);
+  // No caption, so that the client area is the whole 640x480.
+  return CreateWindowExA(0, "GraphicsTest", "graphics", 0, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
 }
 
 // Each test runs in a fresh scratch directory with the test host and the

@@ -28,13 +28,15 @@ TEST(ScreenFaderTest, FallingFadeStepsEveryPeriodAndStopsAtZero) {
   fader.SetMode(2);
   EXPECT_EQ(fader.fadeAlpha, 255);
   EXPECT_EQ(CornerAlpha(fader), 255u);
+  std::vector<int> alphaAfter{fader.fadeAlpha};  // index = Update calls made
   for (int call = 1; call <= 1100; ++call) {
     fader.Update();
-    if (call == 3) EXPECT_EQ(fader.fadeAlpha, 255);
-    if (call == 4) EXPECT_EQ(fader.fadeAlpha, 254);
-    if (call == 1019) EXPECT_EQ(fader.fadeAlpha, 1);
-    if (call == 1020) EXPECT_EQ(fader.fadeAlpha, 0);
+    alphaAfter.push_back(fader.fadeAlpha);
   }
+  EXPECT_EQ(alphaAfter[3], 255);
+  EXPECT_EQ(alphaAfter[4], 254);
+  EXPECT_EQ(alphaAfter[1019], 1);
+  EXPECT_EQ(alphaAfter[1020], 0);
   EXPECT_EQ(fader.fadeAlpha, 0);
   EXPECT_EQ(CornerAlpha(fader), 0u);
   EXPECT_EQ(fader.mode, 2);
