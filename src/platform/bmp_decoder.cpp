@@ -233,7 +233,7 @@ void DecodeUncompressed(const ByteView& file, const BmpHeader& header, const std
 
 // Run-length streams of 8-bit or 4-bit indices. Runs may overshoot a row
 // or the image; what falls outside is dropped, and pixels the stream skips
-// stay black.
+// keep colour 0, as in a zeroed indexed bitmap.
 class RleDecoder {
  public:
   RleDecoder(const ByteView& stream, const std::vector<uint32_t>& palette, const BmpHeader& header,
@@ -340,7 +340,7 @@ std::optional<DecodedImage> DecodeBmp(const uint8_t* data, size_t size) {
   DecodedImage image;
   image.width = header->width;
   image.height = header->height;
-  image.pixels.assign(static_cast<size_t>(header->width) * header->height, 0);
+  image.pixels.assign(static_cast<size_t>(header->width) * header->height, palette.empty() ? 0 : palette[0]);
   if (!IsRle(*header)) {
     DecodeUncompressed(file, *header, palette, image);
     return image;

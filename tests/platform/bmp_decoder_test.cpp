@@ -99,14 +99,14 @@ TEST(BmpDecoderTest, DecodesEveryVariantToKnownPixels) {
 }
 
 // A 4x3 RLE8 picture: a run, an absolute run with padding, a delta that
-// skips pixels (left black), end of line and end of picture.
+// skips pixels (left at colour 0), end of line and end of picture.
 BmpSpec Rle8Spec() {
   BmpSpec spec;
   spec.width = 4;
   spec.height = 3;
   spec.bitCount = 8;
   spec.compression = 1;
-  spec.palette = {0x000000, 0x0000FF, 0x00FF00, 0xFF0000};
+  spec.palette = {0x101010, 0x0000FF, 0x00FF00, 0xFF0000};
   spec.pixelData = {
       4, 1,              // bottom row: four of index 1
       0, 0,              // end of line
@@ -120,8 +120,8 @@ BmpSpec Rle8Spec() {
 }
 
 const Rows kRle8Expected = {
-    {0x000000, 0xFF0000, 0xFF0000, 0xFF0000},
-    {0x00FF00, 0xFF0000, 0x00FF00, 0x000000},
+    {0x101010, 0xFF0000, 0xFF0000, 0xFF0000},
+    {0x00FF00, 0xFF0000, 0x00FF00, 0x101010},
     {0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF},
 };
 
@@ -155,7 +155,7 @@ TEST(BmpDecoderTest, RunsPastTheImageAreClipped) {
   std::optional<DecodedImage> image = Decode(BuildBmp(spec));
   ASSERT_TRUE(image.has_value());
   EXPECT_EQ(image->pixels[8], 0x0000FFu);  // bottom row filled by the long run
-  EXPECT_EQ(image->pixels[0], 0x000000u);  // delta jumped off the picture
+  EXPECT_EQ(image->pixels[0], 0x101010u);  // delta jumped off the picture
 }
 
 TEST(BmpDecoderTest, PaletteIndicesPastTheTableAreBlack) {
