@@ -42,6 +42,9 @@ void MidiSequencer::Render(MidiSink& sink, float* stereo, int frames) {
     if (song_) position_ += run;
     done += static_cast<int>(run);
   }
+  // What falls due on the next frame goes out now, so a song that has just
+  // run out no longer counts as playing.
+  if (song_) SendDueEvents(sink);
 }
 
 uint64_t MidiSequencer::SendDueEvents(MidiSink& sink) {
