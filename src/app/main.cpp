@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "app/launcher.h"
+
+int main(int argc, char** argv) { return RunLirae(argc, argv, LIRAE_DEMO_DIR); }

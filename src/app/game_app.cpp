@@ -1,0 +1,169 @@
+#include "app/game_app.h"
+
+#include <new>
+
+#include "app/key_state.h"
+#include "music/music_player.h"
+#include "render/render_device.h"
+
+namespace {
+
+constexpr int kNotStarted = 0;
+constexpr int kOpeningInit = 10;
+constexpr int kOpeningRun = 11;
+constexpr int kTitleInit = 20;
+constexpr int kTitleRun = 21;
+constexpr int kGameInit = 30;
+constexpr int kGameRun = 31;
+constexpr int kQuit = 99;
+
+constexpr int kTitleStart = 0;
+constexpr int kTitleQuit = 3;
+
+constexpr const wchar_t* kSongFiles[] = {
+    L"midi\\m_op.mid", L"midi\\m_menu.mid", L"midi\\m_room.mid",
+    L"midi\\m_normal.mid", L"midi\\m_ba.mid", L"midi\\m_ed.mid",
+};
+constexpr unsigned kSongCount = sizeof kSongFiles / sizeof kSongFiles[0];
+constexpr int kOpeningSong = 0;
+constexpr int kTitleSong = 1;
+
+// "정말로 끝내시겠습니까?" / "확인"
+constexpr const char* kQuitQuestion =
+    "\xC1\xA4\xB8\xBB\xB7\xCE \xB3\xA1\xB3\xBB\xBD\xC3\xB0\xDA\xBD\xC0\xB4\xCF\xB1\xEE?";
+constexpr const char* kConfirmCaption = "\xC8\xAE\xC0\xCE";
+
+}  // namespace
+
+GameApp::~GameApp() { ReleaseDevices(); }
+
+int GameApp::Init(HWND newWindow) {
+  window = newWindow;
+  // A device left from an earlier call (music set-up failed, state 0) also
+  // counts as initialised: making a second one would leak the first.
+  if (state != kNotStarted || renderDevice) return E_FAIL;
+  renderDevice = new (std::nothrow) RenderDevice;
+  if (!renderDevice || renderDevice->Create(window) < 0) return E_FAIL;
+  musicPlayer = new (std::nothrow) MusicPlayer(window);
+  if (!musicPlayer) return 0;
+  if (musicPlayer->Init(kSongCount) != 0) return 0;
+  for (unsigned song = 0; song < kSongCount; ++song) {
+    if (!musicPlayer->Load(kSongFiles[song], song)) return 0;
+  }
+  state = kOpeningInit;
+  return 0;
+}
+
+int GameApp::Step() {
+  g_keyState.Poll();
+  const int result = RunState();
+  if (result != 1) return result;
+  if (state == kNotStarted) return 1;
+  Draw();
+  return 1;
+}
+
+int GameApp::RunState() {
+  switch (state) {
+    case kOpeningInit:
+      return EnterScreen(*openingScreen, kOpeningSong, kOpeningRun);
+    case kOpeningRun:
+      if (openingScreen->Update() == -1) LeaveScreen(*openingScreen, kTitleInit);
+      return 1;
+    case kTitleInit:
+      return EnterScreen(*titleScreen, kTitleSong, kTitleRun);
+    case kTitleRun:
+      return RunTitle();
+    case kGameInit:
+      return EnterGame();
+    case kGameRun:
+      if (gameScreen->Update() == -1) LeaveScreen(*gameScreen, kTitleInit);
+      return 1;
+    case kQuit:
+      return 0;
+    default:
+      return 1;
+  }
+}
+
+// Presses still pending from the screen before are dropped, so that the
+// key that left it does not act again in the new one.
+int GameApp::EnterScreen(Screen& screen, int song, int nextState) {
+  g_keyState.DropPresses();
+  if (screen.Init(*renderDevice) < 0) return E_FAIL;
+  if (musicPlayer) musicPlayer->Play(song);
+  state = nextState;
+  return 1;
+}
+
+// A game that cannot start has shown its message; entering it again every
+// step would repeat the message forever, so the player is back at the title.
+int GameApp::EnterGame() {
+  g_keyState.DropPresses();
+  if (gameScreen->Init(*renderDevice) < 0) {
+    gameScreen->Release();
+    state = kTitleInit;
+    return E_FAIL;
+  }
+  state = kGameRun;
+  return 1;
+}
+
+int GameApp::RunTitle() {
+  const int choice = titleScreen->Update();
+  if (choice == kTitleStart) {
+    LeaveScreen(*titleScreen, kGameInit);
+    return 1;
+  }
+  if (choice != kTitleQuit) return 1;
+  if (MessageBoxA(window, kQuitQuestion, kConfirmCaption, MB_YESNO | MB_DEFBUTTON2) == IDYES) {
+    LeaveScreen(*titleScreen, kQuit);
+  }
+  return 1;
+}
+
+void GameApp::LeaveScreen(Screen& screen, int nextState) {
+  if (musicPlayer) musicPlayer->Stop();
+  screen.Release();
+  state = nextState;
+}
+
+Screen* GameApp::CurrentScreen() const {
+  switch (state) {
+    case kOpeningRun:
+      return openingScreen;
+    case kTitleRun:
+      return titleScreen;
+    case kGameRun:
+      return gameScreen;
+    default:
+      return nullptr;
+  }
+}
+
+int GameApp::Draw() {
+  if (Screen* screen = CurrentScreen()) {
+    screen->Draw(*renderDevice);
+  } else {
+    renderDevice->ClearFrame(0);
+  }
+  return renderDevice->Present() < 0 ? E_FAIL : 0;
+}
+
+// The re-created device has none of the screen's images: the current
+// screen makes them again.
+int GameApp::RestoreDevice(HWND newWindow) {
+  window = newWindow;
+  if (!renderDevice) return E_FAIL;
+  renderDevice->ReleaseAll();
+  if (renderDevice->Create(window) < 0) return E_FAIL;
+  if (Screen* screen = CurrentScreen()) screen->Restore(*renderDevice);
+  return 0;
+}
+
+void GameApp::ReleaseDevices() {
+  delete renderDevice;
+  renderDevice = nullptr;
+  delete musicPlayer;
+  musicPlayer = nullptr;
+}

@@ -1,0 +1,82 @@
+// The host over SDL2: the window (640x480 client area times the scale,
+// letterboxed when fullscreen), its events as window messages, the key and
+// button state, message boxes, paced steps and the audio device.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+struct RealHostOptions {
+  int fps = 60;  // steps a second at most; 0 steps whenever the loop is idle
+  int scale = 1;
+};
+
+class RealHost : public Host {
+ public:
+  explicit RealHost(RealHostOptions options);
+  RealHost(const RealHost&) = delete;
+  RealHost& operator=(const RealHost&) = delete;
+  ~RealHost() override;
+
+  // Starts SDL's video; false with the reason in error.
+  bool Start(std::string* error);
+
+  void PresentFrame(const FrameView& frame, const RECT& destination) override;
+  int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) override;
+  SHORT AsyncKeyState(int virtualKey) override;
+  bool OpenAudio(AudioSource* source, std::string* error) override;
+  void CloseAudio() override;
+  void PumpEvents(bool wait) override;
+  void AwaitStep() override;
+  void WindowCreated(HWND window, const char* titleCp949, int clientWidth, int clientHeight) override;
+  void WindowShown(HWND window) override;
+  void WindowDestroyed(HWND window) override;
+
+ private:
+  void Translate(const SDL_Event& event);
+  void OnWindowEvent(const SDL_Event& event);
+  void OnKey(const SDL_Event& event, bool down);
+  void OnMouseMotion(const SDL_Event& event);
+  void Post(UINT message, WPARAM wParam, LPARAM lParam);
+  void ReleaseAllKeys();
+  void ToggleFullscreen();
+  void SetIcon(HWND window);
+  bool SameAsShown(const FrameView& frame, const RECT& destination) const;
+  void Keep(const FrameView& frame, const RECT& destination);
+  void Redraw();
+  void DestroySdlWindow();
+
+  RealHostOptions options_;
+  bool started_ = false;
+  HWND window_ = nullptr;
+  std::string titleUtf8_;
+  SDL_Window* sdlWindow_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int clientWidth_ = 0;
+  int clientHeight_ = 0;
+  bool minimized_ = false;
+  bool fullscreen_ = false;
+
+  std::array<bool, 256> keysDown_{};
+
+  std::vector<uint32_t> shownFrame_;
+  int shownWidth_ = 0;
+  int shownHeight_ = 0;
+  RECT shownDestination_{0, 0, 0, 0};
+  bool mustPresent_ = true;
+
+  uint32_t audioDevice_ = 0;
+
+  uint64_t nextStepAt_ = 0;
+  uint64_t stepPeriod_ = 0;
+};
