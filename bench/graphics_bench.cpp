@@ -7,14 +7,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "../tests/platform/bmp_builder.h"
+#include "../tests/render/bitmap_file.h"
 #include "platform/win32.h"
 #include "render/bitmap_surface.h"
 #include "render/render_device.h"
@@ -25,20 +23,6 @@ namespace {
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 constexpr char kBaseline[] = "FrameCopy";
-
-void WriteBitmap(const std::string& path, int width, int height, const std::function<uint32_t(int, int)>& colourAt) {
-  std::vector<std::vector<uint32_t>> rows(static_cast<size_t>(height));
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) rows[static_cast<size_t>(y)].push_back(colourAt(x, y));
-  }
-  BmpSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.pixelData = PackRows(rows, 24, false);
-  const std::vector<uint8_t> bytes = BuildBmp(spec);
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 LRESULT BenchWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(window, message, wParam, lParam);

@@ -58,7 +58,10 @@ TEST_F(GraphicsTest, ReloadAndCopyReportFailures) {
   WriteBitmap("data/pic.bmp", 10, 6, Quadrants);
   IDirectDrawSurface7* surface = LoadBitmapSurface(Device().ddraw, "data\\pic.bmp");
   ASSERT_NE(surface, nullptr);
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(ReloadBitmapSurface(surface, "data\\gone.bmp"), E_FAIL);
+  EXPECT_EQ(ReloadBitmapSurface(nullptr, "data\\pic.bmp"), E_FAIL);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "handle is null\nddcopybitmap failed\n");
   EXPECT_EQ(CopyBitmapToSurface(surface, nullptr), E_FAIL);
   EXPECT_EQ(CopyBitmapToSurface(nullptr, nullptr), E_FAIL);
   // A surface that is not lost is left alone.

@@ -1,6 +1,7 @@
 // A render device on a scratch game directory for the graphics tests:
-// fixture bitmaps written by the test, a host with chosen keys that
-// records message boxes, and the back buffer read back as 0x00RRGGBB.
+// fixture bitmaps written by the test (bitmap_file.h), a host with chosen
+// keys that records message boxes, and the back buffer read back as
+// 0x00RRGGBB.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/bmp_builder.h"
 #include "platform/driver_profile.h"
 #include "platform/host.h"
 #include "platform/pixel_buffer.h"
+#include "render/bitmap_file.h"
 #include "render/render_device.h"
 
 namespace graphics_test {
@@ -32,26 +33,8 @@ inline constexpr uint32_t kYellow = 0xFFFF00;
 inline constexpr uint32_t kCyan = 0x00FFFF;
 inline constexpr uint32_t kMagenta = 0xFF00FF;
 
-// A 24-bit bottom-up BMP whose pixel (x, y), y from the top, is colourAt(x, y).
-inline void WriteBitmap(const std::filesystem::path& path, int width, int height,
-                        const std::function<uint32_t(int, int)>& colourAt) {
-  std::vector<std::vector<uint32_t>> rows(static_cast<size_t>(height));
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) rows[static_cast<size_t>(y)].push_back(colourAt(x, y));
-  }
-  BmpSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.pixelData = PackRows(rows, 24, false);
-  const std::vector<uint8_t> bytes = BuildBmp(spec);
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline void WriteSolidBitmap(const std::filesystem::path& path, int width, int height, uint32_t colour) {
-  WriteBitmap(path, width, height, [colour](int, int) { return colour; });
-}
+using ::WriteBitmap;
+using ::WriteSolidBitmap;
 
 // A surface's pixels as 0x00RRGGBB, whatever its format.
 struct Image {
