@@ -1,5 +1,6 @@
 #include "render/bitmap_surface.h"
 #include "render/graphics_fixture.h"
+#include "render/texture.h"
 
 namespace graphics_test {
 namespace {
@@ -86,6 +87,28 @@ TEST_F(GraphicsTest, CopyStretchesABitmapOverTheWholeSurface) {
   EXPECT_EQ(image.At(4, 0), kBlue);
   EXPECT_EQ(image.At(7, 3), kBlue);
   surface->Release();
+}
+
+// The width in the header of the bitmap the executable carries as "103.bmp".
+int EmbeddedIconWidth() {
+  std::ifstream file(std::string(LIRAE_SOURCE_DIR) + "/resources/103.bmp", std::ios::binary);
+  unsigned char header[22] = {};
+  file.read(reinterpret_cast<char*>(header), sizeof header);
+  return header[18] | header[19] << 8 | header[20] << 16 | header[21] << 24;
+}
+
+TEST_F(GraphicsTest, ResourceIsTakenBeforeAFileOfTheSameName) {
+  const int width = EmbeddedIconWidth();
+  ASSERT_GT(width, 3);
+  WriteSolidBitmap("103.bmp", 3, 3, kRed);
+  IDirectDrawSurface7* surface = LoadBitmapSurface(Device().ddraw, "103.bmp");
+  ASSERT_NE(surface, nullptr);
+  EXPECT_EQ(ReadSurface(surface).width, width);
+  surface->Release();
+  IDirectDrawSurface7* texture = LoadTexture(Device().device, "103.bmp");
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(ReadSurface(texture).width, width);
+  texture->Release();
 }
 
 }  // namespace
