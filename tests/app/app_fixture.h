@@ -1,0 +1,148 @@
+// Shared set-up for the shell tests: a scratch game directory with six tiny
+// songs, a headless host, and screens that record what the controller asks
+// of them.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/game_app.h"
+#include "app/globals.h"
+#include "app/key_state.h"
+#include "app/screen.h"
+#include "app/win_main.h"
+#include "platform/driver_profile.h"
+#include "platform/headless_host.h"
+#include "platform/host.h"
+#include "render/render_device.h"
+
+namespace app_test {
+
+namespace fs = std::filesystem;
+
+// "midi\m_op.mid" ... as files of the game directory.
+inline const char* const kSongNames[] = {"m_op.mid", "m_menu.mid", "m_room.mid", "m_normal.mid", "m_ba.mid", "m_ed.mid"};
+
+// One short note, format 0.
+inline void WriteTinySong(const fs::path& path) {
+  const unsigned char bytes[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
+                                 'M', 'T', 'r', 'k', 0, 0, 0, 12, 0, 0x90, 60, 100, 48, 0x80, 60, 0, 0, 0xFF, 0x2F, 0};
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+class RecordingScreen : public Screen {
+ public:
+  RecordingScreen(std::string name, std::vector<std::string>* log) : name_(std::move(name)), log_(log) {}
+
+  int Init(RenderDevice&) override {
+    Note("Init");
+    return initResult;
+  }
+  int Update() override {
+    Note("Update");
+    escapePressedAtUpdate.push_back(g_keyState.pressed[VK_ESCAPE]);
+    mouseXAtUpdate.push_back(g_mouseX);
+    if (onUpdate) onUpdate();
+    if (updateResults.empty()) return idleResult;
+    const int result = updateResults.front();
+    updateResults.pop_front();
+    return result;
+  }
+  void Release() override { Note("Release"); }
+  int Restore(RenderDevice&) override {
+    Note("Restore");
+    return 0;
+  }
+  int Draw(RenderDevice& device) override {
+    Note("Draw");
+    return device.ClearFrame(0xFF102030);
+  }
+
+  int initResult = 0;
+  int idleResult = 5;  // means nothing to the controller
+  std::deque<int> updateResults;
+  std::function<void()> onUpdate;
+  std::vector<int> escapePressedAtUpdate;
+  std::vector<int> mouseXAtUpdate;
+
+ private:
+  void Note(const char* what) { log_->push_back(name_ + "." + what); }
+
+  std::string name_;
+  std::vector<std::string>* log_;
+};
+
+inline int Count(const std::vector<std::string>& log, const std::string& entry) {
+  int count = 0;
+  for (const std::string& e : log) count += e == entry;
+  return count;
+}
+
+// A game directory with its songs, entered for the test and left after.
+class ShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_driverProfile = DriverProfile{};
+    MessageBoxLog().clear();
+    ClearMessageQueue();
+    g_keyState.Clear();
+    previousDir_ = fs::current_path();
+    gameDir_ = fs::temp_directory_path() /
+               ("lirae_app_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(gameDir_ / "midi");
+    for (const char* song : kSongNames) WriteTinySong(gameDir_ / "midi" / song);
+    fs::current_path(gameDir_);
+    SetCurrentHost(host_.get());
+  }
+  void TearDown() override {
+    ClearMessageQueue();
+    SetCurrentHost(nullptr);
+    g_driverProfile = DriverProfile{};
+    fs::current_path(previousDir_);
+    fs::remove_all(gameDir_);
+  }
+
+  // A plain window of the game's size for a controller of the test's own.
+  HWND MakeWindow() {
+    WNDCLASSEXA windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.lpszClassName = "SHELLTEST";
+    RegisterClassExA(&windowClass);
+    return CreateWindowExA(0, "SHELLTEST", "", 0, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
+  }
+
+  // Runs the silenced body, for code that reports on stderr.
+  template <class Body>
+  auto Quietly(Body body) {
+    testing::internal::CaptureStderr();
+    auto result = body();
+    stderrText_ = testing::internal::GetCapturedStderr();
+    return result;
+  }
+
+  // A host playing the script and answering Yes/No boxes with answer.
+  void UseHost(const char* script, int answer = 0) {
+    HeadlessOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseInputScript(script, &options.events, &error)) << error;
+    options.yesNoAnswer = answer;
+    host_ = std::make_unique<HeadlessHost>(std::move(options));
+    SetCurrentHost(host_.get());
+  }
+
+  std::unique_ptr<HeadlessHost> host_ = std::make_unique<HeadlessHost>();
+  fs::path previousDir_;
+  fs::path gameDir_;
+  std::string stderrText_;
+};
+
+}  // namespace app_test

@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include "app/game_app.h"
+#include "app/key_state.h"
+#include "app_fixture.h"
+#include "music/music_player.h"
+#include "render/render_device.h"
+
+namespace app_test {
+namespace {
+
+// A controller of the test's own, on recording screens, with a real render
+// device and no music player unless a test makes one with Init.
+class GameAppTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    window_ = MakeWindow();
+    ASSERT_NE(window_, nullptr);
+    app_.openingScreen = &opening_;
+    app_.titleScreen = &title_;
+    app_.gameScreen = &game_;
+  }
+  void TearDown() override {
+    app_.ReleaseDevices();
+    DestroyWindow(window_);
+    ShellTest::TearDown();
+  }
+  void MakeDevice() {
+    app_.renderDevice = new RenderDevice;
+    ASSERT_EQ(app_.renderDevice->Create(window_), 0);
+  }
+  RecordingScreen* ScreenNamed(const std::string& name) {
+    if (name == "opening") return &opening_;
+    if (name == "title") return &title_;
+    return &game_;
+  }
+
+  GameApp app_;
+  HWND window_ = nullptr;
+  std::vector<std::string> log_;
+  RecordingScreen opening_{"opening", &log_};
+  RecordingScreen title_{"title", &log_};
+  RecordingScreen game_{"game", &log_};
+};
+
+TEST_F(GameAppTest, EachStateDoesItsWorkAndMovesOn) {
+  const struct {
+    const char* name;
+    int state;
+    const char* screen;  // whose Init or Update result is set
+    int screenResult;
+    int answer;  // for the quit question
+    std::vector<std::string> log;
+    int nextState;
+    int stepResult;
+    bool presented;
+  } cases[] = {
+      {"opening entered and drawn", 10, "opening", 0, 0, {"opening.Init", "opening.Draw"}, 11, 1, true},
+      {"opening cannot start", 10, "opening", -1, 0, {"opening.Init"}, 10, E_FAIL, false},
+      {"opening runs", 11, "opening", 0, 0, {"opening.Update", "opening.Draw"}, 11, 1, true},
+      {"opening ends in black", 11, "opening", -1, 0, {"opening.Update", "opening.Release"}, 20, 1, true},
+      {"title entered", 20, "title", 0, 0, {"title.Init", "title.Draw"}, 21, 1, true},
+      {"title cannot start", 20, "title", -1, 0, {"title.Init"}, 20, E_FAIL, false},
+      {"title nothing clicked", 21, "title", -1, 0, {"title.Update", "title.Draw"}, 21, 1, true},
+      {"title item 1", 21, "title", 1, 0, {"title.Update", "title.Draw"}, 21, 1, true},
+      {"title item 2", 21, "title", 2, 0, {"title.Update", "title.Draw"}, 21, 1, true},
+      {"title starts the game", 21, "title", 0, 0, {"title.Update", "title.Release"}, 30, 1, true},
+      {"quit answered No", 21, "title", 3, IDNO, {"title.Update", "title.Draw"}, 21, 1, true},
+      {"quit answered Yes", 21, "title", 3, IDYES, {"title.Update", "title.Release"}, 99, 1, true},
+      {"game entered", 30, "game", 0, 0, {"game.Init", "game.Draw"}, 31, 1, true},
+      {"game cannot start: back to the title", 30, "game", -1, 0, {"game.Init", "game.Release"}, 20, E_FAIL, false},
+      {"game runs", 31, "game", 0, 0, {"game.Update", "game.Draw"}, 31, 1, true},
+      {"game ends", 31, "game", -1, 0, {"game.Update", "game.Release"}, 20, 1, true},
+      {"quit", 99, "game", 0, 0, {}, 99, 0, false},
+      {"not started", 0, "game", 0, 0, {}, 0, 1, false},
+  };
+  MakeDevice();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    log_.clear();
+    MessageBoxLog().clear();
+    host_->SetYesNoAnswer(c.answer);
+    RecordingScreen* screen = ScreenNamed(c.screen);
+    screen->initResult = c.state % 10 == 0 ? c.screenResult : 0;
+    screen->updateResults = {c.screenResult};
+    app_.state = c.state;
+    const int presentsBefore = host_->PresentCount();
+
+    EXPECT_EQ(Quietly([&] { return app_.Step(); }), c.stepResult);
+    EXPECT_EQ(log_, c.log);
+    EXPECT_EQ(app_.state, c.nextState);
+    EXPECT_EQ(host_->PresentCount() - presentsBefore, c.presented ? 1 : 0);
+    if (c.presented && c.log.back() != std::string(c.screen) + ".Draw") {
+      EXPECT_EQ(host_->LastFrame()[0], 0u) << "a transition's frame is black";
+    }
+    EXPECT_EQ(MessageBoxLog().size(), c.answer ? 1u : 0u);
+    screen->initResult = 0;
+    screen->updateResults.clear();
+  }
+}
+
+TEST_F(GameAppTest, QuitQuestionHasNoAsItsDefault) {
+  MakeDevice();
+  app_.window = window_;
+  app_.state = 21;
+  title_.updateResults = {3};
+  Quietly([&] { return app_.Step(); });
+  ASSERT_EQ(MessageBoxLog().size(), 1u);
+  EXPECT_EQ(MessageBoxLog()[0], "확인: 정말로 끝내시겠습니까? -> No");
+}
+
+TEST_F(GameAppTest, EnteringAScreenDropsPendingPressesButNotHeldKeys) {
+  MakeDevice();
+  app_.state = 11;
+  opening_.updateResults = {0, -1};
+  host_->SetKeyDown(VK_ESCAPE, true);
+  app_.Step();  // the opening sees Escape go down and is cut short
+  ASSERT_EQ(g_keyState.pressed[VK_ESCAPE], 1);
+  app_.Step();
+  EXPECT_EQ(app_.state, 20);
+  app_.Step();  // the title is entered
+  EXPECT_EQ(g_keyState.pressed[VK_ESCAPE], 0);
+  EXPECT_EQ(g_keyState.held[VK_ESCAPE], 0x80);
+  title_.updateResults = {0};
+  app_.Step();
+  app_.Step();  // the game is entered; Escape is still held, not pressed again
+  game_.updateResults = {0};
+  app_.Step();
+  ASSERT_EQ(game_.escapePressedAtUpdate.size(), 1u);
+  EXPECT_EQ(game_.escapePressedAtUpdate[0], 0);
+  EXPECT_EQ(app_.state, 31) << "the Escape that cut the opening short does not end the game";
+
+  host_->SetKeyDown(VK_ESCAPE, false);
+  app_.Step();
+  host_->SetKeyDown(VK_ESCAPE, true);
+  app_.Step();
+  EXPECT_EQ(game_.escapePressedAtUpdate.back(), 1) << "a new press still counts";
+}
+
+TEST_F(GameAppTest, ScreensCanBeEnteredAgainAndAgain) {
+  MakeDevice();
+  app_.state = 20;
+  for (int round = 0; round < 3; ++round) {
+    title_.updateResults = {0};
+    game_.updateResults = {-1};
+    for (int step = 0; step < 4; ++step) app_.Step();
+  }
+  EXPECT_EQ(app_.state, 20);
+  EXPECT_EQ(Count(log_, "title.Init"), 3);
+  EXPECT_EQ(Count(log_, "title.Release"), 3);
+  EXPECT_EQ(Count(log_, "game.Init"), 3);
+  EXPECT_EQ(Count(log_, "game.Release"), 3);
+}
+
+TEST_F(GameAppTest, InitMakesTheDevicesLoadsTheSongsAndStartsTheOpening) {
+  ASSERT_EQ(Quietly([&] { return app_.Init(window_); }), 0);
+  EXPECT_EQ(app_.state, 10);
+  EXPECT_EQ(app_.window, window_);
+  ASSERT_NE(app_.renderDevice, nullptr);
+  ASSERT_NE(app_.musicPlayer, nullptr);
+  EXPECT_EQ(app_.musicPlayer->slotCount, 6u);
+  for (unsigned song = 0; song < 6; ++song) EXPECT_NE(app_.musicPlayer->segments[song], nullptr) << song;
+
+  opening_.updateResults = {-1};
+  app_.Step();
+  EXPECT_EQ(app_.musicPlayer->currentSlot, 0u);
+  app_.Step();
+  app_.Step();
+  EXPECT_EQ(app_.state, 21);
+  EXPECT_EQ(app_.musicPlayer->currentSlot, 1u);
+
+  RenderDevice* device = app_.renderDevice;
+  HWND other = MakeWindow();
+  EXPECT_EQ(app_.Init(other), E_FAIL);
+  EXPECT_EQ(app_.window, other) << "only the stored window changes";
+  EXPECT_EQ(app_.renderDevice, device);
+  EXPECT_EQ(app_.state, 21);
+  DestroyWindow(other);
+}
+
+TEST_F(GameAppTest, MissingSongKeepsTheControllerInStateZero) {
+  fs::remove(gameDir_ / "midi" / "m_normal.mid");
+  EXPECT_EQ(Quietly([&] { return app_.Init(window_); }), 0);
+  EXPECT_EQ(app_.state, 0);
+  ASSERT_EQ(MessageBoxLog().size(), 1u);
+  EXPECT_NE(MessageBoxLog()[0].find("m_normal.mid"), std::string::npos);
+  EXPECT_EQ(app_.musicPlayer->segments[4], nullptr) << "later songs are not loaded";
+  EXPECT_EQ(app_.Step(), 1);
+  EXPECT_TRUE(log_.empty());
+  EXPECT_EQ(host_->PresentCount(), 0);
+
+  RenderDevice* device = app_.renderDevice;
+  EXPECT_EQ(app_.Init(window_), E_FAIL) << "a second call would make a second device";
+  EXPECT_EQ(app_.renderDevice, device);
+}
+
+TEST_F(GameAppTest, DeviceThatCannotBeMadeFailsInit) {
+  g_driverProfile.failingCalls = {"DirectDrawCreateEx"};
+  EXPECT_EQ(app_.Init(window_), E_FAIL);
+  EXPECT_EQ(app_.state, 0);
+  EXPECT_NE(app_.renderDevice, nullptr) << "kept for ReleaseDevices";
+  EXPECT_EQ(app_.musicPlayer, nullptr);
+  app_.ReleaseDevices();
+  app_.ReleaseDevices();
+  EXPECT_EQ(app_.renderDevice, nullptr);
+}
+
+TEST_F(GameAppTest, RestoringTheDeviceRestoresTheCurrentScreenOnly) {
+  MakeDevice();
+  const struct {
+    int state;
+    const char* restored;
+  } cases[] = {{11, "opening.Restore"}, {21, "title.Restore"}, {31, "game.Restore"}, {10, nullptr}, {20, nullptr},
+               {0, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    log_.clear();
+    app_.state = c.state;
+    EXPECT_EQ(app_.RestoreDevice(window_), 0);
+    EXPECT_NE(app_.renderDevice->device, nullptr);
+    EXPECT_EQ(log_, c.restored ? std::vector<std::string>{c.restored} : std::vector<std::string>{});
+  }
+  log_.clear();
+  g_driverProfile.failingCalls = {"DirectDrawCreateEx"};
+  app_.state = 21;
+  EXPECT_EQ(app_.RestoreDevice(window_), E_FAIL);
+  EXPECT_TRUE(log_.empty()) << "nothing to restore onto";
+}
+
+TEST_F(GameAppTest, PresentFailureIsReportedByDrawAndIgnoredByStep) {
+  MakeDevice();
+  app_.state = 21;
+  EXPECT_EQ(app_.Draw(), 0);
+  app_.renderDevice->ReleaseAll();
+  EXPECT_EQ(app_.Draw(), E_FAIL);
+  EXPECT_EQ(app_.Step(), 1);
+}
+
+}  // namespace
+}  // namespace app_test
