@@ -3,6 +3,7 @@
 #include <fluidsynth.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -85,12 +86,22 @@ void FluidSynthesizer::Send(const MidiEvent& event) {
   }
 }
 
-void FluidSynthesizer::AllSoundsOff() { fluid_synth_all_sounds_off(synth_, -1); }
+// The voices end at once, but the reverb would ring on for a second: the
+// output stays muted until the next song starts, while the synthesizer
+// runs on so the tail dies away unheard.
+void FluidSynthesizer::AllSoundsOff() {
+  fluid_synth_all_sounds_off(synth_, -1);
+  muted_ = true;
+}
 
-void FluidSynthesizer::Reset() { fluid_synth_system_reset(synth_); }
+void FluidSynthesizer::Reset() {
+  fluid_synth_system_reset(synth_);
+  muted_ = false;
+}
 
 void FluidSynthesizer::Render(float* stereo, int frames) {
   fluid_synth_write_float(synth_, frames, stereo, 0, 2, stereo, 1, 2);
+  if (muted_) std::fill(stereo, stereo + 2 * frames, 0.0f);
 }
 
 std::vector<std::string> SoundFontCandidates() {

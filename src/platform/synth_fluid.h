@@ -28,6 +28,7 @@ class FluidSynthesizer final : public MidiSink {
 
   _fluid_hashtable_t* settings_;
   _fluid_synth_t* synth_;
+  bool muted_ = false;
 };
 
 // Where the SoundFont is looked for: the file that LIRAE_SOUNDFONT names
