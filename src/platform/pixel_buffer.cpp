@@ -67,11 +67,14 @@ static uint32_t ChannelMask(const DDPIXELFORMAT& format, int i) {
 
 // The channel's raw value for an 8-bit level: the level's top bits, or the
 // level shifted up for channels wider than 8 bits.
+static uint32_t EncodeLevel(uint32_t level, int bits, int shift) {
+  const uint32_t raw = bits >= 8 ? level << (bits - 8) : level >> (8 - bits);
+  return raw << shift;
+}
+
 static uint32_t EncodeChannel(uint32_t mask, uint32_t level) {
   if (mask == 0) return 0;
-  const int bits = std::popcount(mask);
-  const uint32_t raw = bits >= 8 ? level << (bits - 8) : level >> (8 - bits);
-  return raw << std::countr_zero(mask);
+  return EncodeLevel(level, std::popcount(mask), std::countr_zero(mask));
 }
 
 static uint32_t DecodeChannel(uint32_t mask, uint32_t value) {
@@ -84,7 +87,6 @@ PixelCodec::PixelCodec(const DDPIXELFORMAT& format) : bytes_(BytesPerPixel(forma
   for (int i = 0; i < 4; ++i) {
     Channel& c = channels_[i];
     const uint32_t mask = ChannelMask(format, i);
-    c.mask = mask;
     colourBits_ |= mask;
     if (mask == 0) continue;
     c.shift = std::countr_zero(mask);
@@ -99,7 +101,11 @@ PixelCodec::PixelCodec(const DDPIXELFORMAT& format) : bytes_(BytesPerPixel(forma
 
 uint32_t PixelCodec::FromArgb(uint32_t argb) const {
   uint32_t value = 0;
-  for (int i = 0; i < 4; ++i) value |= EncodeChannel(channels_[i].mask, (argb >> (8 * i)) & 0xFF);
+  for (int i = 0; i < 4; ++i) {
+    const Channel& c = channels_[i];
+    if (c.bits == 0) continue;
+    value |= EncodeLevel((argb >> (8 * i)) & 0xFF, c.bits, c.shift);
+  }
   return value;
 }
 

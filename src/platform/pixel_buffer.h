@@ -52,7 +52,6 @@ class PixelCodec {
 
  private:
   struct Channel {
-    uint32_t mask = 0;
     int shift = 0;
     int bits = 0;
     int dropped = 0;       // low bits beyond 8 that do not reach the ARGB value

@@ -38,6 +38,7 @@ struct RasterSettings {
   bool blend = false;
   DWORD srcBlend = 2;   // D3DBLEND_ONE
   DWORD destBlend = 1;  // D3DBLEND_ZERO
+  DWORD cullMode = 3;   // D3DCULL_CCW
 };
 
 class Rasterizer {
@@ -48,9 +49,6 @@ class Rasterizer {
   void DrawTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c);
 
  private:
-  struct ScreenVertex;
-  void FillTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c);
-
   RasterTarget target_;
   RasterSettings settings_;
   const ArgbImage* texture_;
