@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/game_path.h"
+
 namespace {
 
 struct PatternDeleter {
@@ -18,18 +20,10 @@ bool IsFile(const char* path) {
   return path != nullptr && stat(path, &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool EqualsIgnoringAsciiCase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(*a) != lower(*b)) return false;
-  }
-  return *a == *b;
-}
-
 bool HasFamily(FcPattern* font, const std::string& family) {
   FcChar8* name = nullptr;
   for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
-    if (EqualsIgnoringAsciiCase(reinterpret_cast<const char*>(name), family.c_str())) return true;
+    if (EqualsIgnoringAsciiCase(reinterpret_cast<const char*>(name), family)) return true;
   }
   return false;
 }

@@ -33,8 +33,6 @@ int RoundDiv(int64_t numerator, int64_t denominator) {
   return static_cast<int>((numerator + denominator / 2) / denominator);
 }
 
-int FloorHalf(int value) { return value >= 0 ? value / 2 : -((1 - value) / 2); }
-
 // Ascent and ascent + descent in font units: the Windows metrics when the
 // font has them (they define the GDI cell), else the typographic ones.
 struct VerticalMetrics {
@@ -139,7 +137,7 @@ Glyph FontRenderer::Render(std::string_view character) const {
   if (slot->bitmap.pixel_mode != FT_PIXEL_MODE_MONO && slot->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) return glyph;
   // A glyph whose own advance differs from its cell is centred in it.
   int advance = static_cast<int>((slot->advance.x + 32) >> 6);
-  glyph.left = FloorHalf(CellWidth(character.size()) - advance) + slot->bitmap_left;
+  glyph.left = CentringOffset(CellWidth(character.size()) - advance) + slot->bitmap_left;
   glyph.top = baseline_ - slot->bitmap_top;
   CopyInk(slot->bitmap, glyph);
   return glyph;

@@ -13,6 +13,10 @@
 
 #include "platform/font_locator.h"
 
+// The offset that centres something in a space spare pixels wider than
+// it (negative when it is wider), rounding towards the left.
+inline int CentringOffset(int spare) { return spare >= 0 ? spare / 2 : -((1 - spare) / 2); }
+
 struct Glyph {
   int left = 0;  // from the character cell's left edge
   int top = 0;   // from the cell's top edge

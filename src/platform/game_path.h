@@ -12,3 +12,6 @@
 // absolute name, a drive letter, or a ".." component is refused. Returns
 // the path to open, or nothing when the file cannot be found or is refused.
 std::optional<std::string> ResolveGamePath(std::string_view windowsName);
+
+// Windows compares names without regard to ASCII letter case.
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);

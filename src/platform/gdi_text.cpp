@@ -28,8 +28,6 @@ FontRenderer* RendererOf(GdiFont* font) {
   return font->renderer;
 }
 
-int FloorHalf(int value) { return value >= 0 ? value / 2 : -((1 - value) / 2); }
-
 void DrawGlyph(const PixelBuffer& target, int x, int y, const Glyph& glyph, const ClipBox& clip, uint32_t value) {
   for (int row = 0; row < glyph.height; ++row) {
     int py = y + row;
@@ -107,7 +105,7 @@ int DrawTextA(HDC dc, const char* text, int byteCount, RECT* rect, UINT format) 
   ForEachLine(all, [&](std::string_view line) {
     if (font != nullptr && context->target.pixels != nullptr && y < clip.bottom) {
       int width = LineWidth(*font, line);
-      int x = (format & DT_CENTER) ? rect->left + FloorHalf(rect->right - rect->left - width) : rect->left;
+      int x = (format & DT_CENTER) ? rect->left + CentringOffset(rect->right - rect->left - width) : rect->left;
       DrawLine(*context, *font, x, y, line, clip);
     }
     y += lineHeight;
