@@ -110,6 +110,8 @@ void GameScreen::Release() {
   background.Release();
   fader.Release();
   messageWindow.Release();
+  // The choice boxes go too: nothing of a game's pictures outlives it.
+  selectionWindow.Release();
   DestroyCharacters();
   std::fill(std::begin(variables), std::end(variables), 0);
   waiting = 0;

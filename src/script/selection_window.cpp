@@ -30,7 +30,9 @@ SelectionWindow::SelectionWindow() {
   std::memset(texts, 0, sizeof texts);
 }
 
-SelectionWindow::~SelectionWindow() {
+SelectionWindow::~SelectionWindow() { Release(); }
+
+void SelectionWindow::Release() {
   closed = 1;
   count = 0;
   hovered = -1;

@@ -17,6 +17,8 @@ class SelectionWindow {
   int PollChoice();
   int Draw(RenderDevice& device);
   int Restore(RenderDevice& device);
+  // Closes the window and gives up its pictures; Init loads them again.
+  void Release();
 
   int closed = 1;
   int count = 0;
