@@ -137,7 +137,7 @@ Glyph FontRenderer::Render(std::string_view character) const {
   if (slot->bitmap.pixel_mode != FT_PIXEL_MODE_MONO && slot->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) return glyph;
   // A glyph whose own advance differs from its cell is centred in it.
   int advance = static_cast<int>((slot->advance.x + 32) >> 6);
-  glyph.left = CentringOffset(CellWidth(character.size()) - advance) + slot->bitmap_left;
+  glyph.left = static_cast<int>(CentringOffset(CellWidth(character.size()) - advance)) + slot->bitmap_left;
   glyph.top = baseline_ - slot->bitmap_top;
   CopyInk(slot->bitmap, glyph);
   return glyph;

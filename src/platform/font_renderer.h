@@ -15,7 +15,7 @@
 
 // The offset that centres something in a space spare pixels wider than
 // it (negative when it is wider), rounding towards the left.
-inline int CentringOffset(int spare) { return spare >= 0 ? spare / 2 : -((1 - spare) / 2); }
+inline int64_t CentringOffset(int64_t spare) { return spare >= 0 ? spare / 2 : -((1 - spare) / 2); }
 
 struct Glyph {
   int left = 0;  // from the character cell's left edge

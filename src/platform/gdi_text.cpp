@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -28,26 +29,29 @@ FontRenderer* RendererOf(GdiFont* font) {
   return font->renderer;
 }
 
-void DrawGlyph(const PixelBuffer& target, int x, int y, const Glyph& glyph, const ClipBox& clip, uint32_t value) {
+// Positions are 64-bit: callers may place text anywhere an int reaches.
+void DrawGlyph(const PixelBuffer& target, int64_t x, int64_t y, const Glyph& glyph, const ClipBox& clip,
+               uint32_t value) {
   for (int row = 0; row < glyph.height; ++row) {
-    int py = y + row;
+    int64_t py = y + row;
     if (py < clip.top || py >= clip.bottom) continue;
     for (int column = 0; column < glyph.width; ++column) {
-      int px = x + column;
+      int64_t px = x + column;
       if (px < clip.left || px >= clip.right || !glyph.ink[static_cast<size_t>(row) * glyph.width + column]) continue;
-      WritePixel(target, px, py, value);
+      WritePixel(target, static_cast<int>(px), static_cast<int>(py), value);
     }
   }
 }
 
 // Pixels of a line on the byte grid.
-int LineWidth(const FontRenderer& font, std::string_view line) {
-  int width = 0;
+int64_t LineWidth(const FontRenderer& font, std::string_view line) {
+  int64_t width = 0;
   for (size_t pos = 0, bytes; (bytes = Cp949CharLength(line, pos)) > 0; pos += bytes) width += font.CellWidth(bytes);
   return width;
 }
 
-void DrawLine(const DeviceContext& dc, FontRenderer& font, int x, int y, std::string_view line, const ClipBox& clip) {
+void DrawLine(const DeviceContext& dc, FontRenderer& font, int64_t x, int64_t y, std::string_view line,
+              const ClipBox& clip) {
   COLORREF colour = dc.textColour;
   uint32_t value = PackRgb(dc.target.format, colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
   for (size_t pos = 0, bytes; (bytes = Cp949CharLength(line, pos)) > 0; pos += bytes) {
@@ -100,17 +104,18 @@ int DrawTextA(HDC dc, const char* text, int byteCount, RECT* rect, UINT format) 
   std::string_view all(text, byteCount == -1 ? std::strlen(text) : static_cast<size_t>(byteCount));
   FontRenderer* font = RendererOf(context->font);
   int lineHeight = font ? font->CellHeight() : std::abs(context->font->height);
-  int y = rect->top;
+  int64_t y = rect->top;
   ClipBox clip = Intersect(TargetBox(context->target), *rect);
   ForEachLine(all, [&](std::string_view line) {
     if (font != nullptr && context->target.pixels != nullptr && y < clip.bottom) {
-      int width = LineWidth(*font, line);
-      int x = (format & DT_CENTER) ? rect->left + CentringOffset(rect->right - rect->left - width) : rect->left;
+      int64_t width = LineWidth(*font, line);
+      int64_t spare = int64_t{rect->right} - rect->left - width;
+      int64_t x = rect->left + ((format & DT_CENTER) ? CentringOffset(spare) : 0);
       DrawLine(*context, *font, x, y, line, clip);
     }
     y += lineHeight;
   });
-  return y - rect->top;
+  return static_cast<int>(std::min<int64_t>(y - rect->top, INT32_MAX));
 }
 
 int lstrlenA(const char* text) { return text ? static_cast<int>(std::strlen(text)) : 0; }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -136,6 +137,19 @@ TEST_F(GdiTextTest, DrawTextIsClippedToItsRectangle) {
   EXPECT_GE(e.top, 10);
   EXPECT_LE(e.bottom, 17);
   EXPECT_EQ(e.bottom, 17);  // the band cut the glyphs, which reach lower
+}
+
+TEST_F(GdiTextTest, ExtremePositionsDrawNothingAndDoNotOverflow) {
+  TestSurface surface(16, 16, Format32(), kBackground);
+  Prepare(surface);
+  std::string text = std::string(kGa) + "WW\nWW";
+  for (int x : {INT32_MAX, INT32_MAX - 3, INT32_MIN, INT32_MIN + 1}) {
+    EXPECT_TRUE(TextOutA(surface.Dc(), x, 0, text.data(), static_cast<int>(text.size())));
+    EXPECT_TRUE(TextOutA(surface.Dc(), 0, x, text.data(), static_cast<int>(text.size())));
+    RECT wide{x, INT32_MAX - 20, INT32_MAX, INT32_MAX};
+    DrawTextA(surface.Dc(), text.c_str(), -1, &wide, DT_CENTER);
+  }
+  EXPECT_TRUE(surface.SamePixels(TestSurface(16, 16, Format32(), kBackground)));
 }
 
 TEST_F(GdiTextTest, DrawsInTheSurfacesFormat) {
