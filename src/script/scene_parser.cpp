@@ -83,7 +83,7 @@ class ArgumentScanner {
   static void CopyCut(char* field, size_t size, std::string_view text, LineObserver* observer) {
     const size_t length = CutLength(text, size - 1);
     if (length < text.size() && observer) observer->Note({LineIssue::TextCut, 0, static_cast<int64_t>(text.size())});
-    std::memcpy(field, text.data(), length);
+    if (length > 0) std::memcpy(field, text.data(), length);
     field[length] = '\0';
   }
 
