@@ -159,16 +159,19 @@ void HangulTextLine(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(TheScene().device.PrintText(20, 400, line.c_str(), RGB(255, 255, 255)));
 }
 
-// Prints the usual table, then each benchmark's time per iteration as a
-// multiple of the frame copy's.
+// Prints the usual table, then each benchmark's real time per iteration
+// as a multiple of the frame copy's.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-      times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-      order_.push_back(run.benchmark_name());
+      // With repetitions, the median stands for the benchmark.
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+      if (run.error_occurred) continue;
+      const std::string& name = run.run_name.function_name;
+      if (!times_.count(name)) order_.push_back(name);
+      times_[name] = run.GetAdjustedRealTime();
     }
   }
 
