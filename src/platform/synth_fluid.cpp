@@ -38,6 +38,10 @@ std::unique_ptr<FluidSynthesizer> FluidSynthesizer::Create(const std::string& so
   fluid_settings_setnum(settings, "synth.sample-rate", sampleRate);
   fluid_settings_setint(settings, "synth.polyphony", kPolyphony);
   fluid_settings_setint(settings, "synth.cpu-cores", 1);
+  // Reverb and chorus would cost CPU on every frame, even in silence, which
+  // the game spends mostly waiting on a line.
+  fluid_settings_setint(settings, "synth.reverb.active", 0);
+  fluid_settings_setint(settings, "synth.chorus.active", 0);
   fluid_synth_t* synth = new_fluid_synth(settings);
   if (synth == nullptr) {
     delete_fluid_settings(settings);
@@ -86,9 +90,9 @@ void FluidSynthesizer::Send(const MidiEvent& event) {
   }
 }
 
-// The voices end at once, but the reverb would ring on for a second: the
-// output stays muted until the next song starts, while the synthesizer
-// runs on so the tail dies away unheard.
+// The synthesizer fades its voices out over the next block or so; stopping
+// means silence on the very next frame, so the output stays muted until
+// the next song starts while the fade dies away unheard.
 void FluidSynthesizer::AllSoundsOff() {
   fluid_synth_all_sounds_off(synth_, -1);
   muted_ = true;
