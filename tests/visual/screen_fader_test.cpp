@@ -112,6 +112,24 @@ TEST_F(ScreenFaderDrawTest, OpaqueFadeCoversTheWholeScreen) {
   EXPECT_EQ(DrawOver(kWhite, fader).Count(kBlack), 640 * 480);
 }
 
+TEST_F(ScreenFaderDrawTest, FaderKeepsTheWorldTransformOfTheLastQuad) {
+  ScreenFader fader;
+  fader.SetColour(Device(), 0xFF000000);
+  fader.SetMode(2);
+  QuadSprite quad;
+  quad.scale = 0.25f;
+  quad.SetAlpha(0);  // sets the transform, draws nothing
+  Clear(kWhite);
+  ASSERT_NE(Device().Begin3D(), nullptr);
+  quad.Draw(Device());
+  fader.Draw(Device());
+  Device().End3D();
+  const Image frame = Frame();
+  EXPECT_EQ(frame.At(320, 240), kBlack);
+  EXPECT_EQ(frame.At(0, 0), kWhite) << "the fader shrank with the quad's scale";
+  EXPECT_GT(frame.Count(kWhite), 640 * 480 / 2);
+}
+
 TEST_F(ScreenFaderDrawTest, FadeBelowTwoIsNotDrawn) {
   ScreenFader fader;
   fader.SetColour(Device(), 0xFF000000);
