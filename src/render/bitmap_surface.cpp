@@ -79,9 +79,10 @@ HRESULT CopyBitmapToSurface(IDirectDrawSurface7* surface, HBITMAP bitmap) {
   HDC target = nullptr;
   const HRESULT result = surface->GetDC(&target);
   if (SUCCEEDED(result)) {
-    if (memory)
+    if (memory) {
       StretchBlt(target, 0, 0, static_cast<int>(desc.dwWidth), static_cast<int>(desc.dwHeight), memory, 0, 0,
                  bitmapWidth, bitmapHeight, SRCCOPY);
+    }
     surface->ReleaseDC(target);
   }
   if (memory) DeleteDC(memory);
