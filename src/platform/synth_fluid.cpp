@@ -14,6 +14,9 @@ namespace {
 
 // Enough voices for six GM songs; fewer than the default keeps memory small.
 constexpr int kPolyphony = 128;
+// FluidSynth's default gain leaves a small song near -27 dB; this brings it
+// to a usual background level with room for a full arrangement.
+constexpr double kGain = 0.5;
 
 // Our own stderr line explains a failure; FluidSynth's chatter would only
 // add noise to every run.
@@ -37,6 +40,7 @@ std::unique_ptr<FluidSynthesizer> FluidSynthesizer::Create(const std::string& so
   }
   fluid_settings_setnum(settings, "synth.sample-rate", sampleRate);
   fluid_settings_setint(settings, "synth.polyphony", kPolyphony);
+  fluid_settings_setnum(settings, "synth.gain", kGain);
   fluid_settings_setint(settings, "synth.cpu-cores", 1);
   // Reverb and chorus would cost CPU on every frame, even in silence, which
   // the game spends mostly waiting on a line.
