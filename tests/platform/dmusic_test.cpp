@@ -80,6 +80,7 @@ TEST_F(DirectMusicTest, LoaderResolvesWindowsNamesInsideTheGameDirectory) {
   WriteFile("Midi/M_Op.mid", ContinuousBar());
   WriteFile("Midi/bad.mid", Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1});
   WriteFile("outside.mid", ContinuousBar());
+  WriteFile("Midi/\xEC\x98\xA4\xEB\xA5\x98.mid", ContinuousBar());  // 오류.mid, named in UTF-8 on disk
   struct Case {
     const wchar_t* name;
     HRESULT result;
@@ -88,6 +89,7 @@ TEST_F(DirectMusicTest, LoaderResolvesWindowsNamesInsideTheGameDirectory) {
       {L"midi\\m_op.mid", S_OK},
       {L"MIDI\\M_OP.MID", S_OK},
       {L"midi/m_op.mid", S_OK},
+      {L"midi\\\uC624\uB958.mid", S_OK},
       {L"midi\\missing.mid", DMUS_E_LOADER_FAILEDOPEN},
       {L"midi\\..\\outside.mid", DMUS_E_LOADER_FAILEDOPEN},
       {L"/etc/hostname", DMUS_E_LOADER_FAILEDOPEN},
