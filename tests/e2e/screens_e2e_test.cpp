@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "screens/screens_fixture.h"
@@ -52,10 +51,12 @@ struct TraceLine {
   int hovered = -2;
 };
 
+// The integer after "name": in one flat JSON line.
 int Field(const std::string& line, const char* name, int missing) {
-  std::smatch match;
-  if (!std::regex_search(line, match, std::regex(std::string("\"") + name + "\":\\s*(-?\\d+)"))) return missing;
-  return std::stoi(match[1]);
+  const std::string key = std::string("\"") + name + "\":";
+  const size_t at = line.find(key);
+  if (at == std::string::npos) return missing;
+  return static_cast<int>(std::strtol(line.c_str() + at + key.size(), nullptr, 10));
 }
 
 std::vector<TraceLine> ReadTrace(const std::filesystem::path& path) {
