@@ -119,20 +119,22 @@ std::vector<std::string> SoundFontCandidates() {
           "/usr/share/sounds/sf2/FluidR3_GM.sf2"};
 }
 
+// Never destroyed: the game's static objects close the audio device only
+// while the program ends, and the device may render until then.
 MidiSink* SharedSynthesizer() {
   static std::once_flag once;
-  static std::unique_ptr<FluidSynthesizer> shared;
+  static FluidSynthesizer* shared = nullptr;
   std::call_once(once, [] {
     std::string reason;
     std::string looked;
     for (const std::string& path : SoundFontCandidates()) {
       looked += (looked.empty() ? "" : ", ") + path;
       if (access(path.c_str(), R_OK) != 0) continue;
-      shared = FluidSynthesizer::Create(path, kAudioSampleRate, &reason);
+      shared = FluidSynthesizer::Create(path, kAudioSampleRate, &reason).release();
       if (shared) return;
     }
     if (reason.empty()) reason = "no SoundFont found (looked for " + looked + "; LIRAE_SOUNDFONT names another)";
     std::fprintf(stderr, "lirae: music is silent: %s\n", reason.c_str());
   });
-  return shared.get();
+  return shared;
 }
