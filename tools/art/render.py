@@ -251,9 +251,10 @@ BACKGROUNDS = ("op_bg00s", "op_bg01s", "op_bg02s", "bg_town", "bg_room", "bg_obs
 
 
 def render_hill():
-    """The hill by night, and the same hill under the meteor shower."""
-    save("bg_hill", render_svg("bg_hill", hidden=("meteors",)), keyed=False)
-    save("bg_meteor", render_svg("bg_hill"), keyed=False)
+    """The hill by night: clouded, glimpsed through torn clouds, under the shower."""
+    save("bg_hill", render_svg("bg_hill", hidden=("meteors", "rifts")), keyed=False)
+    save("bg_glimpse", render_svg("bg_hill", hidden=("shower", "clouds")), keyed=False)
+    save("bg_meteor", render_svg("bg_hill", hidden=("clouds", "rifts")), keyed=False)
 
 OUTPUTS = {
     "yr": lambda: render_figure("yr"),
