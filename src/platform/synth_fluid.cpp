@@ -133,7 +133,7 @@ MidiSink* SharedSynthesizer() {
       shared = FluidSynthesizer::Create(path, kAudioSampleRate, &reason).release();
       if (shared) return;
     }
-    if (reason.empty()) reason = "no SoundFont found (looked for " + looked + "; LIRAE_SOUNDFONT names another)";
+    if (reason.empty()) reason = "no readable SoundFont (looked for " + looked + "; LIRAE_SOUNDFONT may name one)";
     std::fprintf(stderr, "lirae: music is silent: %s\n", reason.c_str());
   });
   return shared;
