@@ -35,9 +35,9 @@ class HeadlessHostTest : public ::testing::Test {
     fs::create_directories(dir_);
   }
   void TearDown() override {
+    SetCurrentHost(nullptr);  // the test's host is gone already
     if (IsLiveWindow(window_)) DestroyWindow(window_);
     ClearMessageQueue();
-    SetCurrentHost(nullptr);
     fs::remove_all(dir_);
   }
   void Use(HeadlessHost* host) {
