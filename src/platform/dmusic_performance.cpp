@@ -79,7 +79,7 @@ HRESULT MidiPerformance::AddPort(IDirectMusicPort* port) {
   if (host.OpenAudio(this, &error)) {
     audioHost_ = &host;
   } else {
-    std::fprintf(stderr, "lirae: music is silent: no audio device (%s)\n", error.c_str());
+    std::fprintf(stderr, "lirae: music is silent: the audio device cannot be opened (%s)\n", error.c_str());
   }
   return S_OK;
 }

@@ -188,7 +188,7 @@ TEST_F(MusicPlayerTest, WithoutAnAudioDeviceTheGameGoesOnInSilence) {
   testing::internal::CaptureStderr();
   ASSERT_EQ(player_.Init(6), 0);
   const std::string said = testing::internal::GetCapturedStderr();
-  EXPECT_NE(said.find("music is silent: no audio device (test device refused)"), std::string::npos) << said;
+  EXPECT_NE(said.find("music is silent: the audio device cannot be opened (test device refused)"), std::string::npos) << said;
   ASSERT_EQ(LoadSongs(), 6);
   ASSERT_EQ(player_.Play(0), 0);
   EXPECT_EQ(IsPlaying(), S_OK);
