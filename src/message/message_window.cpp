@@ -4,6 +4,7 @@
 
 #include "app/globals.h"
 #include "app/key_state.h"
+#include "message/keyed_picture.h"
 #include "platform/ddraw.h"
 #include "render/render_device.h"
 #include "visual/text_field.h"
@@ -15,11 +16,6 @@ constexpr const char kButtonFile[] = "data\\textwnd_btn.bmp";
 constexpr const char kWaitFile[] = "data\\textwnd_wait.bmp";
 constexpr int kWaitFrames = 6;
 constexpr int kWaitTicksPerFrame = 17;
-
-int LoadKeyed(Picture& picture, RenderDevice& device, const char* fileName) {
-  if (picture.Load(device, fileName) < 0 || picture.UseColourKey() < 0) return E_FAIL;
-  return 0;
-}
 
 bool TakePress(int key) {
   if (g_keyState.pressed[key] == 0) return false;
@@ -41,9 +37,9 @@ void BlitPart(RenderDevice& device, const Picture& picture, RECT source, int x, 
 MessageWindow::~MessageWindow() { Release(); }
 
 int MessageWindow::Init(RenderDevice& device) {
-  if (LoadKeyed(windowPicture, device, kWindowFile) < 0) return E_FAIL;
-  if (LoadKeyed(buttonPicture, device, kButtonFile) < 0) return E_FAIL;
-  return LoadKeyed(waitPicture, device, kWaitFile);
+  if (LoadKeyedPicture(windowPicture, device, kWindowFile) < 0) return E_FAIL;
+  if (LoadKeyedPicture(buttonPicture, device, kButtonFile) < 0) return E_FAIL;
+  return LoadKeyedPicture(waitPicture, device, kWaitFile);
 }
 
 void MessageWindow::Release() {

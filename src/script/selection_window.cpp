@@ -4,6 +4,7 @@
 
 #include "app/globals.h"
 #include "app/key_state.h"
+#include "message/keyed_picture.h"
 #include "render/render_device.h"
 #include "script/script_texts.h"
 #include "visual/text_field.h"
@@ -12,11 +13,6 @@ namespace {
 
 constexpr const char kBoxFile[] = "data\\selwnd.bmp";
 constexpr const char kCheckMarkFile[] = "data\\selcheck.bmp";
-
-int LoadKeyed(Picture& picture, RenderDevice& device, const char* fileName) {
-  if (picture.Load(device, fileName) < 0 || picture.UseColourKey() < 0) return E_FAIL;
-  return 0;
-}
 
 }  // namespace
 
@@ -43,8 +39,8 @@ void SelectionWindow::Release() {
 
 int SelectionWindow::Init(RenderDevice& device) {
   count = 0;
-  if (LoadKeyed(box, device, kBoxFile) < 0) return E_FAIL;
-  return LoadKeyed(checkMark, device, kCheckMarkFile);
+  if (LoadKeyedPicture(box, device, kBoxFile) < 0) return E_FAIL;
+  return LoadKeyedPicture(checkMark, device, kCheckMarkFile);
 }
 
 int SelectionWindow::Restore(RenderDevice& device) {
