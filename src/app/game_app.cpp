@@ -161,7 +161,11 @@ int GameApp::RestoreDevice(HWND newWindow) {
   return 0;
 }
 
+// The running screen's images were made with the device about to go, so
+// they go first rather than outliving it until the program's very end.
 void GameApp::ReleaseDevices() {
+  Screen* running = renderDevice ? CurrentScreen() : nullptr;
+  if (running) running->Release();
   delete renderDevice;
   renderDevice = nullptr;
   delete musicPlayer;

@@ -228,6 +228,19 @@ TEST_F(GameAppTest, RestoringTheDeviceRestoresTheCurrentScreenOnly) {
   EXPECT_TRUE(log_.empty()) << "nothing to restore onto";
 }
 
+TEST_F(GameAppTest, ReleasingTheDevicesReleasesTheRunningScreenFirst) {
+  MakeDevice();
+  app_.state = 21;
+  app_.ReleaseDevices();
+  app_.ReleaseDevices();
+  EXPECT_EQ(log_, std::vector<std::string>{"title.Release"});
+  EXPECT_EQ(app_.renderDevice, nullptr);
+  MakeDevice();
+  app_.state = 20;
+  app_.ReleaseDevices();
+  EXPECT_EQ(log_.size(), 1u) << "a screen not yet entered holds nothing";
+}
+
 TEST_F(GameAppTest, PresentFailureIsReportedByDrawAndIgnoredByStep) {
   MakeDevice();
   app_.state = 21;
