@@ -65,11 +65,20 @@ class ScreensFlowTest : public ScreenTest {
     for (int i = 0; i < count; ++i) ASSERT_EQ(app_->Step(), 1);
   }
 
-  // Escape cuts the opening; its end comes 611 updates later.
+  // Escape cuts the opening. Its end comes 611 fader updates later (the
+  // opening's own tests count them); here the fader is moved on to save
+  // the frames in between.
+  void CutOpening() {
+    ASSERT_EQ(Tap(VK_ESCAPE), 1);
+    ASSERT_EQ(app_->opening.fader.mode, 1);
+    app_->opening.fader.frameCounter = 600;
+    StepUntilState(20, 20);
+  }
+
   void EnterTitle() {
     StepUntilState(11, 1);
-    ASSERT_EQ(Tap(VK_ESCAPE), 1);
-    StepUntilState(21, 700);
+    CutOpening();
+    StepUntilState(21, 1);
   }
 
   std::unique_ptr<GameApp> app_;
@@ -122,8 +131,8 @@ TEST_F(ScreensFlowTest, ClickDuringTheOpeningDoesNotReachTheTitle) {
   ASSERT_EQ(Tap(VK_LBUTTON), 1);
   EXPECT_EQ(app_->state, 11);
   EXPECT_EQ(g_keyState.pressed[VK_LBUTTON], 1);  // the opening takes no presses
-  ASSERT_EQ(Tap(VK_ESCAPE), 1);
-  StepUntilState(21, 700);
+  CutOpening();
+  StepUntilState(21, 1);
   StepTimes(5);
   EXPECT_EQ(app_->state, 21);
   EXPECT_EQ(app_->title.hovered, 0);
@@ -143,8 +152,7 @@ TEST_F(ScreensFlowTest, OpeningIsDrawnFromTheFirstStepAndTheTransitionFrameIsBla
   EXPECT_EQ(app_->state, 11);
   ASSERT_FALSE(screensHost_.lastFrame.empty());
   EXPECT_EQ(screensHost_.lastFrame[0] & 0xFFFFFFu, 0xFFFFD6u);
-  ASSERT_EQ(Tap(VK_ESCAPE), 1);
-  StepUntilState(20, 700);
+  CutOpening();
   EXPECT_EQ(screensHost_.lastFrame[0] & 0xFFFFFFu, 0u);
   EXPECT_EQ(app_->opening.frame, 0);
 }
