@@ -260,5 +260,14 @@ TEST_F(OpeningScreenTest, MissingBackgroundBitmapsStillRun) {
   EXPECT_EQ(opening_.backgrounds[0].alpha, 255);
 }
 
+TEST_F(OpeningScreenTest, RestoreRefillsLostTexturesOnARecreatedDevice) {
+  RunUpdates(2200);
+  Device().ReleaseAll();
+  MarkAllSurfacesLost();
+  ASSERT_GE(Device().Create(window_), 0);
+  EXPECT_EQ(opening_.Restore(Device()), 0);
+  EXPECT_EQ(DrawFrame().At(150, 300), kBackgroundColours[0]);
+}
+
 }  // namespace
 }  // namespace screens_test

@@ -217,5 +217,17 @@ TEST_F(TitleScreenTest, InitAgainAfterReleaseRestartsTheFade) {
   EXPECT_NE(title_.titlePicture.surface, nullptr);
 }
 
+TEST_F(TitleScreenTest, RestoreRefillsLostPicturesOnARecreatedDevice) {
+  InitWithBitmaps();
+  FinishFade();
+  Device().ReleaseAll();
+  MarkAllSurfacesLost();
+  ASSERT_GE(Device().Create(window_), 0);
+  EXPECT_EQ(title_.Restore(Device()), 0);
+  const Image frame = DrawWithMouseAt(kItems[3].hit.left, kItems[3].hit.top);
+  EXPECT_EQ(frame.At(100, 100), kTitleColour);
+  EXPECT_EQ(frame.Count(kStripColours[3]), 261 * 38);
+}
+
 }  // namespace
 }  // namespace screens_test
