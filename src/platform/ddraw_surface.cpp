@@ -9,9 +9,11 @@ namespace {
 // Rows start on 16-byte boundaries, so callers must honour the pitch.
 constexpr int kRowAlignment = 16;
 
+// Never destroyed: surfaces held by static objects are released after
+// every other static has gone.
 std::vector<DirectDrawSurface*>& LiveSurfaces() {
-  static std::vector<DirectDrawSurface*> surfaces;
-  return surfaces;
+  static auto* surfaces = new std::vector<DirectDrawSurface*>;
+  return *surfaces;
 }
 
 int PitchFor(int width, const DDPIXELFORMAT& format) {
