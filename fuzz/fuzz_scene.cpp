@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/globals.h"
 #include "app/key_state.h"
 #include "platform/host.h"
 #include "script/game_screen.h"
@@ -46,29 +47,53 @@ void ParseLines(const std::string& text) {
   }
 }
 
+// Answers every box at once and says nothing, so the run stays fast.
+class QuietHost : public Host {
+ public:
+  void PresentFrame(const FrameView&, const RECT&) override {}
+  int ShowMessageBox(HWND, const char*, const char*, UINT) override { return IDOK; }
+  SHORT AsyncKeyState(int) override { return 0; }
+  bool OpenAudio(AudioSource*, std::string*) override { return false; }
+  void CloseAudio() override {}
+  void PumpEvents(bool) override {}
+  void WindowCreated(HWND, const char*, int, int) override {}
+  void WindowShown(HWND) override {}
+  void WindowDestroyed(HWND) override {}
+};
+
+// The scene is written into a folder of its own, which is the current
+// directory only while the game screen reads it.
 void RunScene(const std::string& text) {
-  static const bool inTempDir = [] {
+  static QuietHost host;
+  static const std::filesystem::path folder = [] {
     char pattern[] = "/tmp/lirae-fuzz-scene-XXXXXX";
-    if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0) std::abort();
-    std::filesystem::create_directories("scene");
-    return true;
+    if (mkdtemp(pattern) == nullptr) std::abort();
+    std::filesystem::create_directories(std::filesystem::path(pattern) / "scene");
+    return std::filesystem::path(pattern);
   }();
-  (void)inTempDir;
+  SetCurrentHost(&host);
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
   if (std::FILE* file = std::fopen("scene/scn001.txt", "wb")) {
     std::fwrite(text.data(), 1, text.size(), file);
     std::fclose(file);
   }
-  GameScreen game;
-  if (game.LoadScene("scene\\scn001.txt")) {
-    for (int frame = 0; frame < 2000; ++frame) {
-      g_keyState.pressed[VK_RETURN] = 1;
-      g_keyState.held[VK_LBUTTON] = static_cast<uint8_t>(frame & 1 ? 0x80 : 0);
-      if (game.Update() == -1) break;
-      if (game.programCounter < 0 || game.programCounter > game.commandCount) __builtin_trap();
+  {
+    GameScreen game;
+    g_mouseX = 100;  // over the first choice box
+    g_mouseY = 120;
+    if (game.LoadScene("scene\\scn001.txt")) {
+      for (int frame = 0; frame < 2000; ++frame) {
+        g_keyState.pressed[VK_RETURN] = 1;
+        g_keyState.held[VK_LBUTTON] = static_cast<uint8_t>(frame & 1 ? 0x80 : 0);
+        if (game.Update() == -1) break;
+        if (game.programCounter < 0 || game.programCounter > game.commandCount) __builtin_trap();
+      }
     }
   }
   g_keyState.Clear();
-  MessageBoxLog().clear();
+  std::filesystem::current_path(previous);
+  SetCurrentHost(nullptr);
 }
 
 }  // namespace

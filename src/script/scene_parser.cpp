@@ -1,15 +1,17 @@
 #include "script/scene_parser.h"
 
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <new>
 
 namespace {
 
+// Indexed by CommandKind.
 constexpr std::string_view kCommandWords[] = {
-    "",          "##loadchar",  "##loadbg",   "##loadwav", "##initend",  "##appear",   "##appearpan",
-    "##say",     "##face",      "##fadeinout", "##wavout", "##midplay",  "##getval",   "##setval",
-    "##modifyval", "##autosave", "##nextscene", "##selection", "##if",   "##else",     "##endif",
+    "",           "##loadchar",  "##loadbg",    "##loadwav", "##initend", "##appear",   "##appearpan",
+    "##say",      "##face",      "##fadeinout", "##wavout",  "##midplay", "##getval",   "##setval",
+    "##modifyval", "##autosave", "##nextscene", "##selection", "##if",    "##else",     "##endif",
 };
 constexpr int kKindCount = static_cast<int>(std::size(kCommandWords)) - 1;
 

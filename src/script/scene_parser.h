@@ -25,8 +25,10 @@ enum class LineIssue {
 struct LineNote {
   LineIssue issue;
   int argument;  // 1 for the first argument after the command word; 0 for texts
-  int64_t value; // the number as written (clamped, truncated), or the count of
-                 // choices found (missing choices)
+  // The number read (NumberTruncated), the value it was clamped to
+  // (NumberClamped), the texts found (ChoicesMissing), the length before
+  // the cut (TextCut); 0 otherwise.
+  int64_t value;
 };
 
 class LineObserver {
