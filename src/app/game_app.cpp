@@ -3,6 +3,7 @@
 #include <new>
 
 #include "app/key_state.h"
+#include "app/quit_question.h"
 #include "music/music_player.h"
 #include "render/render_device.h"
 
@@ -27,11 +28,6 @@ constexpr const wchar_t* kSongFiles[] = {
 constexpr unsigned kSongCount = sizeof kSongFiles / sizeof kSongFiles[0];
 constexpr int kOpeningSong = 0;
 constexpr int kTitleSong = 1;
-
-// "정말로 끝내시겠습니까?" / "확인"
-constexpr const char* kQuitQuestion =
-    "\xC1\xA4\xB8\xBB\xB7\xCE \xB3\xA1\xB3\xBB\xBD\xC3\xB0\xDA\xBD\xC0\xB4\xCF\xB1\xEE?";
-constexpr const char* kConfirmCaption = "\xC8\xAE\xC0\xCE";
 
 }  // namespace
 
@@ -116,7 +112,7 @@ int GameApp::RunTitle() {
     return 1;
   }
   if (choice != kTitleQuit) return 1;
-  if (MessageBoxA(window, kQuitQuestion, kConfirmCaption, MB_YESNO | MB_DEFBUTTON2) == IDYES) {
+  if (AskToQuit(window)) {
     LeaveScreen(*titleScreen, kQuit);
   }
   return 1;

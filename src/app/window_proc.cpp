@@ -2,15 +2,13 @@
 
 #include "app/game_app.h"
 #include "app/globals.h"
+#include "app/quit_question.h"
 #include "app/win_main.h"
 #include "render/render_device.h"
 
 namespace {
 
-// "정말로 끝내시겠습니까?" / "확인" / "화면 복원 실패" / "오류"
-constexpr const char* kQuitQuestion =
-    "\xC1\xA4\xB8\xBB\xB7\xCE \xB3\xA1\xB3\xBB\xBD\xC3\xB0\xDA\xBD\xC0\xB4\xCF\xB1\xEE?";
-constexpr const char* kConfirmCaption = "\xC8\xAE\xC0\xCE";
+// "화면 복원 실패" / "오류"
 constexpr const char* kRestoreFailed = "\xC8\xAD\xB8\xE9 \xBA\xB9\xBF\xF8 \xBD\xC7\xC6\xD0";
 constexpr const char* kErrorCaption = "\xBF\xC0\xB7\xF9";
 
@@ -50,7 +48,7 @@ LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       if (g_renderDevice) g_renderDevice->Present();
       break;
     case WM_CLOSE:
-      if (MessageBoxA(window, kQuitQuestion, kConfirmCaption, MB_YESNO | MB_DEFBUTTON2) == IDYES) {
+      if (AskToQuit(window)) {
         DestroyWindow(window);
       }
       return 0;

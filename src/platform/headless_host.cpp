@@ -52,11 +52,7 @@ bool HeadlessHost::Finish() {
 void HeadlessHost::PresentFrame(const FrameView& frame, const RECT& destination) {
   lastWidth_ = frame.width;
   lastHeight_ = frame.height;
-  lastFrame_.resize(static_cast<size_t>(frame.width) * frame.height);
-  for (int y = 0; y < frame.height; ++y) {
-    const uint32_t* row = frame.pixels + static_cast<size_t>(y) * frame.pitch;
-    std::copy(row, row + frame.width, lastFrame_.begin() + static_cast<ptrdiff_t>(y) * frame.width);
-  }
+  PackFrame(frame, &lastFrame_);
   lastDestination_ = destination;
   ++presentCount_;
   CaptureScreenshots();

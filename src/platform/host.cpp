@@ -1,5 +1,7 @@
 #include "platform/host.h"
 
+#include <algorithm>
+
 #include "platform/headless_host.h"
 
 namespace {
@@ -18,6 +20,14 @@ Host& DefaultHost() {
 Host& CurrentHost() { return g_host ? *g_host : DefaultHost(); }
 
 void SetCurrentHost(Host* host) { g_host = host; }
+
+void PackFrame(const FrameView& frame, std::vector<uint32_t>* out) {
+  out->resize(static_cast<size_t>(frame.width) * frame.height);
+  for (int y = 0; y < frame.height; ++y) {
+    const uint32_t* row = frame.pixels + static_cast<size_t>(y) * frame.pitch;
+    std::copy(row, row + frame.width, out->begin() + static_cast<ptrdiff_t>(y) * frame.width);
+  }
+}
 
 std::vector<std::string>& MessageBoxLog() {
   static auto* log = new std::vector<std::string>;

@@ -19,6 +19,9 @@ struct FrameView {
   int pitch = 0;  // in pixels
 };
 
+// Copies the frame's rows into out, packed at its width.
+void PackFrame(const FrameView& frame, std::vector<uint32_t>* out);
+
 // Produces interleaved stereo float samples. On the real host it is called
 // from the audio thread; implementations lock what they share.
 class AudioSource {

@@ -166,11 +166,7 @@ void RealHost::Keep(const FrameView& frame, const RECT& destination) {
   shownWidth_ = frame.width;
   shownHeight_ = frame.height;
   shownDestination_ = destination;
-  shownFrame_.resize(static_cast<size_t>(frame.width) * frame.height);
-  for (int y = 0; y < frame.height; ++y) {
-    const uint32_t* row = frame.pixels + static_cast<size_t>(y) * frame.pitch;
-    std::memcpy(shownFrame_.data() + static_cast<size_t>(y) * frame.width, row, frame.width * sizeof(uint32_t));
-  }
+  PackFrame(frame, &shownFrame_);
 }
 
 // Most frames of a waiting line are the one already on screen: those are
