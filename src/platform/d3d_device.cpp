@@ -200,7 +200,8 @@ HRESULT Direct3DDevice::SetMaterial(D3DMATERIAL7* material) {
 
 HRESULT Direct3DDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
   if (DriverCallFails("IDirect3DDevice7::SetRenderState")) return E_FAIL;
-  if (state <= 0 || state >= kRenderStates) return DDERR_INVALIDPARAMS;
+  // Callers may pass any number: compare it as one, not as the enum.
+  if (static_cast<int>(state) <= 0 || static_cast<int>(state) >= kRenderStates) return DDERR_INVALIDPARAMS;
   renderStates_[state] = value;
   return D3D_OK;
 }
@@ -216,7 +217,9 @@ HRESULT Direct3DDevice::SetTexture(DWORD stage, IDirectDrawSurface7* texture) {
 
 HRESULT Direct3DDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD value) {
   if (DriverCallFails("IDirect3DDevice7::SetTextureStageState")) return E_FAIL;
-  if (stage >= kStages || state <= 0 || state >= kStageStates) return DDERR_INVALIDPARAMS;
+  if (stage >= kStages || static_cast<int>(state) <= 0 || static_cast<int>(state) >= kStageStates) {
+    return DDERR_INVALIDPARAMS;
+  }
   stageStates_[stage][state] = value;
   return D3D_OK;
 }
