@@ -8,21 +8,22 @@
 namespace {
 
 TEST(TraceTest, LineCarriesTheRunningScreensFields) {
-  g_gameApp.state = 0;
-  EXPECT_EQ(Trace::Line(1, g_gameApp), "{\"step\":1,\"state\":0}");
-  g_gameApp.state = 10;
-  EXPECT_EQ(Trace::Line(2, g_gameApp), "{\"step\":2,\"state\":10}");
+  GameApp app;
+  app.state = 0;
+  EXPECT_EQ(Trace::Line(1, app), "{\"step\":1,\"state\":0}");
+  app.state = 10;
+  EXPECT_EQ(Trace::Line(2, app), "{\"step\":2,\"state\":10}");
 
-  g_gameApp.state = 11;
-  g_gameApp.opening.frame = 42;
-  EXPECT_EQ(Trace::Line(3, g_gameApp), "{\"step\":3,\"state\":11,\"frame\":42}");
+  app.state = 11;
+  app.opening.frame = 42;
+  EXPECT_EQ(Trace::Line(3, app), "{\"step\":3,\"state\":11,\"frame\":42}");
 
-  g_gameApp.state = 21;
-  g_gameApp.title.hovered = -1;
-  EXPECT_EQ(Trace::Line(4, g_gameApp), "{\"step\":4,\"state\":21,\"hovered\":-1}");
+  app.state = 21;
+  app.title.hovered = -1;
+  EXPECT_EQ(Trace::Line(4, app), "{\"step\":4,\"state\":21,\"hovered\":-1}");
 
-  GameScreen& game = g_gameApp.game;
-  g_gameApp.state = 31;
+  GameScreen& game = app.game;
+  app.state = 31;
   std::strcpy(game.sceneName, "scene\\scn002.txt");
   game.programCounter = 7;
   game.commandCount = 30;
@@ -33,13 +34,13 @@ TEST(TraceTest, LineCarriesTheRunningScreensFields) {
   for (int i = 0; i < 50; ++i) game.variables[i] = i == 1 ? -5 : 0;
   std::string variables = "[0,-5";
   for (int i = 2; i < 50; ++i) variables += ",0";
-  EXPECT_EQ(Trace::Line(5, g_gameApp),
+  EXPECT_EQ(Trace::Line(5, app),
             "{\"step\":5,\"state\":31,\"scene\":\"scene\\\\scn002.txt\",\"programCounter\":7,\"commandCount\":30,"
             "\"waiting\":1,\"initEnded\":1,\"messageState\":11,\"selectionOpen\":1,\"variables\":" +
                 variables + "]}");
   game.selectionWindow.closed = 1;
-  EXPECT_NE(Trace::Line(5, g_gameApp).find("\"selectionOpen\":0"), std::string::npos);
-  g_gameApp.state = 0;
+  EXPECT_NE(Trace::Line(5, app).find("\"selectionOpen\":0"), std::string::npos);
+  game.commandCount = 0;  // there are no commands to free
 }
 
 TEST(TraceTest, NamesAreJsonInUtf8) {
