@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/d3d_objects.h"
 #include "platform/driver_profile.h"
@@ -21,16 +22,15 @@ uint32_t DepthValue(const DDPIXELFORMAT& format, float z) {
   return static_cast<uint32_t>(std::lround(clamped * format.dwZBitMask));
 }
 
+// Fills the first row value by value, then copies it to the others.
 void FillRect(const PixelBuffer& buffer, const RECT& rect, uint32_t value) {
+  if (rect.right <= rect.left || rect.bottom <= rect.top) return;
   const int bytes = BytesPerPixel(buffer.format);
-  for (int y = rect.top; y < rect.bottom; ++y) {
-    uint8_t* row = buffer.pixels + static_cast<ptrdiff_t>(y) * buffer.pitch;
-    if (bytes == 4) {
-      std::fill_n(reinterpret_cast<uint32_t*>(row) + rect.left, rect.right - rect.left, value);
-      continue;
-    }
-    for (int x = rect.left; x < rect.right; ++x) StorePixelValue(row + x * bytes, bytes, value);
-  }
+  const size_t rowBytes = static_cast<size_t>(rect.right - rect.left) * bytes;
+  auto rowAt = [&](int y) { return buffer.pixels + static_cast<ptrdiff_t>(y) * buffer.pitch + rect.left * bytes; };
+  uint8_t* first = rowAt(rect.top);
+  for (int x = 0; x < rect.right - rect.left; ++x) StorePixelValue(first + x * bytes, bytes, value);
+  for (int y = rect.top + 1; y < rect.bottom; ++y) std::memcpy(rowAt(y), first, rowBytes);
 }
 
 RECT Intersect(const RECT& a, const RECT& b) {
@@ -131,7 +131,6 @@ RECT Direct3DDevice::ViewportRect() const {
 }
 
 void Direct3DDevice::ClearRect(const RECT& rect, DWORD flags, D3DCOLOR colour, D3DVALUE z) {
-  if (rect.right <= rect.left || rect.bottom <= rect.top) return;
   if (flags & D3DCLEAR_TARGET) {
     FillRect(target_->Pixels(), rect, PixelCodec(target_->Format()).FromArgb(colour));
     target_->ContentChanged();

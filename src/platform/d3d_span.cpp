@@ -1,0 +1,590 @@
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "platform/d3d.h"
+#include "platform/d3d_span.h"
+
+namespace {
+
+constexpr int kChunk = 64;  // pixels shaded together; a multiple of the vector width
+constexpr int kLanes = 4;   // pixels per vector
+constexpr double kFixedOne = 65536.0;
+constexpr int64_t kFixedHalf = 32768;
+
+// The per-pixel helpers must melt into the span loop; a call per group of
+// four pixels would cost more than the work.
+#define LIRAE_HOT [[gnu::always_inline]] inline
+
+// Four pixels of 0xAARRGGBB, and their channels widened to 16 bits two
+// pixels at a time, so that products of two channels fit.
+using U32x4 = uint32_t __attribute__((vector_size(16)));
+using U16x8 = uint16_t __attribute__((vector_size(16)));
+using U8x16 = uint8_t __attribute__((vector_size(16)));
+using U8x8 = uint8_t __attribute__((vector_size(8)));
+
+LIRAE_HOT U32x4 Load4(const uint32_t* p) {
+  U32x4 v;
+  std::memcpy(&v, p, sizeof(v));
+  return v;
+}
+
+LIRAE_HOT void Store4(uint32_t* p, U32x4 v) { std::memcpy(p, &v, sizeof(v)); }
+
+LIRAE_HOT U32x4 Splat(uint32_t value) { return U32x4{} + value; }
+
+struct Wide {
+  U16x8 lo, hi;  // pixels 0-1 and 2-3, channels blue, green, red, alpha
+};
+
+// Interleaving with zero bytes and truncating packs: both map to single
+// vector instructions.
+LIRAE_HOT Wide Widen(U32x4 v) {
+  const U8x16 b = reinterpret_cast<U8x16&>(v);
+  const U8x16 z{};
+  return {reinterpret_cast<U16x8>(
+              __builtin_shufflevector(b, z, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23)),
+          reinterpret_cast<U16x8>(
+              __builtin_shufflevector(b, z, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31))};
+}
+
+LIRAE_HOT U32x4 Narrow(U16x8 lo, U16x8 hi) {
+  const U8x8 a = __builtin_convertvector(lo, U8x8);
+  const U8x8 b = __builtin_convertvector(hi, U8x8);
+  const U8x16 packed = __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  return reinterpret_cast<const U32x4&>(packed);
+}
+
+LIRAE_HOT U16x8 Min255(U16x8 v) {
+  const U16x8 over = reinterpret_cast<U16x8>(v > 255);
+  return (v & ~over) | (over & 255);
+}
+
+// As Narrow, with channels above 255 held at 255.
+LIRAE_HOT U32x4 NarrowSaturated(U16x8 lo, U16x8 hi) {
+#if defined(__SSE2__)
+  return reinterpret_cast<U32x4>(_mm_packus_epi16(reinterpret_cast<__m128i>(lo), reinterpret_cast<__m128i>(hi)));
+#else
+  return Narrow(Min255(lo), Min255(hi));
+#endif
+}
+
+// x / 255 rounded, exact for every product of two channels.
+LIRAE_HOT U16x8 Div255(U16x8 x) {
+  const U16x8 t = x + 128;
+  return (t + (t >> 8)) >> 8;
+}
+
+LIRAE_HOT U16x8 AlphaOf(U16x8 v) { return __builtin_shufflevector(v, v, 3, 3, 3, 3, 7, 7, 7, 7); }
+
+U16x8 Lanes16(uint16_t value) { return U16x8{} + value; }
+
+// A D3DBLEND factor as a branch-free recipe: the channels it takes from
+// the source, the source's alpha, the destination or the destination's
+// alpha, inverted (255 - x, which is x ^ 255) or not. Unknown factors
+// count as ONE.
+struct FactorRecipe {
+  U16x8 source{}, sourceAlpha{}, dest{}, destAlpha{}, invert{};
+
+  explicit FactorRecipe(DWORD factor = D3DBLEND_ZERO) {
+    const U16x8 all = Lanes16(0xFFFF);
+    switch (factor) {
+      case D3DBLEND_ZERO:
+        break;
+      case D3DBLEND_INVSRCCOLOR:
+        invert = Lanes16(255);
+        [[fallthrough]];
+      case D3DBLEND_SRCCOLOR:
+        source = all;
+        break;
+      case D3DBLEND_INVSRCALPHA:
+        invert = Lanes16(255);
+        [[fallthrough]];
+      case D3DBLEND_SRCALPHA:
+        sourceAlpha = all;
+        break;
+      case D3DBLEND_INVDESTALPHA:
+        invert = Lanes16(255);
+        [[fallthrough]];
+      case D3DBLEND_DESTALPHA:
+        destAlpha = all;
+        break;
+      case D3DBLEND_INVDESTCOLOR:
+        invert = Lanes16(255);
+        [[fallthrough]];
+      case D3DBLEND_DESTCOLOR:
+        dest = all;
+        break;
+      default:
+        invert = Lanes16(255);
+    }
+  }
+
+  LIRAE_HOT U16x8 For(U16x8 s, U16x8 sAlpha, U16x8 d, U16x8 dAlpha) const {
+    return ((s & source) | (sAlpha & sourceAlpha) | (d & dest) | (dAlpha & destAlpha)) ^ invert;
+  }
+};
+
+bool FactorReadsDest(DWORD factor, bool destHasAlpha) {
+  switch (factor) {
+    case D3DBLEND_DESTCOLOR:
+    case D3DBLEND_INVDESTCOLOR:
+      return true;
+    case D3DBLEND_DESTALPHA:
+    case D3DBLEND_INVDESTALPHA:
+      return destHasAlpha;
+    default:
+      return false;
+  }
+}
+
+LIRAE_HOT U32x4 Modulate(U32x4 a, U32x4 b) {
+  const Wide x = Widen(a);
+  const Wide y = Widen(b);
+  return Narrow(Div255(x.lo * y.lo), Div255(x.hi * y.hi));
+}
+
+// Where mask is set, a; elsewhere b.
+LIRAE_HOT U32x4 Select(U32x4 mask, U32x4 a, U32x4 b) { return (a & mask) | (b & ~mask); }
+
+// A D3DCMP function as the outcomes it accepts: less, equal, greater.
+struct ComparisonRecipe {
+  U32x4 less{}, equal{}, greater{};
+
+  explicit ComparisonRecipe(DWORD func = D3DCMP_ALWAYS) {
+    const U32x4 all = Splat(~0u);
+    switch (func) {
+      case D3DCMP_NEVER:
+        break;
+      case D3DCMP_LESS:
+        less = all;
+        break;
+      case D3DCMP_EQUAL:
+        equal = all;
+        break;
+      case D3DCMP_LESSEQUAL:
+        less = equal = all;
+        break;
+      case D3DCMP_GREATER:
+        greater = all;
+        break;
+      case D3DCMP_NOTEQUAL:
+        less = greater = all;
+        break;
+      case D3DCMP_GREATEREQUAL:
+        equal = greater = all;
+        break;
+      default:
+        less = equal = greater = all;
+    }
+  }
+
+  // All ones in the lanes where value compares as the function asks.
+  LIRAE_HOT U32x4 Pass(U32x4 value, U32x4 reference) const {
+    const U32x4 isLess = reinterpret_cast<U32x4>(value < reference);
+    const U32x4 isEqual = reinterpret_cast<U32x4>(value == reference);
+    return (isLess & less) | (isEqual & equal) | (~(isLess | isEqual) & greater);
+  }
+};
+
+// Rounds to the nearest integer without a library call.
+int64_t Round(double value) { return static_cast<int64_t>(value < 0 ? value - 0.5 : value + 0.5); }
+
+int64_t FloorMod(int64_t value, int64_t modulus) {
+  const int64_t r = value % modulus;
+  return r < 0 ? r + modulus : r;
+}
+
+bool IsPlain32(const DDPIXELFORMAT& f) {
+  return f.dwRGBBitCount == 32 && f.dwRBitMask == 0xFF0000 && f.dwGBitMask == 0xFF00 && f.dwBBitMask == 0xFF &&
+         (!(f.dwFlags & DDPF_ALPHAPIXELS) || f.dwRGBAlphaBitMask == 0xFF000000u);
+}
+
+// All ones in the first n lanes.
+LIRAE_HOT U32x4 FirstLanes(int n) {
+  static const U32x4 masks[kLanes + 1] = {{0, 0, 0, 0}, {~0u, 0, 0, 0}, {~0u, ~0u, 0, 0}, {~0u, ~0u, ~0u, 0},
+                                         {~0u, ~0u, ~0u, ~0u}};
+  return masks[n];
+}
+
+
+}  // namespace
+
+bool RasterCompare(DWORD func, uint32_t value, uint32_t reference) {
+  return ComparisonRecipe(func).Pass(Splat(value), Splat(reference))[0] != 0;
+}
+
+uint32_t ModulateColour(uint32_t a, uint32_t b) { return Modulate(Splat(a), Splat(b))[0]; }
+
+// Attribute values at the current pixel in 16.16 fixed point, and their
+// steps per pixel.
+struct SpanState {
+  int32_t colour[4];
+  int32_t colourStep[4];
+  int64_t s, sStep, t, tStep;  // texel coordinates, wrapped into the texture
+  int64_t depth, depthStep;    // z-buffer value
+};
+
+namespace {
+
+// Everything the group functions read, copied into a local before a span
+// so that the compiler knows pixel stores cannot change it.
+struct Plan {
+  bool plain32 = false;  // 8-bit channels at the usual places: no codec needed
+  int colourBytes = 4;
+  const PixelCodec* codec = nullptr;
+  U32x4 destAlphaFill{};  // alpha 255 for targets without alpha, which count as opaque
+  U32x4 destKeep{};       // the bits such a target keeps
+  bool depthTest = false;
+  bool depthWrite = false;
+  int depthBytes = 0;
+  ComparisonRecipe depthFunc;
+  bool alphaTest = false;  // per pixel; a single colour was tested once for the whole triangle
+  ComparisonRecipe alphaFunc;
+  U32x4 alphaRef{};
+  bool blend = false;
+  FactorRecipe sourceFactor;
+  FactorRecipe destFactor;
+  // One colour and factors that ignore the destination: the source's share
+  // and the destination's factor are fixed.
+  bool constantBlend = false;
+  U16x8 constantShare{};
+  U16x8 constantFactor{};
+};
+
+// Up to four pixels of a row: x is the first, n how many.
+struct Group {
+  uint8_t* colourRow;
+  uint8_t* depthRow;
+  int x;
+  int n;
+};
+
+// plain32 is a constant wherever these are inlined.
+LIRAE_HOT U32x4 LoadColour(bool plain32, const Plan& plan, const Group& group) {
+  const int bytes = plain32 ? 4 : plan.colourBytes;
+  const uint8_t* at = group.colourRow + static_cast<ptrdiff_t>(group.x) * bytes;
+  if (plain32 && group.n == kLanes) return Load4(reinterpret_cast<const uint32_t*>(at)) | plan.destAlphaFill;
+  U32x4 value{};
+  for (int i = 0; i < group.n; ++i) {
+    const uint32_t raw = LoadPixelValue(at + i * bytes, bytes);
+    value[i] = plain32 ? raw : plan.codec->ToArgb(raw);
+  }
+  return value | plan.destAlphaFill;
+}
+
+LIRAE_HOT void StoreColour(bool plain32, const Plan& plan, const Group& group, U32x4 value) {
+  const int bytes = plain32 ? 4 : plan.colourBytes;
+  uint8_t* at = group.colourRow + static_cast<ptrdiff_t>(group.x) * bytes;
+  if (plain32) {
+    value &= plan.destKeep;
+    if (group.n == kLanes) return Store4(reinterpret_cast<uint32_t*>(at), value);
+    for (int i = 0; i < group.n; ++i) StorePixelValue(at + i * 4, 4, value[i]);
+    return;
+  }
+  for (int i = 0; i < group.n; ++i) StorePixelValue(at + i * bytes, bytes, plan.codec->FromArgb(value[i]));
+}
+
+LIRAE_HOT U32x4 LoadDepth(const Plan& plan, const Group& group) {
+  const int bytes = plan.depthBytes;
+  const uint8_t* at = group.depthRow + static_cast<ptrdiff_t>(group.x) * bytes;
+  if (bytes == 4 && group.n == kLanes) return Load4(reinterpret_cast<const uint32_t*>(at));
+  U32x4 value{};
+  for (int i = 0; i < group.n; ++i) value[i] = LoadPixelValue(at + i * bytes, bytes);
+  return value;
+}
+
+LIRAE_HOT void StoreDepth(const Plan& plan, const Group& group, U32x4 value) {
+  const int bytes = plan.depthBytes;
+  uint8_t* at = group.depthRow + static_cast<ptrdiff_t>(group.x) * bytes;
+  if (bytes == 4 && group.n == kLanes) return Store4(reinterpret_cast<uint32_t*>(at), value);
+  for (int i = 0; i < group.n; ++i) StorePixelValue(at + i * bytes, bytes, value[i]);
+}
+
+LIRAE_HOT U32x4 BlendConstant(const Plan& plan, U32x4 dest) {
+  const Wide d = Widen(dest);
+  return NarrowSaturated(plan.constantShare + Div255(d.lo * plan.constantFactor),
+                         plan.constantShare + Div255(d.hi * plan.constantFactor));
+}
+
+LIRAE_HOT U32x4 BlendVarying(const Plan& plan, U32x4 source, U32x4 dest) {
+  auto half = [&](U16x8 s, U16x8 d) {
+    const U16x8 sAlpha = AlphaOf(s);
+    const U16x8 dAlpha = AlphaOf(d);
+    return Div255(s * plan.sourceFactor.For(s, sAlpha, d, dAlpha)) + Div255(d * plan.destFactor.For(s, sAlpha, d, dAlpha));
+  };
+  const Wide s = Widen(source);
+  const Wide d = Widen(dest);
+  return NarrowSaturated(half(s.lo, d.lo), half(s.hi, d.hi));
+}
+
+enum class BlendKind { None, Constant, Varying };
+
+// The choices that decide the work per group, fixed at compile time so
+// that each combination gets a loop without tests.
+template <bool Plain32, bool DepthTest, bool AlphaTest, BlendKind Kind>
+struct Mode {};
+
+// Depth test, alpha test, depth write, blend and write of one group.
+template <bool Plain32, bool DepthTest, bool AlphaTest, BlendKind Kind>
+LIRAE_HOT void Draw(Mode<Plain32, DepthTest, AlphaTest, Kind>, const Plan& plan, const Group& group, U32x4 source,
+                    U32x4 depth) {
+  U32x4 mask = FirstLanes(group.n);
+  U32x4 stored{};
+  if constexpr (DepthTest) {
+    stored = LoadDepth(plan, group);
+    mask &= plan.depthFunc.Pass(depth, stored);
+  }
+  if constexpr (AlphaTest) mask &= plan.alphaFunc.Pass(source >> 24, plan.alphaRef);
+  if (DepthTest && plan.depthWrite) StoreDepth(plan, group, Select(mask, depth, stored));
+  const U32x4 dest = LoadColour(Plain32, plan, group);
+  U32x4 result = source;
+  if constexpr (Kind == BlendKind::Constant) result = BlendConstant(plan, dest);
+  if constexpr (Kind == BlendKind::Varying) result = BlendVarying(plan, source, dest);
+  StoreColour(Plain32, plan, group, Select(mask, result, dest));
+}
+
+// Calls body with the Mode for the plan.
+template <class Body>
+void WithMode(const Plan& plan, Body&& body) {
+  auto kind = [&](auto plain, auto depth, auto alpha) {
+    constexpr bool p = decltype(plain)::value, d = decltype(depth)::value, a = decltype(alpha)::value;
+    if (plan.constantBlend) return body(Mode<p, d, a, BlendKind::Constant>{});
+    if (plan.blend) return body(Mode<p, d, a, BlendKind::Varying>{});
+    body(Mode<p, d, a, BlendKind::None>{});
+  };
+  auto alpha = [&](auto plain, auto depth) {
+    if (plan.alphaTest) return kind(plain, depth, std::true_type{});
+    kind(plain, depth, std::false_type{});
+  };
+  auto depth = [&](auto plain) {
+    if (plan.depthTest) return alpha(plain, std::true_type{});
+    alpha(plain, std::false_type{});
+  };
+  if (plan.plain32) return depth(std::true_type{});
+  depth(std::false_type{});
+}
+
+}  // namespace
+
+class SpanPipeline {
+ public:
+  SpanPipeline(const RasterTarget& target, const RasterSettings& settings, const ArgbImage* texture,
+               const TriangleSetup& setup);
+  void Fill(const std::vector<SpanRow>& rows) const;
+
+ private:
+  void Span(const Plan& plan, const SpanRow& row) const;
+  SpanState StartAt(int x, int y) const;
+  void Shade(int count, SpanState& state, uint32_t* colour) const;
+  void ShadeDiffuse(int count, SpanState& state, uint32_t* colour) const;
+  void SampleTexture(int count, SpanState& state, uint32_t* texel) const;
+  void Depths(int count, SpanState& state, uint32_t* depth) const;
+
+  const RasterTarget& target_;
+  const ArgbImage* texture_;
+  const TriangleSetup& setup_;
+  std::optional<PixelCodec> codec_;
+  uint32_t depthMax_;
+  Plan plan_;
+};
+
+SpanPipeline::SpanPipeline(const RasterTarget& target, const RasterSettings& settings, const ArgbImage* texture,
+                           const TriangleSetup& setup)
+    : target_(target),
+      texture_(texture),
+      setup_(setup),
+      depthMax_(settings.zTest && target.depth.pixels ? target.depth.format.dwZBitMask : 0) {
+  const DDPIXELFORMAT& format = target.colour.format;
+  const bool destAlpha = (format.dwFlags & DDPF_ALPHAPIXELS) != 0;
+  Plan& p = plan_;
+  p.plain32 = IsPlain32(format);
+  p.colourBytes = BytesPerPixel(format);
+  if (!p.plain32) codec_.emplace(format);
+  p.codec = codec_ ? &*codec_ : nullptr;
+  p.destAlphaFill = Splat(destAlpha ? 0 : 0xFF000000u);
+  p.destKeep = Splat(destAlpha ? ~0u : 0x00FFFFFFu);
+  p.depthTest = settings.zTest && target.depth.pixels;
+  p.depthWrite = p.depthTest && settings.zWrite;
+  p.depthBytes = p.depthTest ? BytesPerPixel(target.depth.format) : 0;
+  p.depthFunc = ComparisonRecipe(settings.zFunc);
+  p.alphaTest = settings.alphaTest && !setup.constantColour;
+  p.alphaFunc = ComparisonRecipe(settings.alphaFunc);
+  p.alphaRef = Splat(settings.alphaRef & 0xFF);
+  p.blend = settings.blend;
+  p.sourceFactor = FactorRecipe(settings.srcBlend);
+  p.destFactor = FactorRecipe(settings.destBlend);
+  p.constantBlend = settings.blend && setup.constantColour && !FactorReadsDest(settings.srcBlend, destAlpha) &&
+                    !FactorReadsDest(settings.destBlend, destAlpha);
+  if (p.constantBlend) {
+    const U16x8 s = Widen(Splat(setup.colour)).lo;
+    const U16x8 opaque = Widen(Splat(0xFF000000u)).lo;  // stands in for a destination that is never read
+    p.constantShare = Div255(s * p.sourceFactor.For(s, AlphaOf(s), opaque, AlphaOf(opaque)));
+    p.constantFactor = p.destFactor.For(s, AlphaOf(s), opaque, AlphaOf(opaque));
+  }
+}
+
+void SpanPipeline::Fill(const std::vector<SpanRow>& rows) const {
+  const Plan plan = plan_;
+  for (const SpanRow& row : rows) Span(plan, row);
+}
+
+void SpanPipeline::Span(const Plan& plan, const SpanRow& row) const {
+  const int y = row.y;
+  const int left = row.left;
+  const int right = row.right;
+  uint8_t* colourRow = target_.colour.pixels + static_cast<ptrdiff_t>(y) * target_.colour.pitch;
+  uint8_t* depthRow = plan.depthTest ? target_.depth.pixels + static_cast<ptrdiff_t>(y) * target_.depth.pitch : nullptr;
+  SpanState state = StartAt(left, y);
+  const bool constantColour = setup_.constantColour;
+  // A slope that changes the depth by less than one unit over the span
+  // (a quad facing the camera, give or take rounding) counts as flat.
+  const bool varyingDepth =
+      plan.depthTest && std::abs(state.depthStep) * (right - left) >= static_cast<int64_t>(kFixedOne);
+  const U32x4 depthSplat = Splat(static_cast<uint32_t>(std::clamp<int64_t>(state.depth >> 16, 0, depthMax_)));
+  const U32x4 colourSplat = Splat(setup_.colour);
+  alignas(16) uint32_t colour[kChunk];
+  alignas(16) uint32_t depth[kChunk];
+  for (int x = left; x < right; x += kChunk) {
+    const int count = std::min(kChunk, right - x);
+    if (!constantColour) Shade(count, state, colour);
+    if (varyingDepth) Depths(count, state, depth);
+    WithMode(plan, [&](auto mode) {
+      auto draw = [&](int i, int n) {
+        Draw(mode, plan, Group{colourRow, depthRow, x + i, n}, constantColour ? colourSplat : Load4(colour + i),
+             varyingDepth ? Load4(depth + i) : depthSplat);
+      };
+      // Whole groups with a constant size, then the rest.
+      int i = 0;
+      for (; i + kLanes <= count; i += kLanes) draw(i, kLanes);
+      if (i < count) draw(i, count - i);
+    });
+  }
+}
+
+SpanState SpanPipeline::StartAt(int x, int y) const {
+  const double dx = x - setup_.originX;
+  const double dy = y - setup_.originY;
+  double at[kAttributes];
+  for (int i = 0; i < kAttributes; ++i) at[i] = setup_.value[i] + dx * setup_.stepX[i] + dy * setup_.stepY[i];
+  SpanState s{};
+  // Half a unit added once, so that dropping the fraction rounds.
+  for (int i = 0; i < 4; ++i) {
+    s.colour[i] = static_cast<int32_t>(Round(at[i] * kFixedOne) + kFixedHalf);
+    s.colourStep[i] = static_cast<int32_t>(Round(setup_.stepX[i] * kFixedOne));
+  }
+  if (texture_) {
+    const int64_t width = int64_t{texture_->width} << 16;
+    const int64_t height = int64_t{texture_->height} << 16;
+    s.s = FloorMod(Round(at[kTexS] * kFixedOne), width);
+    s.sStep = FloorMod(Round(setup_.stepX[kTexS] * kFixedOne), width);
+    s.t = FloorMod(Round(at[kTexT] * kFixedOne), height);
+    s.tStep = FloorMod(Round(setup_.stepX[kTexT] * kFixedOne), height);
+  }
+  s.depth = Round(at[kDepth] * depthMax_ * kFixedOne) + kFixedHalf;
+  s.depthStep = Round(setup_.stepX[kDepth] * depthMax_ * kFixedOne);
+  return s;
+}
+
+void SpanPipeline::Depths(int count, SpanState& state, uint32_t* depth) const {
+  const int64_t maxValue = depthMax_;
+  for (int i = 0; i < count; ++i) {
+    depth[i] = static_cast<uint32_t>(std::clamp<int64_t>(state.depth >> 16, 0, maxValue));
+    state.depth += state.depthStep;
+  }
+}
+
+void SpanPipeline::Shade(int count, SpanState& state, uint32_t* colour) const {
+  ShadeDiffuse(count, state, colour);
+  if (!texture_) return;
+  alignas(16) uint32_t texel[kChunk];
+  SampleTexture(count, state, texel);
+  if (setup_.constantDiffuse && setup_.colour == 0xFFFFFFFFu) {
+    std::copy_n(texel, count, colour);
+    return;
+  }
+  for (int i = 0; i < count; i += kLanes) Store4(colour + i, Modulate(Load4(texel + i), Load4(colour + i)));
+}
+
+// Fills whole vectors: the lanes past count are never drawn.
+void SpanPipeline::ShadeDiffuse(int count, SpanState& state, uint32_t* colour) const {
+  const int lanes = (count + kLanes - 1) / kLanes * kLanes;
+  if (setup_.constantDiffuse) {
+    std::fill_n(colour, lanes, setup_.colour);
+    return;
+  }
+  for (int i = 0; i < count; ++i) {
+    uint32_t argb = 0;
+    for (int c = 0; c < 4; ++c) {
+      argb |= static_cast<uint32_t>(std::clamp(state.colour[c] >> 16, 0, 255)) << (8 * c);
+      state.colour[c] += state.colourStep[c];
+    }
+    colour[i] = argb;
+  }
+  std::fill(colour + count, colour + lanes, 0u);
+}
+
+// Bilinear filtering with wrap addressing: texel centres sit at
+// (i + 0.5) / size, and the last texel blends into the first. The four
+// texels around each point are gathered first, then mixed four pixels at
+// a time.
+void SpanPipeline::SampleTexture(int count, SpanState& state, uint32_t* texel) const {
+  const int lanes = (count + kLanes - 1) / kLanes * kLanes;
+  if (texture_->uniform) {
+    std::fill_n(texel, lanes, texture_->texels[0]);
+    return;
+  }
+  const int width = texture_->width;
+  const int height = texture_->height;
+  const int64_t sLimit = int64_t{width} << 16;
+  const int64_t tLimit = int64_t{height} << 16;
+  const uint32_t* texels = texture_->texels.data();
+  alignas(16) uint32_t corner[4][kChunk] = {};
+  alignas(16) uint64_t weightX[kChunk] = {};  // each pixel's weight in all four 16-bit channels
+  alignas(16) uint64_t weightY[kChunk] = {};
+  constexpr uint64_t kEveryChannel = 0x0001000100010001ull;
+  for (int i = 0; i < count; ++i) {
+    const int x0 = static_cast<int>(state.s >> 16);
+    const int y0 = static_cast<int>(state.t >> 16);
+    const int x1 = x0 + 1 == width ? 0 : x0 + 1;
+    const uint32_t* row0 = texels + static_cast<ptrdiff_t>(y0) * width;
+    const uint32_t* row1 = texels + static_cast<ptrdiff_t>(y0 + 1 == height ? 0 : y0 + 1) * width;
+    corner[0][i] = row0[x0];
+    corner[1][i] = row0[x1];
+    corner[2][i] = row1[x0];
+    corner[3][i] = row1[x1];
+    weightX[i] = static_cast<uint64_t>((state.s >> 8) & 0xFF) * kEveryChannel;
+    weightY[i] = static_cast<uint64_t>((state.t >> 8) & 0xFF) * kEveryChannel;
+    state.s += state.sStep;
+    if (state.s >= sLimit) state.s -= sLimit;
+    state.t += state.tStep;
+    if (state.t >= tLimit) state.t -= tLimit;
+  }
+  auto mix = [](U16x8 a, U16x8 b, U16x8 f) { return (a * (256 - f) + b * f) >> 8; };
+  auto weights = [](const uint64_t* w) {
+    U16x8 v;
+    std::memcpy(&v, w, sizeof(v));
+    return v;
+  };
+  for (int i = 0; i < lanes; i += kLanes) {
+    const Wide a = Widen(Load4(corner[0] + i));
+    const Wide b = Widen(Load4(corner[1] + i));
+    const Wide c = Widen(Load4(corner[2] + i));
+    const Wide d = Widen(Load4(corner[3] + i));
+    const U16x8 fxLo = weights(weightX + i), fxHi = weights(weightX + i + 2);
+    const U16x8 fyLo = weights(weightY + i), fyHi = weights(weightY + i + 2);
+    Store4(texel + i, Narrow(mix(mix(a.lo, b.lo, fxLo), mix(c.lo, d.lo, fxLo), fyLo),
+                             mix(mix(a.hi, b.hi, fxHi), mix(c.hi, d.hi, fxHi), fyHi)));
+  }
+}
+
+void FillSpans(const RasterTarget& target, const RasterSettings& settings, const ArgbImage* texture,
+               const TriangleSetup& setup, const std::vector<SpanRow>& rows) {
+  SpanPipeline(target, settings, texture, setup).Fill(rows);
+}
