@@ -97,10 +97,9 @@ def decode_png(data):
     return Image(width, height, out)
 
 
-def render_svg(name, hidden=(), shown=()):
-    """Renders NAME.svg with the elements of the given classes hidden or shown."""
+def render_svg(name, hidden=()):
+    """Renders NAME.svg with the elements of the given classes hidden."""
     css = "".join(".%s{display:none}" % c for c in hidden)
-    css += "".join(".%s{display:inline}" % c for c in shown)
     with tempfile.TemporaryDirectory() as tmp:
         sheet = os.path.join(tmp, "state.css")
         png = os.path.join(tmp, "out.png")
@@ -255,6 +254,7 @@ def render_hill():
     save("bg_hill", render_svg("bg_hill", hidden=("meteors", "rifts")), keyed=False)
     save("bg_glimpse", render_svg("bg_hill", hidden=("shower", "clouds")), keyed=False)
     save("bg_meteor", render_svg("bg_hill", hidden=("clouds", "rifts")), keyed=False)
+
 
 OUTPUTS = {
     "yr": lambda: render_figure("yr"),
