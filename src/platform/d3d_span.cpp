@@ -21,6 +21,7 @@ constexpr int64_t kFixedHalf = 32768;
 // The per-pixel helpers must melt into the span loop; a call per group of
 // four pixels would cost more than the work.
 #define LIRAE_HOT [[gnu::always_inline]] inline
+#define LIRAE_HOT_LAMBDA __attribute__((always_inline))
 
 // Four pixels of 0xAARRGGBB, and their channels widened to 16 bits two
 // pixels at a time, so that products of two channels fit.
@@ -61,12 +62,10 @@ LIRAE_HOT U32x4 Narrow(U16x8 lo, U16x8 hi) {
   return reinterpret_cast<const U32x4&>(packed);
 }
 
-#if !defined(__SSE2__)
 LIRAE_HOT U16x8 Min255(U16x8 v) {
   const U16x8 over = reinterpret_cast<U16x8>(v > 255);
   return (v & ~over) | (over & 255);
 }
-#endif
 
 // As Narrow, with channels above 255 held at 255.
 LIRAE_HOT U32x4 NarrowSaturated(U16x8 lo, U16x8 hi) {
@@ -344,12 +343,42 @@ LIRAE_HOT void Draw(Mode<Plain32, DepthTest, AlphaTest, Kind>, const Plan& plan,
     mask &= plan.depthFunc.Pass(depth, stored);
   }
   if constexpr (AlphaTest) mask &= plan.alphaFunc.Pass(source >> 24, plan.alphaRef);
-  if (DepthTest && plan.depthWrite) StoreDepth(plan, group, Select(mask, depth, stored));
+  // Both loads before either store: the z-buffer and the target usually
+  // share their offsets within a page, and a store in between would make
+  // the processor wait for it.
   const U32x4 dest = LoadColour(Plain32, plan, group);
+  if (DepthTest && plan.depthWrite) StoreDepth(plan, group, Select(mask, depth, stored));
   U32x4 result = source;
   if constexpr (Kind == BlendKind::Constant) result = BlendConstant(plan, dest);
   if constexpr (Kind == BlendKind::Varying) result = BlendVarying(plan, source, dest);
   StoreColour(Plain32, plan, group, Select(mask, result, dest));
+}
+
+// Up to kChunk pixels of a row with their shaded colours and depths, or
+// one colour and one depth for all of them.
+struct Run {
+  uint8_t* colourRow;
+  uint8_t* depthRow;
+  int x;
+  int count;
+  const uint32_t* colours;  // null: colour for every pixel
+  const uint32_t* depths;   // null: depth for every pixel
+  U32x4 colour;
+  U32x4 depth;
+};
+
+// Plan and run are restricted: the compiler may then keep them in
+// registers across the pixel stores, which could otherwise alias anything.
+template <class M>
+void DrawRun(M mode, const Plan& __restrict plan, const Run& __restrict run) {
+  auto draw = [&](int i, int n) LIRAE_HOT_LAMBDA {
+    Draw(mode, plan, Group{run.colourRow, run.depthRow, run.x + i, n}, run.colours ? Load4(run.colours + i) : run.colour,
+         run.depths ? Load4(run.depths + i) : run.depth);
+  };
+  // Whole groups with a constant size, then the rest.
+  int i = 0;
+  for (; i + kLanes <= run.count; i += kLanes) draw(i, kLanes);
+  if (i < run.count) draw(i, run.count - i);
 }
 
 // Calls body with the Mode for the plan.
@@ -457,16 +486,9 @@ void SpanPipeline::Span(const Plan& plan, const SpanRow& row) const {
     const int count = std::min(kChunk, right - x);
     if (!constantColour) Shade(count, state, colour);
     if (varyingDepth) Depths(count, state, depth);
-    WithMode(plan, [&](auto mode) {
-      auto draw = [&](int i, int n) {
-        Draw(mode, plan, Group{colourRow, depthRow, x + i, n}, constantColour ? colourSplat : Load4(colour + i),
-             varyingDepth ? Load4(depth + i) : depthSplat);
-      };
-      // Whole groups with a constant size, then the rest.
-      int i = 0;
-      for (; i + kLanes <= count; i += kLanes) draw(i, kLanes);
-      if (i < count) draw(i, count - i);
-    });
+    const Run run{colourRow, depthRow, x, count, constantColour ? nullptr : colour, varyingDepth ? depth : nullptr,
+                  colourSplat, depthSplat};
+    WithMode(plan, [&](auto mode) { DrawRun(mode, plan, run); });
   }
 }
 
@@ -544,30 +566,39 @@ void SpanPipeline::SampleTexture(int count, SpanState& state, uint32_t* texel) c
   }
   const int width = texture_->width;
   const int height = texture_->height;
-  const int64_t sLimit = int64_t{width} << 16;
-  const int64_t tLimit = int64_t{height} << 16;
+  // Texel coordinates stay below twice the texture size in 16.16, which
+  // fits 32 bits for every allowed texture.
+  const uint32_t sLimit = static_cast<uint32_t>(width) << 16;
+  const uint32_t tLimit = static_cast<uint32_t>(height) << 16;
+  uint32_t s = static_cast<uint32_t>(state.s);
+  uint32_t t = static_cast<uint32_t>(state.t);
+  const uint32_t sStep = static_cast<uint32_t>(state.sStep);
+  const uint32_t tStep = static_cast<uint32_t>(state.tStep);
   const uint32_t* texels = texture_->texels.data();
   alignas(16) uint32_t corner[4][kChunk] = {};
   alignas(16) uint64_t weightX[kChunk] = {};  // each pixel's weight in all four 16-bit channels
   alignas(16) uint64_t weightY[kChunk] = {};
   constexpr uint64_t kEveryChannel = 0x0001000100010001ull;
   for (int i = 0; i < count; ++i) {
-    const int x0 = static_cast<int>(state.s >> 16);
-    const int y0 = static_cast<int>(state.t >> 16);
-    const int x1 = x0 + 1 == width ? 0 : x0 + 1;
-    const uint32_t* row0 = texels + static_cast<ptrdiff_t>(y0) * width;
-    const uint32_t* row1 = texels + static_cast<ptrdiff_t>(y0 + 1 == height ? 0 : y0 + 1) * width;
+    const uint32_t x0 = s >> 16;
+    const uint32_t y0 = t >> 16;
+    const uint32_t x1 = x0 + 1 == static_cast<uint32_t>(width) ? 0 : x0 + 1;
+    const uint32_t y1 = y0 + 1 == static_cast<uint32_t>(height) ? 0 : y0 + 1;
+    const uint32_t* row0 = texels + static_cast<size_t>(y0) * width;
+    const uint32_t* row1 = texels + static_cast<size_t>(y1) * width;
     corner[0][i] = row0[x0];
     corner[1][i] = row0[x1];
     corner[2][i] = row1[x0];
     corner[3][i] = row1[x1];
-    weightX[i] = static_cast<uint64_t>((state.s >> 8) & 0xFF) * kEveryChannel;
-    weightY[i] = static_cast<uint64_t>((state.t >> 8) & 0xFF) * kEveryChannel;
-    state.s += state.sStep;
-    if (state.s >= sLimit) state.s -= sLimit;
-    state.t += state.tStep;
-    if (state.t >= tLimit) state.t -= tLimit;
+    weightX[i] = ((s >> 8) & 0xFF) * kEveryChannel;
+    weightY[i] = ((t >> 8) & 0xFF) * kEveryChannel;
+    s += sStep;
+    if (s >= sLimit) s -= sLimit;
+    t += tStep;
+    if (t >= tLimit) t -= tLimit;
   }
+  state.s = s;
+  state.t = t;
   auto mix = [](U16x8 a, U16x8 b, U16x8 f) { return (a * (256 - f) + b * f) >> 8; };
   auto weights = [](const uint64_t* w) {
     U16x8 v;
