@@ -62,10 +62,12 @@ LIRAE_HOT U32x4 Narrow(U16x8 lo, U16x8 hi) {
   return reinterpret_cast<const U32x4&>(packed);
 }
 
+#if !defined(__SSE2__)
 LIRAE_HOT U16x8 Min255(U16x8 v) {
   const U16x8 over = reinterpret_cast<U16x8>(v > 255);
   return (v & ~over) | (over & 255);
 }
+#endif
 
 // As Narrow, with channels above 255 held at 255.
 LIRAE_HOT U32x4 NarrowSaturated(U16x8 lo, U16x8 hi) {
