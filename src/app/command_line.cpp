@@ -66,6 +66,8 @@ class Parser {
       out_->headless = true;
       return "";
     }
+    if (name == "--check") return Flag(&out_->check);
+    if (name == "--graph") return Flag(&out_->graph);
     if (name == "--help" || name == "-h") {
       out_->help = true;
       return "";
@@ -73,6 +75,11 @@ class Parser {
     if (name == "--answer") return Answer();
     if (name == "--screenshot") return ScreenshotOption();
     return "unknown option '" + name + "' (see --help)";
+  }
+
+  static std::string Flag(bool* target) {
+    *target = true;
+    return "";
   }
 
   std::string Answer() {
@@ -98,6 +105,7 @@ class Parser {
 
   // These drive the headless host; the real window would ignore them.
   std::string HeadlessOnly() const {
+    if (out_->graph && !out_->check) return "--graph needs --check";
     if (out_->headless) return "";
     if (!out_->inputPath.empty()) return "--input needs --headless";
     if (!out_->screenshots.empty()) return "--screenshot needs --headless";
@@ -127,4 +135,5 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
 const char* const kUsage =
     "usage: lirae [--game DIR] [--fps N] [--scale N] [--headless] [--frames N]\n"
     "             [--input FILE] [--screenshot STEP:FILE.png]... [--answer yes|no]\n"
-    "             [--trace FILE] [--audio-out FILE.wav]\n";
+    "             [--trace FILE] [--audio-out FILE.wav]\n"
+    "       lirae --check [--graph] [--game DIR]\n";

@@ -2,6 +2,7 @@
 //   lirae [--game DIR] [--fps N] [--scale N] [--headless] [--frames N]
 //         [--input FILE] [--screenshot STEP:FILE.png]... [--answer yes|no]
 //         [--trace FILE] [--audio-out FILE.wav]
+//   lirae --check [--graph] [--game DIR]
 #pragma once
 
 #include <string>
@@ -21,6 +22,8 @@ struct CommandLine {
   std::string tracePath;
   std::string audioOutPath;
   bool help = false;
+  bool check = false;  // check the story instead of playing it
+  bool graph = false;  // with check: print the scene graph
 };
 
 // false with a one-line reason in error for an unknown option or a bad value.

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <system_error>
 
@@ -10,6 +11,7 @@
 #include "app/game_app.h"
 #include "app/trace.h"
 #include "app/win_main.h"
+#include "check/story_check.h"
 #include "platform/headless_host.h"
 #include "platform/input_script.h"
 #include "platform/real_host.h"
@@ -87,6 +89,12 @@ int RunLirae(int argc, char** argv, const char* bundledGameDir) {
   const std::string gameDir = GameDirectory(options, bundledGameDir);
   std::error_code fsError;
   if (!fs::is_directory(gameDir, fsError)) return Fail("game directory '" + gameDir + "' not found");
+  if (options.check) {
+    // The checker reads the game's files by their Windows names, as the game does.
+    fs::current_path(gameDir, fsError);
+    if (fsError) return Fail("cannot enter game directory '" + gameDir + "': " + fsError.message());
+    return RunStoryCheck(StoryCheckOptions{options.graph}, std::cout);
+  }
   MakeOutputPathsAbsolute(&options);
 
   Trace trace;

@@ -1,0 +1,45 @@
+#include "check/check_report.h"
+
+#include <algorithm>
+
+#include "platform/cp949.h"
+
+namespace {
+
+const char* LevelWord(FindingLevel level) {
+  switch (level) {
+    case FindingLevel::Error: return "error";
+    case FindingLevel::Warning: return "warning";
+    default: return "note";
+  }
+}
+
+std::string Counted(int count, const char* word) {
+  return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
+
+}  // namespace
+
+void CheckReport::Add(FindingLevel level, const std::string& file, int line, std::string text) {
+  findings_.push_back({level, file, line < 1 ? 1 : line, std::move(text)});
+}
+
+int CheckReport::Count(FindingLevel level) const {
+  return static_cast<int>(std::count_if(findings_.begin(), findings_.end(),
+                                        [level](const Finding& finding) { return finding.level == level; }));
+}
+
+void CheckReport::Print(std::ostream& out, int sceneFileCount) const {
+  std::vector<const Finding*> sorted;
+  for (const Finding& finding : findings_) sorted.push_back(&finding);
+  std::stable_sort(sorted.begin(), sorted.end(), [](const Finding* a, const Finding* b) {
+    return a->file != b->file ? a->file < b->file : a->line < b->line;
+  });
+  for (const Finding* finding : sorted) {
+    out << finding->file << ':' << finding->line << ": " << LevelWord(finding->level) << ": " << finding->text << '\n';
+  }
+  out << Counted(Count(FindingLevel::Error), "error") << ", " << Counted(Count(FindingLevel::Warning), "warning")
+      << " in " << Counted(sceneFileCount, "scene file") << '\n';
+}
+
+std::string Quoted(std::string_view cp949) { return "'" + Cp949ToUtf8(cp949) + "'"; }

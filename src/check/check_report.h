@@ -1,0 +1,38 @@
+// The findings of a story check, printed the way a compiler prints its
+// diagnostics so that editors can jump to them.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+enum class FindingLevel { Error, Warning, Note };
+
+struct Finding {
+  FindingLevel level;
+  std::string file;  // relative to the game directory, with '/'
+  int line;          // from 1
+  std::string text;  // UTF-8
+};
+
+class CheckReport {
+ public:
+  void Add(FindingLevel level, const std::string& file, int line, std::string text);
+  void Error(const std::string& file, int line, std::string text) { Add(FindingLevel::Error, file, line, std::move(text)); }
+  void Warning(const std::string& file, int line, std::string text) {
+    Add(FindingLevel::Warning, file, line, std::move(text));
+  }
+  void Note(const std::string& file, int line, std::string text) { Add(FindingLevel::Note, file, line, std::move(text)); }
+
+  int Count(FindingLevel level) const;
+  const std::vector<Finding>& Findings() const { return findings_; }
+
+  // One line a finding, by file and line, then the summary line.
+  void Print(std::ostream& out, int sceneFileCount) const;
+
+ private:
+  std::vector<Finding> findings_;
+};
+
+// A CP949 text of a scene file, converted for the report and quoted.
+std::string Quoted(std::string_view cp949);

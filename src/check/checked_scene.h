@@ -1,0 +1,34 @@
+// A scene file as the checker read it: the same records the game makes of
+// it, and what the file-wide checks need to know.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "script/script_command.h"
+
+class CheckReport;
+
+struct CheckedScene {
+  std::string file;  // relative to the game directory, for the report
+  bool opened = false;
+  bool headerFound = false;
+  int headerLine = 1;
+  int lastLine = 1;
+  std::vector<std::unique_ptr<ScriptCommand>> commands;
+};
+
+// Whether each bitmap a scene names can really be loaded; asked once.
+class BitmapShelf {
+ public:
+  enum Status { Readable, Missing, Unreadable };
+  Status Look(const std::string& windowsName);
+
+ private:
+  std::map<std::string, Status> known_;
+};
+
+// Reads a scene file line by line as the game does and checks every line.
+CheckedScene CheckSceneFile(const std::string& file, BitmapShelf& bitmaps, CheckReport& report);

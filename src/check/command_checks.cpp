@@ -1,0 +1,258 @@
+#include "check/command_checks.h"
+
+#include <array>
+#include <cstring>
+
+#include "check/check_report.h"
+#include "message/message_window.h"
+#include "script/script_texts.h"
+
+namespace {
+
+constexpr unsigned kSlotCount = 5;
+constexpr unsigned kVariableCount = 50;
+constexpr unsigned kSongCount = 6;
+constexpr size_t kSpeakerBytes = 63;
+
+struct Argument {
+  const char* name = nullptr;
+  bool word = false;
+};
+using Arguments = std::array<Argument, 5>;
+
+// The arguments after the command word, as each command's format reads them.
+const Arguments& ArgumentsOf(int kind) {
+  static const std::array<Arguments, 21> kTable = {{
+      {},
+      {{{"slot"}, {"display name", true}, {"portrait type"}}},
+      {{{"file name", true}}},
+      {{{"number"}, {"file name", true}}},
+      {},
+      {{{"slot"}, {"left edge"}, {"vertical position"}, {"shown flag"}}},
+      {{{"slot"}, {"first number"}, {"second number"}, {"third number"}}},
+      {{{"speaker"}}},
+      {{{"slot"}, {"face number"}}},
+      {{{"first number"}, {"second number"}, {"third number"}}},
+      {{{"number"}, {"value"}}},
+      {{{"song number"}}},
+      {{{"variable index"}}},
+      {{{"variable index"}, {"value"}}},
+      {{{"variable index"}, {"amount"}}},
+      {},
+      {{{"scene number"}}},
+      {{{"choice count"}}},
+      {{{"first word", true}, {"variable index"}, {"operator", true}, {"operand kind", true}, {"operand"}}},
+      {},
+      {},
+  }};
+  return kTable[kind >= 0 && kind <= 20 ? kind : 0];
+}
+
+std::string Prefix(const ScriptCommand& command) { return std::string(CommandWordOf(command.kind)) + ": "; }
+
+std::string ArgumentName(int kind, int argument) {
+  const Arguments& arguments = ArgumentsOf(kind);
+  const char* name = argument >= 1 && argument <= 5 ? arguments[argument - 1].name : nullptr;
+  const std::string number = "argument " + std::to_string(argument);
+  return name == nullptr ? number : std::string("the ") + name + " (" + number + ")";
+}
+
+bool IsWordArgument(int kind, int argument) { return argument >= 1 && argument <= 5 && ArgumentsOf(kind)[argument - 1].word; }
+
+bool DoesNothing(int kind) {
+  return kind == LoadWav || kind == AppearPan || kind == Face || kind == FadeInOut || kind == WavOut || kind == AutoSave;
+}
+
+// The bitmaps a portrait of each type loads: body, then eyes and mouth.
+std::vector<const char*> PortraitBitmaps(uint16_t type) {
+  if (type == 1) return {"data\\hr.bmp", "data\\hr_e.bmp", "data\\hr_m.bmp"};
+  if (type == 2) return {"data\\em.bmp"};
+  return {"data\\yr.bmp", "data\\yr_e.bmp", "data\\yr_m.bmp"};
+}
+
+// How many bytes of a spoken text the message window lays out into its
+// four lines; the rest is never shown.
+size_t ShownBytes(const char* text) {
+  MessageWindow window;
+  window.SetText(text);
+  size_t shown = 0;
+  for (int line = 0; line <= window.lastLine && line < 4; ++line) shown += static_cast<size_t>(window.lineBytes[line]);
+  return shown;
+}
+
+bool HasIssue(const std::vector<LineNote>& notes, LineIssue issue) {
+  for (const LineNote& note : notes) {
+    if (note.issue == issue) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void CommandChecker::Error(std::string text) {
+  ++errorsOnLine_;
+  report_.Error(file_, line_, std::move(text));
+}
+
+void CommandChecker::Warning(std::string text) { report_.Warning(file_, line_, std::move(text)); }
+
+void CommandChecker::Check(const ScriptCommand& command, const std::vector<LineNote>& notes) {
+  line_ = command.sourceLine;
+  errorsOnLine_ = 0;
+  ReportArguments(command, notes);
+  CheckKind(command, notes);
+  ReportAssumptions(command, notes);
+  if (DoesNothing(command.kind) && notedKinds_.insert(command.kind).second) {
+    report_.Note(file_, line_, std::string(CommandWordOf(command.kind)) + " has no effect when run (noted once per file)");
+  }
+}
+
+// The first argument that could not be read; what follows it is unread.
+bool CommandChecker::ReportArguments(const ScriptCommand& command, const std::vector<LineNote>& notes) {
+  for (const LineNote& note : notes) {
+    const std::string name = ArgumentName(command.kind, note.argument);
+    if (note.issue == LineIssue::ArgumentMissing) {
+      const char* stand = IsWordArgument(command.kind, note.argument) ? "an empty word" : "0";
+      Error(Prefix(command) + name + " is missing; the game reads " + stand + " in its place");
+      return true;
+    }
+    if (note.issue == LineIssue::ArgumentNotNumber) {
+      Error(Prefix(command) + name + " is not a number; it counts as 0 and nothing after it is read");
+      return true;
+    }
+  }
+  return false;
+}
+
+// Numbers the game keeps other than written; only where nothing worse was said.
+void CommandChecker::ReportAssumptions(const ScriptCommand& command, const std::vector<LineNote>& notes) {
+  if (errorsOnLine_ > 0) return;
+  for (const LineNote& note : notes) {
+    const std::string name = ArgumentName(command.kind, note.argument);
+    const std::string written = std::to_string(note.value);
+    if (note.issue == LineIssue::NumberClamped) {
+      Warning(Prefix(command) + name + " is beyond the 32-bit range; it is read as " + written);
+    } else if (note.issue == LineIssue::NumberTruncated) {
+      Warning(Prefix(command) + name + " " + written + " is kept in 16 bits as " + std::to_string(note.value & 0xFFFF));
+    } else if (note.issue == LineIssue::TextCut) {
+      Warning(Prefix(command) + "a text of " + written + " bytes is longer than its field and is cut at 511");
+    }
+  }
+}
+
+void CommandChecker::CheckKind(const ScriptCommand& command, const std::vector<LineNote>& notes) {
+  switch (command.kind) {
+    case LoadChar:
+      CheckLoadChar(static_cast<const LoadCharCommand&>(command));
+      return;
+    case LoadBg:
+      CheckBitmap(static_cast<const LoadBgCommand&>(command).fileName, "background");
+      return;
+    case Appear: {
+      const unsigned slot = static_cast<const AppearCommand&>(command).slot;
+      if (CheckSlot(command, slot)) CheckFilled(command, slot);
+      return;
+    }
+    case Say:
+      CheckSay(static_cast<const SayCommand&>(command), notes);
+      return;
+    case MidPlay: {
+      const unsigned song = static_cast<const MidPlayCommand&>(command).song;
+      if (song >= kSongCount) {
+        Error(Prefix(command) + "song " + std::to_string(song) + " is above 5; the music player refuses it with a message");
+      }
+      return;
+    }
+    case GetVal:
+      CheckVariable(command, static_cast<const GetValCommand&>(command).variable, "");
+      return;
+    case SetVal:
+      CheckVariable(command, static_cast<const SetValCommand&>(command).variable, "");
+      return;
+    case ModifyVal:
+      CheckVariable(command, static_cast<const ModifyValCommand&>(command).variable, "");
+      return;
+    case Selection:
+      CheckSelection(static_cast<const SelectionCommand&>(command), notes);
+      return;
+    case If:
+      CheckIf(static_cast<const IfCommand&>(command));
+      return;
+    default:
+      return;
+  }
+}
+
+void CommandChecker::CheckLoadChar(const LoadCharCommand& command) {
+  if (!CheckSlot(command, command.slot)) return;
+  filled_[command.slot] = true;
+  const size_t nameBytes = std::strlen(command.name);
+  if (nameBytes > kSpeakerBytes) {
+    Error(Prefix(command) + "the display name " + Quoted(command.name) + " is " + std::to_string(nameBytes) +
+          " bytes; the message window shows at most 63 of a speaker's name");
+  }
+  const std::string what = "portrait type " + std::to_string(command.type) + " bitmap";
+  for (const char* bitmap : PortraitBitmaps(command.type)) CheckBitmap(bitmap, what);
+}
+
+void CommandChecker::CheckBitmap(const char* name, const std::string& what) {
+  if (name[0] == '\0' || reportedBitmaps_.count(name) != 0) return;
+  const BitmapShelf::Status status = bitmaps_.Look(name);
+  if (status == BitmapShelf::Readable) return;
+  reportedBitmaps_.insert(name);
+  const char* fault = status == BitmapShelf::Missing ? " is missing" : " is not a readable BMP file";
+  Error(what + " " + Quoted(name) + fault);
+}
+
+bool CommandChecker::CheckSlot(const ScriptCommand& command, unsigned slot) {
+  if (slot < kSlotCount) return true;
+  Error(Prefix(command) + "slot " + std::to_string(slot) + " is above 4; the command is ignored");
+  return false;
+}
+
+void CommandChecker::CheckFilled(const ScriptCommand& command, unsigned slot) {
+  if (filled_[slot]) return;
+  const char* effect = command.kind == Say ? "no name is shown and nobody talks" : "the command does nothing";
+  Warning(Prefix(command) + "slot " + std::to_string(slot) + " holds no character: no earlier ##loadchar of this scene fills it, so " +
+          effect);
+}
+
+void CommandChecker::CheckSay(const SayCommand& command, const std::vector<LineNote>& notes) {
+  if (command.speaker < kSlotCount) CheckFilled(command, command.speaker);
+  if (HasIssue(notes, LineIssue::TextMissing)) {
+    Error(Prefix(command) + "no backslash on the line, so the text is empty; write the text between two backslashes");
+    return;
+  }
+  const size_t shown = ShownBytes(command.text);
+  if (shown < command.length) {
+    Error(Prefix(command) + "the text of " + std::to_string(command.length) +
+          " bytes does not fit the message window's four lines of 63 bytes; " +
+          Quoted(std::string_view(command.text + shown, command.length - shown)) + " is never shown");
+  }
+}
+
+void CommandChecker::CheckSelection(const SelectionCommand& command, const std::vector<LineNote>& notes) {
+  if (command.count != 2 && command.count != 3) {
+    Error(Prefix(command) + "choice count " + std::to_string(command.count) +
+          " is not 2 or 3; the game shows " + Quoted(kChoiceErrorText) + " and the story cannot go on");
+    return;
+  }
+  for (const LineNote& note : notes) {
+    if (note.issue != LineIssue::ChoicesMissing) continue;
+    Error(Prefix(command) + "only " + std::to_string(note.value) + " of " + std::to_string(command.count) +
+          " choice texts stand between backslashes; the missing choices are empty");
+  }
+}
+
+void CommandChecker::CheckVariable(const ScriptCommand& command, int64_t index, const char* role) {
+  if (index >= 0 && index < kVariableCount) return;
+  const std::string effect = command.kind == If
+                                 ? "the game shows " + Quoted(kCompareErrorText) + " and the condition is false"
+                                 : "the command is ignored";
+  Error(Prefix(command) + role + "variable " + std::to_string(index) + " is outside 0 to 49; " + effect);
+}
+
+void CommandChecker::CheckIf(const IfCommand& command) {
+  CheckVariable(command, command.variable, "");
+  if (command.literal == 0) CheckVariable(command, command.operand, "the compared ");
+}

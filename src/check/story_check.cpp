@@ -1,0 +1,159 @@
+#include "check/story_check.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <tuple>
+
+#include "check/check_report.h"
+#include "check/checked_scene.h"
+#include "check/scene_flow.h"
+#include "check/story_graph.h"
+#include "platform/game_path.h"
+#include "script/scene_parser.h"
+
+namespace {
+
+constexpr int32_t kFirstScene = 1;
+constexpr int32_t kBackToTitle = -1;
+
+// The file name the game makes of a scene number.
+std::string SceneFileName(int32_t number) {
+  char name[32];
+  std::snprintf(name, sizeof name, "scene\\scn%03d.txt", number);
+  return name;
+}
+
+// A node is named after its file, without folder and ".txt".
+std::string NodeName(const std::string& path) {
+  std::string name = path.substr(path.find_last_of("/\\") + 1);
+  if (name.size() > 4) name.resize(name.size() - 4);
+  return name;
+}
+
+bool IsSceneFileName(const std::string& name) {
+  return name.size() >= 7 && EqualsIgnoringAsciiCase(std::string_view(name).substr(0, 3), "scn") &&
+         EqualsIgnoringAsciiCase(std::string_view(name).substr(name.size() - 4), ".txt");
+}
+
+// The files of the scene folder (any letter case) named scn*.txt.
+std::vector<std::string> ListedSceneFiles() {
+  std::vector<std::string> files;
+  const std::optional<std::string> folder = ResolveGamePath("scene");
+  if (!folder) return files;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(*folder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (IsSceneFileName(name) && entry.is_regular_file(error)) files.push_back(*folder + "/" + name);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+struct SceneNode {
+  CheckedScene scene;
+  std::vector<SceneEnding> endings;
+  std::vector<std::string> targets;  // the file of each ending; empty for the title or a missing file
+};
+
+class StoryCheck {
+ public:
+  int Run(const StoryCheckOptions& options, std::ostream& out) {
+    const std::optional<std::string> first = ResolveGamePath(SceneFileName(kFirstScene));
+    if (!first) {
+      report_.Error("scene/scn001.txt", 1, "the first scene file " + Quoted(SceneFileName(kFirstScene)) + " is missing; the game cannot start");
+    }
+    std::deque<std::string> pending;
+    if (first) pending.push_back(*first);
+    for (const std::string& file : ListedSceneFiles()) pending.push_back(file);
+    while (!pending.empty()) {
+      const std::string file = pending.front();
+      pending.pop_front();
+      if (scenes_.count(file) == 0) CheckScene(file, pending);
+    }
+    if (first) ReportUnreachable(*first);
+    if (options.graph) {
+      PrintStoryGraph(Map(), out);
+    } else {
+      report_.Print(out, static_cast<int>(scenes_.size()));
+    }
+    return report_.Count(FindingLevel::Error) > 0 ? 1 : 0;
+  }
+
+ private:
+  void CheckScene(const std::string& file, std::deque<std::string>& pending) {
+    SceneNode& node = scenes_[file];
+    node.scene = CheckSceneFile(file, bitmaps_, report_);
+    if (!node.scene.opened) return;
+    CheckBlocks(node.scene, report_);
+    if (!node.scene.headerFound) return;
+    node.endings = FollowScene(node.scene, report_);
+    for (const SceneEnding& ending : node.endings) {
+      node.targets.push_back(Target(node.scene, ending));
+      if (!node.targets.back().empty()) pending.push_back(node.targets.back());
+    }
+  }
+
+  // The file an ending loads; a missing one is reported where it is named.
+  std::string Target(const CheckedScene& scene, const SceneEnding& ending) {
+    if (ending.next == kBackToTitle) return "";
+    const std::string name = SceneFileName(ending.next);
+    if (const std::optional<std::string> path = ResolveGamePath(name)) return *path;
+    missing_.insert(NodeName(name));
+    if (reportedMissing_.emplace(scene.file, ending.setterLine, ending.next).second) {
+      report_.Error(scene.file, ending.setterLine,
+                    std::string(CommandWordOf(ending.setterKind)) + " leads to scene " + std::to_string(ending.next) + ", but " +
+                        Quoted(name) + " is missing; the game shows a message and returns to the title");
+    }
+    return "";
+  }
+
+  void ReportUnreachable(const std::string& first) {
+    std::set<std::string> reached{first};
+    std::deque<std::string> queue{first};
+    while (!queue.empty()) {
+      const SceneNode& node = scenes_[queue.front()];
+      queue.pop_front();
+      for (const std::string& target : node.targets) {
+        if (!target.empty() && reached.insert(target).second) queue.push_back(target);
+      }
+    }
+    for (const auto& [file, node] : scenes_) {
+      if (reached.count(file) != 0) continue;
+      unreachable_.insert(NodeName(file));
+      report_.Warning(file, 1, "no ##nextscene leads here from " + Quoted(SceneFileName(kFirstScene)) + ": players never see this scene");
+    }
+  }
+
+  StoryMap Map() const {
+    StoryMap map;
+    map.missing = missing_;
+    map.unreachable = unreachable_;
+    for (const auto& [file, node] : scenes_) {
+      map.scenes.push_back(NodeName(file));
+      for (size_t i = 0; i < node.endings.size(); ++i) {
+        const SceneEnding& ending = node.endings[i];
+        const std::string to = ending.next == kBackToTitle ? kTitleNode
+                               : node.targets[i].empty() ? NodeName(SceneFileName(ending.next))
+                                                         : NodeName(node.targets[i]);
+        map.edges.push_back({NodeName(file), to, ending.label});
+      }
+    }
+    return map;
+  }
+
+  CheckReport report_;
+  BitmapShelf bitmaps_;
+  std::map<std::string, SceneNode> scenes_;
+  std::set<std::string> missing_;
+  std::set<std::string> unreachable_;
+  std::set<std::tuple<std::string, int, int32_t>> reportedMissing_;
+};
+
+}  // namespace
+
+int RunStoryCheck(const StoryCheckOptions& options, std::ostream& out) { return StoryCheck().Run(options, out); }

@@ -1,0 +1,12 @@
+// The story checker for authors: reads every scene file of the game in the
+// current directory and reports what the game would stumble on.
+#pragma once
+
+#include <ostream>
+
+struct StoryCheckOptions {
+  bool graph = false;  // print the scene graph instead of the findings
+};
+
+// Exit status: 1 when an error was found, else 0.
+int RunStoryCheck(const StoryCheckOptions& options, std::ostream& out);
