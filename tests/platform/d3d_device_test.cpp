@@ -129,8 +129,6 @@ TEST_F(D3DDeviceTest, ClearFillsTheViewportOfTargetAndZBuffer) {
     EXPECT_EQ(ReadAll(zBuffer_)[5], 0u);
     EXPECT_EQ(ReadAll(zBuffer_)[6], half);
     EXPECT_EQ(ReadAll(target_)[5], red);
-    device_->Release();
-    device_ = nullptr;
   }
 }
 

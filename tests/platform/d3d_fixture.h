@@ -27,6 +27,8 @@ class D3DTest : public DDrawTest {
   // A target of the size and format, with a z-buffer of zDepth bits
   // attached unless zDepth is 0, and a device on it inside a scene.
   void MakeDevice(int width, int height, const DDPIXELFORMAT& format, int zDepth = 32) {
+    if (device_) device_->Release();
+    device_ = nullptr;
     target_ = MakeTarget(width, height, format);
     if (zDepth) {
       zBuffer_ = MakeZBuffer(width, height, zDepth);

@@ -25,9 +25,6 @@ TEST_F(RasterTest, FullViewportQuadCoversEveryPixelOnce) {
     SetBlend(D3DBLEND_ONE, D3DBLEND_ONE);
     ASSERT_EQ(Draw(Quad(-1, -1, 1, 1, 0.5f, kGrey)), D3D_OK);
     EXPECT_EQ(DrawCounts(ReadAll(target_)), std::vector<int>(width * height, 1)) << width << "x" << height;
-    device_->EndScene();
-    device_->Release();
-    device_ = nullptr;
   }
 }
 
