@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../tests/render/bitmap_file.h"
+#include "frame_ratio.h"
 #include "platform/win32.h"
 #include "render/bitmap_surface.h"
 #include "render/render_device.h"
@@ -20,9 +20,9 @@
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
-constexpr char kBaseline[] = "FrameCopy";
+using frame_ratio::FrameCopy;
+using frame_ratio::kHeight;
+using frame_ratio::kWidth;
 
 LRESULT BenchWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(window, message, wParam, lParam);
@@ -89,15 +89,6 @@ bool SceneReady(benchmark::State& state) {
   return false;
 }
 
-void FrameCopy(benchmark::State& state) {
-  std::vector<uint32_t> source(kWidth * kHeight, 0x123456), target(kWidth * kHeight);
-  for (auto _ : state) {
-    std::memcpy(target.data(), source.data(), source.size() * sizeof(uint32_t));
-    benchmark::DoNotOptimize(target.data());
-    benchmark::ClobberMemory();
-  }
-}
-
 void OpaqueFullScreenBlit(benchmark::State& state) {
   if (!SceneReady(state)) return;
   Scene& scene = TheScene();
@@ -159,35 +150,6 @@ void HangulTextLine(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(TheScene().device.PrintText(20, 400, line.c_str(), RGB(255, 255, 255)));
 }
 
-// Prints the usual table, then each benchmark's real time per iteration
-// as a multiple of the frame copy's.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      // With repetitions, the median stands for the benchmark.
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-      if (run.error_occurred) continue;
-      const std::string& name = run.run_name.function_name;
-      if (!times_.count(name)) order_.push_back(name);
-      times_[name] = run.GetAdjustedRealTime();
-    }
-  }
-
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    const auto baseline = times_.find(kBaseline);
-    if (baseline == times_.end() || baseline->second <= 0) return;
-    std::printf("\n%-28s %12s\n", "benchmark", "x frame copy");
-    for (const std::string& name : order_) std::printf("%-28s %12.2f\n", name.c_str(), times_[name] / baseline->second);
-  }
-
- private:
-  std::map<std::string, double> times_;
-  std::vector<std::string> order_;
-};
-
 }  // namespace
 
 BENCHMARK(FrameCopy);
@@ -197,10 +159,4 @@ BENCHMARK(FullScreenFader);
 BENCHMARK(TexturedQuadAtScale17);
 BENCHMARK(HangulTextLine);
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return frame_ratio::RunWithRatios(argc, argv); }

@@ -1,0 +1,67 @@
+// The yardstick of the drawing benchmarks: a plain copy of one 640x480
+// 32-bit frame, and a reporter that prints every benchmark's time as a
+// multiple of it, measured in the same run.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace frame_ratio {
+
+inline constexpr int kWidth = 640;
+inline constexpr int kHeight = 480;
+inline constexpr char kBaseline[] = "FrameCopy";
+
+inline void FrameCopy(benchmark::State& state) {
+  std::vector<uint32_t> source(kWidth * kHeight, 0x123456), target(kWidth * kHeight);
+  for (auto _ : state) {
+    std::memcpy(target.data(), source.data(), source.size() * sizeof(uint32_t));
+    benchmark::DoNotOptimize(target.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+// Prints the usual table, then each benchmark's real time per iteration
+// as a multiple of the frame copy's.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      // With repetitions, the median stands for the benchmark.
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+      if (run.error_occurred) continue;
+      const std::string name = run.run_name.function_name + run.run_name.args;
+      if (!times_.count(name)) order_.push_back(name);
+      times_[name] = run.GetAdjustedRealTime();
+    }
+  }
+
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    const auto baseline = times_.find(kBaseline);
+    if (baseline == times_.end() || baseline->second <= 0) return;
+    std::printf("\n%-32s %12s\n", "benchmark", "x frame copy");
+    for (const std::string& name : order_) std::printf("%-32s %12.2f\n", name.c_str(), times_[name] / baseline->second);
+  }
+
+ private:
+  std::map<std::string, double> times_;
+  std::vector<std::string> order_;
+};
+
+inline int RunWithRatios(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
+
+}  // namespace frame_ratio
