@@ -65,6 +65,22 @@ void CopyInk(const FT_Bitmap& bitmap, Glyph& glyph) {
   }
 }
 
+void FindRuns(Glyph& glyph) {
+  glyph.runs.clear();
+  for (int y = 0; y < glyph.height; ++y) {
+    const uint8_t* row = glyph.ink.data() + static_cast<size_t>(y) * glyph.width;
+    for (int x = 0; x < glyph.width;) {
+      if (!row[x]) {
+        ++x;
+        continue;
+      }
+      const int start = x;
+      while (x < glyph.width && row[x]) ++x;
+      glyph.runs.push_back(InkRun{y, start, x - start});
+    }
+  }
+}
+
 }  // namespace
 
 struct FontRenderer::Face {
@@ -140,6 +156,7 @@ Glyph FontRenderer::Render(std::string_view character) const {
   glyph.left = static_cast<int>(CentringOffset(CellWidth(character.size()) - advance)) + slot->bitmap_left;
   glyph.top = baseline_ - slot->bitmap_top;
   CopyInk(slot->bitmap, glyph);
+  FindRuns(glyph);
   return glyph;
 }
 

@@ -17,12 +17,20 @@
 // it (negative when it is wider), rounding towards the left.
 inline int64_t CentringOffset(int64_t spare) { return spare >= 0 ? spare / 2 : -((1 - spare) / 2); }
 
+// A horizontal stretch of drawn pixels in a glyph.
+struct InkRun {
+  int row = 0;
+  int left = 0;
+  int length = 0;
+};
+
 struct Glyph {
   int left = 0;  // from the character cell's left edge
   int top = 0;   // from the cell's top edge
   int width = 0;
   int height = 0;
   std::vector<uint8_t> ink;  // width * height, 1 where the glyph is drawn
+  std::vector<InkRun> runs;  // the same ink, row by row, for drawing
 };
 
 class FontRenderer {

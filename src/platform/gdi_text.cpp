@@ -29,17 +29,25 @@ FontRenderer* RendererOf(GdiFont* font) {
   return font->renderer;
 }
 
+void FillRun(const PixelBuffer& target, int x, int y, int count, uint32_t value) {
+  const int bytes = BytesPerPixel(target.format);
+  uint8_t* start = target.pixels + static_cast<ptrdiff_t>(y) * target.pitch + static_cast<ptrdiff_t>(x) * bytes;
+  if (bytes == 4) {
+    std::fill_n(reinterpret_cast<uint32_t*>(start), count, value);
+    return;
+  }
+  for (int i = 0; i < count; ++i) StorePixelValue(start + i * bytes, bytes, value);
+}
+
 // Positions are 64-bit: callers may place text anywhere an int reaches.
 void DrawGlyph(const PixelBuffer& target, int64_t x, int64_t y, const Glyph& glyph, const ClipBox& clip,
                uint32_t value) {
-  for (int row = 0; row < glyph.height; ++row) {
-    int64_t py = y + row;
+  for (const InkRun& run : glyph.runs) {
+    const int64_t py = y + run.row;
     if (py < clip.top || py >= clip.bottom) continue;
-    for (int column = 0; column < glyph.width; ++column) {
-      int64_t px = x + column;
-      if (px < clip.left || px >= clip.right || !glyph.ink[static_cast<size_t>(row) * glyph.width + column]) continue;
-      WritePixel(target, static_cast<int>(px), static_cast<int>(py), value);
-    }
+    const int64_t left = std::max<int64_t>(x + run.left, clip.left);
+    const int64_t right = std::min<int64_t>(x + run.left + run.length, clip.right);
+    if (left < right) FillRun(target, static_cast<int>(left), static_cast<int>(py), static_cast<int>(right - left), value);
   }
 }
 
