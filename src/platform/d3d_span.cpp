@@ -294,8 +294,9 @@ LIRAE_HOT void StoreColour(bool plain32, const Plan& plan, const Group& group, U
   for (int i = 0; i < group.n; ++i) StorePixelValue(at + i * bytes, bytes, plan.codec->FromArgb(value[i]));
 }
 
-LIRAE_HOT U32x4 LoadDepth(const Plan& plan, const Group& group) {
-  const int bytes = plan.depthBytes;
+// knownBytes is a constant wherever these are inlined; 0 when unknown.
+LIRAE_HOT U32x4 LoadDepth(int knownBytes, const Plan& plan, const Group& group) {
+  const int bytes = knownBytes ? knownBytes : plan.depthBytes;
   const uint8_t* at = group.depthRow + static_cast<ptrdiff_t>(group.x) * bytes;
   if (bytes == 4 && group.n == kLanes) return Load4(reinterpret_cast<const uint32_t*>(at));
   U32x4 value{};
@@ -303,8 +304,8 @@ LIRAE_HOT U32x4 LoadDepth(const Plan& plan, const Group& group) {
   return value;
 }
 
-LIRAE_HOT void StoreDepth(const Plan& plan, const Group& group, U32x4 value) {
-  const int bytes = plan.depthBytes;
+LIRAE_HOT void StoreDepth(int knownBytes, const Plan& plan, const Group& group, U32x4 value) {
+  const int bytes = knownBytes ? knownBytes : plan.depthBytes;
   uint8_t* at = group.depthRow + static_cast<ptrdiff_t>(group.x) * bytes;
   if (bytes == 4 && group.n == kLanes) return Store4(reinterpret_cast<uint32_t*>(at), value);
   for (int i = 0; i < group.n; ++i) StorePixelValue(at + i * bytes, bytes, value[i]);
@@ -328,20 +329,25 @@ LIRAE_HOT U32x4 BlendVarying(const Plan& plan, U32x4 source, U32x4 dest) {
 }
 
 enum class BlendKind { None, Constant, Varying };
+// No depth test; a 32-bit z-buffer tested and written; any other z-buffer
+// (width and writing read from the plan).
+enum class DepthKind { None, Wide, Other };
 
 // The choices that decide the work per group, fixed at compile time so
 // that each combination gets a loop without tests.
-template <bool Plain32, bool DepthTest, bool AlphaTest, BlendKind Kind>
+template <bool Plain32, DepthKind Depth, bool AlphaTest, BlendKind Kind>
 struct Mode {};
 
 // Depth test, alpha test, depth write, blend and write of one group.
-template <bool Plain32, bool DepthTest, bool AlphaTest, BlendKind Kind>
-LIRAE_HOT void Draw(Mode<Plain32, DepthTest, AlphaTest, Kind>, const Plan& plan, const Group& group, U32x4 source,
+template <bool Plain32, DepthKind Depth, bool AlphaTest, BlendKind Kind>
+LIRAE_HOT void Draw(Mode<Plain32, Depth, AlphaTest, Kind>, const Plan& plan, const Group& group, U32x4 source,
                     U32x4 depth) {
+  constexpr bool depthTest = Depth != DepthKind::None;
+  constexpr int depthBytes = Depth == DepthKind::Wide ? 4 : 0;  // 0: as the plan says
   U32x4 mask = FirstLanes(group.n);
   U32x4 stored{};
-  if constexpr (DepthTest) {
-    stored = LoadDepth(plan, group);
+  if constexpr (depthTest) {
+    stored = LoadDepth(depthBytes, plan, group);
     mask &= plan.depthFunc.Pass(depth, stored);
   }
   if constexpr (AlphaTest) mask &= plan.alphaFunc.Pass(source >> 24, plan.alphaRef);
@@ -349,7 +355,9 @@ LIRAE_HOT void Draw(Mode<Plain32, DepthTest, AlphaTest, Kind>, const Plan& plan,
   // share their offsets within a page, and a store in between would make
   // the processor wait for it.
   const U32x4 dest = LoadColour(Plain32, plan, group);
-  if (DepthTest && plan.depthWrite) StoreDepth(plan, group, Select(mask, depth, stored));
+  if (Depth == DepthKind::Wide || (depthTest && plan.depthWrite)) {
+    StoreDepth(depthBytes, plan, group, Select(mask, depth, stored));
+  }
   U32x4 result = source;
   if constexpr (Kind == BlendKind::Constant) result = BlendConstant(plan, dest);
   if constexpr (Kind == BlendKind::Varying) result = BlendVarying(plan, source, dest);
@@ -387,7 +395,8 @@ void DrawRun(M mode, const Plan& __restrict plan, const Run& __restrict run) {
 template <class Body>
 void WithMode(const Plan& plan, Body&& body) {
   auto kind = [&](auto plain, auto depth, auto alpha) {
-    constexpr bool p = decltype(plain)::value, d = decltype(depth)::value, a = decltype(alpha)::value;
+    constexpr bool p = decltype(plain)::value, a = decltype(alpha)::value;
+    constexpr DepthKind d = decltype(depth)::value;
     if (plan.constantBlend) return body(Mode<p, d, a, BlendKind::Constant>{});
     if (plan.blend) return body(Mode<p, d, a, BlendKind::Varying>{});
     body(Mode<p, d, a, BlendKind::None>{});
@@ -397,8 +406,12 @@ void WithMode(const Plan& plan, Body&& body) {
     kind(plain, depth, std::false_type{});
   };
   auto depth = [&](auto plain) {
-    if (plan.depthTest) return alpha(plain, std::true_type{});
-    alpha(plain, std::false_type{});
+    using None = std::integral_constant<DepthKind, DepthKind::None>;
+    using Wide = std::integral_constant<DepthKind, DepthKind::Wide>;
+    using Other = std::integral_constant<DepthKind, DepthKind::Other>;
+    if (!plan.depthTest) return alpha(plain, None{});
+    if (plan.depthBytes == 4 && plan.depthWrite) return alpha(plain, Wide{});
+    alpha(plain, Other{});
   };
   if (plan.plain32) return depth(std::true_type{});
   depth(std::false_type{});
