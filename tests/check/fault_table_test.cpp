@@ -1,0 +1,120 @@
+// One fault a scene: each must give exactly one error or warning, at the
+// right file and line.
+#include <filesystem>
+
+#include "check/check_fixture.h"
+
+namespace check_test {
+namespace {
+
+struct FaultCase {
+  FaultCase(const char* caseName, std::vector<std::string> sceneLines, const char* findingLevel, int findingLine,
+            const char* findingText)
+      : name(caseName), lines(std::move(sceneLines)), level(findingLevel), line(findingLine), text(findingText) {}
+
+  FaultCase InFile(const char* path) const { return Changed([&](FaultCase& c) { c.file = path; }); }
+  FaultCase Removing(const char* path) const { return Changed([&](FaultCase& c) { c.removed = path; }); }
+  FaultCase WithTextAt(const char* path) const { return Changed([&](FaultCase& c) { c.notBitmap = path; }); }
+  FaultCase WithoutHeader() const { return Changed([](FaultCase& c) { c.noHeader = true; }); }
+  FaultCase WithSecondScene(std::vector<std::string> scene) const {
+    return Changed([&](FaultCase& c) { c.secondScene = scene; });
+  }
+
+  const char* name;
+  std::vector<std::string> lines;  // after the header, so from line 2
+  const char* level;
+  int line;
+  const char* text;  // a key part of the finding
+  const char* file = "scene/scn001.txt";
+  const char* removed = nullptr;    // a bitmap taken away first
+  const char* notBitmap = nullptr;  // a file written with text in it
+  bool noHeader = false;
+  std::vector<std::string> secondScene;  // scn002.txt when given
+
+ private:
+  template <typename Change>
+  FaultCase Changed(Change change) const {
+    FaultCase copy = *this;
+    change(copy);
+    return copy;
+  }
+};
+
+const std::string kLongText(300, 'a');
+const std::string kLongName(64, 'n');
+const std::string kLongLine(600, 'x');
+
+const FaultCase kCases[] = {
+    FaultCase{"NoHeader", {"##nextscene -1"}, "error", 1, "no line begins with ##SceneDescriptor"}.WithoutHeader(),
+    FaultCase{"NotCp949", {"##say 100 \\a\xFF" "b\\", "##nextscene -1"}, "error", 2, "not valid CP949"},
+    FaultCase{"ArgumentMissing", {"##midplay", "##nextscene -1"}, "error", 2, "the song number (argument 1) is missing"},
+    FaultCase{"ArgumentNotNumber", {"##setval x 3", "##nextscene -1"}, "error", 2, "the variable index (argument 1) is not a number"},
+    FaultCase{"WordMissing", {"##loadbg", "##nextscene -1"}, "error", 2, "file name (argument 1) is missing; the game reads an empty word"},
+    FaultCase{"LoadCharSlotAbove4", {"##loadchar 5 a 0", "##nextscene -1"}, "error", 2, "slot 5 is above 4"},
+    FaultCase{"AppearSlotAbove4", {"##appear 9 0 0 1", "##nextscene -1"}, "error", 2, "slot 9 is above 4"},
+    FaultCase{"SetValVariableAbove49", {"##setval 50 1", "##nextscene -1"}, "error", 2, "variable 50 is outside 0 to 49"},
+    FaultCase{"GetValNegativeVariable", {"##getval -1", "##nextscene -1"}, "error", 2, "variable 65535 is outside 0 to 49"},
+    FaultCase{"IfVariableAbove49", {"##if v 50 == n 0", "##endif", "##nextscene -1"}, "error", 2, "condition is false"},
+    FaultCase{"IfIdxAbove49", {"##if v 1 == idx 50", "##endif", "##nextscene -1"}, "error", 2, "the compared variable 50"},
+    FaultCase{"SelectionCountFour", {"##selection 4 \\a\\ \\b\\", "##nextscene -1"}, "error", 2, "choice count 4 is not 2 or 3"},
+    FaultCase{"SelectionCountOne", {"##selection 1 \\a\\", "##nextscene -1"}, "error", 2, "choice count 1 is not 2 or 3"},
+    FaultCase{"SelectionTextsMissing", {"##selection 3 \\a\\ \\b\\", "##nextscene -1"}, "error", 2, "only 2 of 3 choice texts"},
+    FaultCase{"SayWithoutBackslash", {"##say 100 hello", "##nextscene -1"}, "error", 2, "no backslash"},
+    FaultCase{"TextTooLong", {"##say 100 \\" + kLongText + "\\", "##nextscene -1"}, "error", 2, "does not fit the message window"},
+    FaultCase{"SpeakerNameTooLong", {"##loadchar 0 " + kLongName + " 0", "##nextscene -1"}, "error", 2, "is 64 bytes"},
+    FaultCase{"SongAbove5", {"##midplay 6", "##nextscene -1"}, "error", 2, "song 6 is above 5"},
+    FaultCase{"BackgroundMissing", {"##loadbg data\\none.bmp", "##nextscene -1"}, "error", 2, "background 'data\\none.bmp' is missing"},
+    FaultCase{"BackgroundNotBmp", {"##loadbg data\\text.bmp", "##nextscene -1"}, "error", 2, "not a readable BMP"}.WithTextAt("data/text.bmp"),
+    FaultCase{"HrEyesMissing", {"##loadchar 0 a 1", "##nextscene -1"}, "error", 2, "portrait type 1 bitmap 'data\\hr_e.bmp' is missing"}
+        .Removing("data/hr_e.bmp"),
+    FaultCase{"EmBodyMissing", {"##loadchar 0 a 2", "##nextscene -1"}, "error", 2, "'data\\em.bmp' is missing"}.Removing("data/em.bmp"),
+    FaultCase{"YrMouthMissing", {"##loadchar 0 a 7", "##nextscene -1"}, "error", 2, "'data\\yr_m.bmp' is missing"}.Removing("data/yr_m.bmp"),
+    FaultCase{"NextSceneMissing", {"##say 100 \\a\\", "##nextscene 7"}, "error", 3, "'scene\\scn007.txt' is missing"},
+    FaultCase{"IfSkipRunsOffTheEnd", {"##nextscene -1", "##if v 3 == n 0", "##say 100 \\a\\"}, "error", 3, "no ##else or ##endif follows"},
+    FaultCase{"ElseSkipRunsOffTheEnd", {"##nextscene -1", "##if v 3 == n 0", "##else"}, "error", 4, "no ##endif follows this ##else"},
+    FaultCase{"CapitalLetter", {"##Say 100 \\a\\", "##nextscene -1"}, "warning", 2, "did you mean ##say?"},
+    FaultCase{"DigitAfterWord", {"##loadchar1 0 a 0", "##nextscene -1"}, "warning", 2, "did you mean ##loadchar?"},
+    FaultCase{"LeadingBlanks", {"  ##say 100 \\a\\", "##nextscene -1"}, "warning", 2, "after leading blanks"},
+    FaultCase{"BlankAfterHashes", {"## say 100 \\a\\", "##nextscene -1"}, "warning", 2, "'## say' is a note"},
+    FaultCase{"NestedIf", {"##if v 3 == n 0", "##if v 4 == n 0", "##endif", "##nextscene -1"}, "warning", 3,
+     "inside the block of the ##if on line 2"},
+    FaultCase{"StrayElse", {"##else", "##nextscene -1"}, "warning", 2, "##else outside any block does nothing"},
+    FaultCase{"StrayEndIf", {"##nextscene -1", "##endif"}, "warning", 3, "##endif outside any block does nothing"},
+    FaultCase{"SpeakerSlotEmpty", {"##say 2 \\a\\", "##nextscene -1"}, "warning", 2, "slot 2 holds no character"},
+    FaultCase{"AppearSlotEmpty", {"##appear 1 0 0 1", "##nextscene -1"}, "warning", 2, "slot 1 holds no character"},
+    FaultCase{"NoNextScene", {"##say 100 \\a\\"}, "warning", 2, "stands still: no ##nextscene runs"},
+    FaultCase{"NextSceneZero", {"##say 100 \\a\\", "##nextscene 0"}, "warning", 3, "##nextscene on line 3 leaves 0"},
+    FaultCase{"NextSceneOnOneSideOnly", {"##if v 3 == n 0", "##nextscene -1", "##endif"}, "warning", 2, "when the ##if on line 2 is false"},
+    FaultCase{"UnreachableScene", {"##nextscene -1"}, "warning", 1, "players never see this scene"}
+        .InFile("scene/scn002.txt")
+        .WithSecondScene({"##nextscene -1"}),
+    FaultCase{"SetValNegative", {"##setval 3 -1", "##nextscene -1"}, "warning", 2, "-1 is kept in 16 bits as 65535"},
+    FaultCase{"NumberBeyond32Bits", {"##modifyval 3 99999999999", "##nextscene -1"}, "warning", 2, "read as 2147483647"},
+    FaultCase{"LineLongerThan511", {kLongLine, "##nextscene -1"}, "warning", 2, "600 bytes long"},
+};
+
+class FaultTableTest : public StoryCheckTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(FaultTableTest, GivesOneFindingAtItsLine) {
+  const FaultCase& fault = GetParam();
+  const std::string text = SceneText(fault.lines);
+  WriteFile("scene/scn001.txt", fault.noHeader ? text.substr(text.find('\n') + 1) : text);
+  if (!fault.secondScene.empty()) WriteScene(2, fault.secondScene);
+  if (fault.removed != nullptr) std::filesystem::remove(Root() / fault.removed);
+  if (fault.notBitmap != nullptr) WriteFile(fault.notBitmap, std::string("BM but not a bitmap"));
+
+  const CheckRun run = Check();
+  const std::vector<Printed> faults = Faults(run);
+  ASSERT_EQ(faults.size(), 1u) << run.output;
+  EXPECT_EQ(faults[0].level, fault.level) << run.output;
+  EXPECT_EQ(faults[0].file, fault.file) << run.output;
+  EXPECT_EQ(faults[0].line, fault.line) << run.output;
+  EXPECT_NE(faults[0].text.find(fault.text), std::string::npos) << run.output;
+  EXPECT_EQ(run.status, std::string(fault.level) == "error" ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultTableTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace check_test
