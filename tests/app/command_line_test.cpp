@@ -43,6 +43,7 @@ TEST(CommandLineTest, ReadsEveryOption) {
   EXPECT_EQ(parsed.audioOutPath, "o.wav");
   EXPECT_EQ(Parse({"--headless", "--answer", "no"}).answer, IDNO);
   EXPECT_TRUE(Parse({"--help"}).help);
+  EXPECT_TRUE(Parse({"--check", "--graph"}).graph);
 }
 
 TEST(CommandLineTest, RefusesUnknownOptionsAndBadValuesInOneLine) {
@@ -50,7 +51,7 @@ TEST(CommandLineTest, RefusesUnknownOptionsAndBadValuesInOneLine) {
     std::vector<std::string> args;
     const char* error;
   } cases[] = {
-      {{"--check"}, "unknown option '--check' (see --help)"},
+      {{"--graph"}, "--graph needs --check"},
       {{"game"}, "unknown option 'game' (see --help)"},
       {{"--game"}, "--game needs a value"},
       {{"--game", ""}, "--game needs a value"},
