@@ -594,23 +594,35 @@ void SpanPipeline::SampleTexture(int count, SpanState& state, uint32_t* texel) c
   alignas(16) uint64_t weightX[kChunk] = {};  // each pixel's weight in all four 16-bit channels
   alignas(16) uint64_t weightY[kChunk] = {};
   constexpr uint64_t kEveryChannel = 0x0001000100010001ull;
-  for (int i = 0; i < count; ++i) {
+  auto rowOf = [&](uint32_t v) { return texels + static_cast<size_t>(v >> 16) * width; };
+  auto nextRowOf = [&](uint32_t v) {
+    const uint32_t y = (v >> 16) + 1;
+    return texels + static_cast<size_t>(y == static_cast<uint32_t>(height) ? 0 : y) * width;
+  };
+  auto gather = [&](int i, const uint32_t* row0, const uint32_t* row1) {
     const uint32_t x0 = s >> 16;
-    const uint32_t y0 = t >> 16;
     const uint32_t x1 = x0 + 1 == static_cast<uint32_t>(width) ? 0 : x0 + 1;
-    const uint32_t y1 = y0 + 1 == static_cast<uint32_t>(height) ? 0 : y0 + 1;
-    const uint32_t* row0 = texels + static_cast<size_t>(y0) * width;
-    const uint32_t* row1 = texels + static_cast<size_t>(y1) * width;
     corner[0][i] = row0[x0];
     corner[1][i] = row0[x1];
     corner[2][i] = row1[x0];
     corner[3][i] = row1[x1];
     weightX[i] = ((s >> 8) & 0xFF) * kEveryChannel;
-    weightY[i] = ((t >> 8) & 0xFF) * kEveryChannel;
     s += sStep;
     if (s >= sLimit) s -= sLimit;
-    t += tStep;
-    if (t >= tLimit) t -= tLimit;
+  };
+  if (tStep == 0) {
+    // Texture rows parallel to the screen's: the same two rows all along.
+    const uint32_t* row0 = rowOf(t);
+    const uint32_t* row1 = nextRowOf(t);
+    for (int i = 0; i < count; ++i) gather(i, row0, row1);
+    std::fill_n(weightY, count, ((t >> 8) & 0xFF) * kEveryChannel);
+  } else {
+    for (int i = 0; i < count; ++i) {
+      gather(i, rowOf(t), nextRowOf(t));
+      weightY[i] = ((t >> 8) & 0xFF) * kEveryChannel;
+      t += tStep;
+      if (t >= tLimit) t -= tLimit;
+    }
   }
   state.s = s;
   state.t = t;
