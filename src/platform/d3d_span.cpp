@@ -590,9 +590,13 @@ void SpanPipeline::SampleTexture(int count, SpanState& state, uint32_t* texel) c
   const uint32_t sStep = static_cast<uint32_t>(state.sStep);
   const uint32_t tStep = static_cast<uint32_t>(state.tStep);
   const uint32_t* texels = texture_->texels.data();
-  alignas(16) uint32_t corner[4][kChunk] = {};
-  alignas(16) uint64_t weightX[kChunk] = {};  // each pixel's weight in all four 16-bit channels
-  alignas(16) uint64_t weightY[kChunk] = {};
+  // Only the lanes past count need clearing: the rest are written below.
+  alignas(16) uint32_t corner[4][kChunk];
+  alignas(16) uint64_t weightX[kChunk];  // each pixel's weight in all four 16-bit channels
+  alignas(16) uint64_t weightY[kChunk];
+  for (auto& c : corner) std::fill(c + count, c + lanes, 0u);
+  std::fill(weightX + count, weightX + lanes, 0u);
+  std::fill(weightY + count, weightY + lanes, 0u);
   constexpr uint64_t kEveryChannel = 0x0001000100010001ull;
   auto rowOf = [&](uint32_t v) { return texels + static_cast<size_t>(v >> 16) * width; };
   auto nextRowOf = [&](uint32_t v) {
