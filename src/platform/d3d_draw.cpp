@@ -8,6 +8,9 @@
 
 namespace {
 
+// As many vertices as one call of this Direct3D generation may draw.
+constexpr DWORD kMaxVertices = 0xFFFF;
+
 struct Matrix {
   float m[4][4];
 };
@@ -44,7 +47,9 @@ HRESULT Direct3DDevice::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD vertexFormat,
   if (!inScene_) return D3DERR_SCENE_NOT_IN_SCENE;
   if (vertexFormat != D3DFVF_LVERTEX || !vertices) return DDERR_INVALIDPARAMS;
   if (type != D3DPT_TRIANGLESTRIP && type != D3DPT_TRIANGLELIST) return DDERR_INVALIDPARAMS;
-  if (count < 3 || (type == D3DPT_TRIANGLELIST && count % 3 != 0)) return DDERR_INVALIDPARAMS;
+  if (count < 3 || count > kMaxVertices || (type == D3DPT_TRIANGLELIST && count % 3 != 0)) {
+    return DDERR_INVALIDPARAMS;
+  }
   if (target_->Lost() || (texture_ && texture_->Lost())) return DDERR_SURFACELOST;
 
   const Matrix transform = Multiply(Multiply(ToMatrix(world_), ToMatrix(view_)), ToMatrix(projection_));

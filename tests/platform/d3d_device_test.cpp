@@ -158,6 +158,7 @@ TEST_F(D3DDeviceTest, DrawPrimitiveRefusesWhatItCannotDraw) {
   EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_LVERTEX, nullptr, 4, 0), DDERR_INVALIDPARAMS);
   EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_LVERTEX, quad.data(), 2, 0), DDERR_INVALIDPARAMS);
   EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, D3DFVF_LVERTEX, quad.data(), 4, 0), DDERR_INVALIDPARAMS);
+  EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_LVERTEX, quad.data(), 0x10000, 0), DDERR_INVALIDPARAMS);
   EXPECT_EQ(device_->DrawPrimitive(static_cast<D3DPRIMITIVETYPE>(1), D3DFVF_LVERTEX, quad.data(), 4, 0),
             DDERR_INVALIDPARAMS);
   for (uint32_t pixel : ReadAll(target_)) EXPECT_EQ(pixel, 0u);
