@@ -14,6 +14,7 @@ using Commands = std::vector<std::unique_ptr<ScriptCommand>>;
 constexpr unsigned kVariableCount = 50;
 // Far beyond any real scene; a scene past it is followed only in part.
 constexpr size_t kStateLimit = 200000;
+constexpr size_t kBranchesTold = 4;
 
 bool IsBlockEnd(int kind) { return kind == Else || kind == EndIf; }
 
@@ -236,18 +237,44 @@ std::string StrayText(const char* word, const Commands& commands, int lastEndIf)
   return text;
 }
 
-// The branches taken on the way to a step, in order.
-std::vector<int> DecisionsTo(const std::vector<Step>& steps, int at) {
+bool SetsNextScene(const ScriptCommand& command) {
+  if (command.kind == NextScene) return true;
+  if (command.kind == SetVal) return static_cast<const SetValCommand&>(command).variable == 1;
+  if (command.kind == ModifyVal) return static_cast<const ModifyValCommand&>(command).variable == 1;
+  return false;
+}
+
+bool AnySetsNextScene(const Commands& commands, int from, int to) {
+  const int end = to < 0 ? static_cast<int>(commands.size()) : to;
+  for (int i = from; i < end; ++i) {
+    if (SetsNextScene(*commands[static_cast<size_t>(i)])) return true;
+  }
+  return false;
+}
+
+// Whether the side of an "##if" not taken holds a next scene, so that the
+// branch taken is worth naming.
+bool OtherSideSetsNextScene(const Commands& commands, int decision) {
+  const int ifIndex = decision / 2;
+  const int blockEnd = SkipTarget(commands, ifIndex);
+  if (decision % 2 == 0) return AnySetsNextScene(commands, ifIndex + 1, blockEnd);
+  if (blockEnd < 0 || commands[static_cast<size_t>(blockEnd)]->kind != Else) return false;
+  return AnySetsNextScene(commands, blockEnd + 1, SkipTarget(commands, blockEnd));
+}
+
+// The branches taken on the way to a step that passed a next scene by.
+std::vector<int> DecisionsTo(const Commands& commands, const std::vector<Step>& steps, int at) {
   std::vector<int> decisions;
   for (int i = at; i >= 0; i = steps[static_cast<size_t>(i)].parent) {
-    if (steps[static_cast<size_t>(i)].decisionTaken >= 0) decisions.insert(decisions.begin(), steps[static_cast<size_t>(i)].decisionTaken);
+    const int decision = steps[static_cast<size_t>(i)].decisionTaken;
+    if (decision >= 0 && OtherSideSetsNextScene(commands, decision)) decisions.insert(decisions.begin(), decision);
   }
   return decisions;
 }
 
 void ReportStandingStill(const CheckedScene& scene, const std::vector<Step>& steps, int at, CheckReport& report) {
   const State& state = steps[static_cast<size_t>(at)].state;
-  const std::vector<int> decisions = DecisionsTo(steps, at);
+  const std::vector<int> decisions = DecisionsTo(scene.commands, steps, at);
   std::string text = "the scene can end with variable 1 at 0, so the story stands still: ";
   int line = scene.commands.empty() ? scene.headerLine : scene.commands.back()->sourceLine;
   if (state.setter >= 0) {
@@ -257,9 +284,12 @@ void ReportStandingStill(const CheckedScene& scene, const std::vector<Step>& ste
   } else {
     text += "no ##nextscene runs";
   }
-  for (size_t i = 0; i < decisions.size(); ++i) {
+  // The last few branches say enough about the way.
+  const size_t first = decisions.size() > kBranchesTold ? decisions.size() - kBranchesTold : 0;
+  for (size_t i = first; i < decisions.size(); ++i) {
     const ScriptCommand& branch = *scene.commands[static_cast<size_t>(decisions[i] / 2)];
-    text += (i == 0 ? " when the ##if on " : ", the ##if on ") + LineOf(branch) + (decisions[i] % 2 == 1 ? " is true" : " is false");
+    const char* lead = i > first ? ", the ##if on " : (first > 0 ? " when, among others, the ##if on " : " when the ##if on ");
+    text += lead + LineOf(branch) + (decisions[i] % 2 == 1 ? " is true" : " is false");
     if (state.setter < 0) line = branch.sourceLine;
   }
   report.Warning(scene.file, line, text);
@@ -300,11 +330,13 @@ void CheckBlocks(const CheckedScene& scene, CheckReport& report) {
   }
 }
 
-std::vector<SceneEnding> FollowScene(const CheckedScene& scene, CheckReport& report) {
+SceneFlow FollowScene(const CheckedScene& scene, CheckReport& report) {
   SceneWalk walk(scene.commands);
   walk.Run();
   if (walk.Incomplete()) {
-    report.Note(scene.file, scene.headerLine, "too many ways through this scene to follow them all; its flow is checked only in part");
+    report.Note(scene.file, scene.headerLine,
+                "too many ways through this scene to follow them all; where it leads is checked only in part, and no scene is "
+                "called unreachable");
   }
   std::set<std::tuple<int32_t, int, std::string>> endings;
   bool standingStillReported = false;
@@ -319,10 +351,11 @@ std::vector<SceneEnding> FollowScene(const CheckedScene& scene, CheckReport& rep
     }
     endings.emplace(state.next, state.setter, DecisionLabel(scene.commands, state.setterDecision));
   }
-  std::vector<SceneEnding> result;
+  SceneFlow flow;
+  flow.complete = !walk.Incomplete();
   for (const auto& [next, setter, label] : endings) {
     const ScriptCommand& command = *scene.commands[static_cast<size_t>(setter)];
-    result.push_back({next, command.sourceLine, command.kind, label});
+    flow.endings.push_back({next, command.sourceLine, command.kind, label});
   }
-  return result;
+  return flow;
 }

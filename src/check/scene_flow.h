@@ -24,7 +24,11 @@ struct SceneEnding {
 // off the end of the file.
 void CheckBlocks(const CheckedScene& scene, CheckReport& report);
 
+struct SceneFlow {
+  std::vector<SceneEnding> endings;  // distinct
+  bool complete = true;              // false when there were too many ways to follow
+};
+
 // Follows every way through the scene, taking both sides of each "##if";
-// warns of a way on which the story would stand still. The endings are
-// distinct.
-std::vector<SceneEnding> FollowScene(const CheckedScene& scene, CheckReport& report);
+// warns of a way on which the story would stand still.
+SceneFlow FollowScene(const CheckedScene& scene, CheckReport& report);

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int kKindCount = 20;
-
 class NoteCollector : public LineObserver {
  public:
   void Note(const LineNote& note) override { notes.push_back(note); }
@@ -26,7 +24,7 @@ bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 // The command a word was probably meant to be: one that differs only in
 // letter case, or one with something other than a letter stuck to its end.
 int MeantKind(std::string_view word) {
-  for (int kind = 1; kind <= kKindCount; ++kind) {
+  for (int kind = 1; !CommandWordOf(kind).empty(); ++kind) {
     const std::string_view command = CommandWordOf(kind);
     if (word.size() < command.size() || !EqualsIgnoringAsciiCase(word.substr(0, command.size()), command)) continue;
     if (word.size() == command.size() || !IsLetter(word[command.size()])) return kind;

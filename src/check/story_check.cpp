@@ -75,7 +75,7 @@ class StoryCheck {
       pending.pop_front();
       if (scenes_.count(file) == 0) CheckScene(file, pending);
     }
-    if (first) ReportUnreachable(*first);
+    if (first && allFollowed_) ReportUnreachable(*first);
     if (options.graph) {
       PrintStoryGraph(Map(), out);
     } else {
@@ -91,7 +91,9 @@ class StoryCheck {
     if (!node.scene.opened) return;
     CheckBlocks(node.scene, report_);
     if (!node.scene.headerFound) return;
-    node.endings = FollowScene(node.scene, report_);
+    SceneFlow flow = FollowScene(node.scene, report_);
+    node.endings = std::move(flow.endings);
+    allFollowed_ = allFollowed_ && flow.complete;
     for (const SceneEnding& ending : node.endings) {
       node.targets.push_back(Target(node.scene, ending));
       if (!node.targets.back().empty()) pending.push_back(node.targets.back());
@@ -152,6 +154,7 @@ class StoryCheck {
   std::set<std::string> missing_;
   std::set<std::string> unreachable_;
   std::set<std::tuple<std::string, int, int32_t>> reportedMissing_;
+  bool allFollowed_ = true;
 };
 
 }  // namespace

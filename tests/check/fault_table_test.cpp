@@ -85,6 +85,9 @@ const FaultCase kCases[] = {
     FaultCase{"NoNextScene", {"##say 100 \\a\\"}, "warning", 2, "stands still: no ##nextscene runs"},
     FaultCase{"NextSceneZero", {"##say 100 \\a\\", "##nextscene 0"}, "warning", 3, "##nextscene on line 3 leaves 0"},
     FaultCase{"NextSceneOnOneSideOnly", {"##if v 3 == n 0", "##nextscene -1", "##endif"}, "warning", 2, "when the ##if on line 2 is false"},
+    FaultCase{"NextSceneAfterOtherBlocks",
+              {"##if v 3 == n 0", "##say 100 \\a\\", "##endif", "##if v 4 == n 0", "##nextscene -1", "##endif"}, "warning", 5,
+              "no ##nextscene runs when the ##if on line 5 is false"},
     FaultCase{"UnreachableScene", {"##nextscene -1"}, "warning", 1, "players never see this scene"}
         .InFile("scene/scn002.txt")
         .WithSecondScene({"##nextscene -1"}),
