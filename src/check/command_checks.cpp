@@ -159,7 +159,7 @@ void CommandChecker::CheckKind(const ScriptCommand& command, const std::vector<L
     case MidPlay: {
       const unsigned song = static_cast<const MidPlayCommand&>(command).song;
       if (song >= kSongCount) {
-        Error(Prefix(command) + "song " + std::to_string(song) + " is above 5; the music player refuses it with a message");
+        Error(Prefix(command) + "song " + std::to_string(song) + " is above 5; the music player shows a message and plays no more music in this run");
       }
       return;
     }

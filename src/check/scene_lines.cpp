@@ -100,7 +100,7 @@ class SceneReading {
   void FinishLine() {
     const std::string_view text = WithoutLineEnd(wholeLine_);
     if (lineNumber_ > 0 && !IsValidCp949(text)) {
-      report_.Error(scene_.file, lineNumber_, "the line is not valid CP949 text; scene files are read as CP949");
+      report_.Error(scene_.file, lineNumber_, "the line is not valid CP949 text (was the file saved as UTF-8?); scene files are read as CP949");
     }
     if (text.size() > kLineBytes) {
       report_.Warning(scene_.file, lineNumber_,
