@@ -103,6 +103,22 @@ std::string DecisionLabel(const Commands& commands, int decision) {
   return choices.empty() ? ConditionLabel(command, side) : choices;
 }
 
+// Commands that write variable 1, the next scene number.
+bool SetsNextScene(const ScriptCommand& command) {
+  if (command.kind == NextScene) return true;
+  if (command.kind == SetVal) return static_cast<const SetValCommand&>(command).variable == 1;
+  if (command.kind == ModifyVal) return static_cast<const ModifyValCommand&>(command).variable == 1;
+  return false;
+}
+
+// What such a command leaves in variable 1, 32-bit arithmetic wrapping.
+int32_t NextSceneAfter(const ScriptCommand& command, int32_t current) {
+  if (command.kind == NextScene) return static_cast<const NextSceneCommand&>(command).scene;
+  if (command.kind == SetVal) return static_cast<const SetValCommand&>(command).value;
+  const auto delta = static_cast<uint32_t>(static_cast<const ModifyValCommand&>(command).delta);
+  return static_cast<int32_t>(static_cast<uint32_t>(current) + delta);
+}
+
 // What the game's state holds that decides where a scene goes: the command
 // to run, the condition flag, variable 1, and for the labels the command
 // that last set variable 1 and the branch the run is in.
@@ -152,19 +168,8 @@ class SceneWalk {
     const ScriptCommand& command = *commands_[static_cast<size_t>(state.pc)];
     State next = state;
     ++next.pc;
+    if (SetsNextScene(command)) SetNext(next, NextSceneAfter(command, state.next));
     switch (command.kind) {
-      case NextScene:
-        SetNext(next, static_cast<const NextSceneCommand&>(command).scene);
-        break;
-      case SetVal:
-        if (static_cast<const SetValCommand&>(command).variable == 1) SetNext(next, static_cast<const SetValCommand&>(command).value);
-        break;
-      case ModifyVal:
-        if (static_cast<const ModifyValCommand&>(command).variable == 1) {
-          const auto delta = static_cast<uint32_t>(static_cast<const ModifyValCommand&>(command).delta);
-          SetNext(next, static_cast<int32_t>(static_cast<uint32_t>(state.next) + delta));
-        }
-        break;
       case Selection:
         // A count the window refuses leaves the story waiting for good.
         if (const unsigned count = static_cast<const SelectionCommand&>(command).count; count != 2 && count != 3) return;
@@ -235,13 +240,6 @@ std::string StrayText(const char* word, const Commands& commands, int lastEndIf)
     text += ": the ##endif on " + LineOf(*commands[static_cast<size_t>(lastEndIf)]) + " already ended the block (blocks do not nest)";
   }
   return text;
-}
-
-bool SetsNextScene(const ScriptCommand& command) {
-  if (command.kind == NextScene) return true;
-  if (command.kind == SetVal) return static_cast<const SetValCommand&>(command).variable == 1;
-  if (command.kind == ModifyVal) return static_cast<const ModifyValCommand&>(command).variable == 1;
-  return false;
 }
 
 bool AnySetsNextScene(const Commands& commands, int from, int to) {

@@ -118,9 +118,10 @@ class StoryCheck {
     std::set<std::string> reached{first};
     std::deque<std::string> queue{first};
     while (!queue.empty()) {
-      const SceneNode& node = scenes_[queue.front()];
+      const auto found = scenes_.find(queue.front());
       queue.pop_front();
-      for (const std::string& target : node.targets) {
+      if (found == scenes_.end()) continue;
+      for (const std::string& target : found->second.targets) {
         if (!target.empty() && reached.insert(target).second) queue.push_back(target);
       }
     }
