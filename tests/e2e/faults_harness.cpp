@@ -1,0 +1,193 @@
+#include "e2e/faults_harness.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "app/game_app.h"
+#include "app/trace.h"
+#include "app/win_main.h"
+#include "e2e/demo_playthrough.h"
+#include "platform/host.h"
+#include "platform/input_script.h"
+
+namespace faults_test {
+namespace {
+
+// Centres of the three choice boxes' hit areas; clicks there also dismiss
+// lines.
+constexpr int kBoxX[3] = {290, 320, 350};
+constexpr int kBoxY[3] = {125, 190, 255};
+
+// The raw text of a field of one flat JSON trace line, up to the next comma.
+std::string Field(const std::string& line, const char* name) {
+  const std::string key = std::string("\"") + name + "\":";
+  const size_t at = line.find(key);
+  if (at == std::string::npos) return "";
+  const size_t start = at + key.size();
+  return line.substr(start, line.find_first_of(",}", start) - start);
+}
+
+int IntField(const std::string& line, const char* name) {
+  const std::string text = Field(line, name);
+  return text.empty() ? -1 : std::atoi(text.c_str());
+}
+
+// Scene names hold no quotes or commas; only the backslashes are escaped.
+std::string SceneField(const std::string& line) {
+  std::string text = Field(line, "scene");
+  if (text.size() < 2) return "";
+  std::string scene;
+  for (size_t i = 1; i + 1 < text.size(); ++i) {
+    if (text[i] == '\\') ++i;
+    scene += text[i];
+  }
+  return scene;
+}
+
+std::vector<TraceLine> ReadTrace(const fs::path& path) {
+  std::vector<TraceLine> trace;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    trace.push_back(TraceLine{IntField(line, "step"), IntField(line, "state"), SceneField(line),
+                              IntField(line, "programCounter"), IntField(line, "commandCount"),
+                              IntField(line, "messageState")});
+  }
+  return trace;
+}
+
+std::vector<std::string> MessageBoxes(const std::string& standardError) {
+  static const std::string kPrefix = "messagebox: ";
+  std::vector<std::string> boxes;
+  std::istringstream in(standardError);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(kPrefix, 0) == 0) boxes.push_back(line.substr(kPrefix.size()));
+  }
+  return boxes;
+}
+
+int ExitStatus(int waitStatus) { return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1000; }
+
+// The child's whole run: the entry point as the launcher calls it.
+int RunEntryPoint(const fs::path& game, const fs::path& tracePath, int frames, HookedHost& host) {
+  Trace trace;
+  std::string error;
+  if (!trace.Open(tracePath.string(), &error) || chdir(game.c_str()) != 0) return 99;
+  SetCurrentHost(&host);
+  g_runControls.stepLimit = frames;
+  g_runControls.trace = &trace;
+  const int result = WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
+  g_gameApp.ReleaseDevices();
+  host.Finish();
+  SetCurrentHost(nullptr);
+  return result;
+}
+
+}  // namespace
+
+bool Outcome::ReportsMemoryError() const {
+  for (const char* sign : {"Sanitizer", "runtime error", "double free", "corrupted"}) {
+    if (standardError.find(sign) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TraceLine Outcome::At(int step) const {
+  if (step < 1 || static_cast<size_t>(step) > trace.size()) return TraceLine{};
+  return trace[static_cast<size_t>(step) - 1];
+}
+
+bool Outcome::VisitedScene(const std::string& scene) const {
+  for (const TraceLine& line : trace) {
+    if (line.scene == scene) return true;
+  }
+  return false;
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string ClickThrough(int box) {
+  std::ostringstream script;
+  script << "2 key escape\n" << demo_test::kTitleClickStep << " click 550 300\n";
+  for (int step = demo_test::kFirstClickStep; step < kFullRun; step += demo_test::kClickPeriod) {
+    script << step << " click " << kBoxX[box] << ' ' << kBoxY[box] << '\n';
+  }
+  return script.str();
+}
+
+void HookedHost::AwaitStep() {
+  HeadlessHost::AwaitStep();
+  if (onStep) onStep(StepCount());
+}
+
+GameCopy::GameCopy() {
+  root_ = demo_test::TempDirectory();
+  fs::copy(fs::path(LIRAE_SOURCE_DIR) / "demo", Game(), fs::copy_options::recursive);
+}
+
+GameCopy::~GameCopy() {
+  std::error_code ignored;
+  fs::remove_all(root_, ignored);
+}
+
+void GameCopy::Remove(const std::string& relative) const { fs::remove(File(relative)); }
+
+void GameCopy::CutToHalf(const std::string& relative) const {
+  fs::resize_file(File(relative), fs::file_size(File(relative)) / 2);
+}
+
+void GameCopy::Write(const std::string& relative, const std::string& bytes) const {
+  fs::create_directories(File(relative).parent_path());
+  std::ofstream(File(relative), std::ios::binary) << bytes;
+}
+
+Outcome GameCopy::Play(const std::string& input, int frames, const std::string& extra,
+                   const std::string& environment) const {
+  std::ofstream(root_ / "input.txt") << input;
+  const std::string command = "cd '" + root_.string() + "' && " + environment + " " + LIRAE_BINARY +
+                              " --headless --game game --input input.txt --trace trace.jsonl --frames " +
+                              std::to_string(frames) + " " + extra + " 2>stderr.txt >/dev/null";
+  return Collect(ExitStatus(std::system(command.c_str())));
+}
+
+Outcome GameCopy::PlayInChild(const std::string& input, int frames, const std::vector<Screenshot>& shots,
+                          const std::function<void(HookedHost&)>& prepare) const {
+  HeadlessOptions options;
+  std::string error;
+  if (!ParseInputScript(input, &options.events, &error)) return Outcome{};
+  options.screenshots = shots;
+  const fs::path errors = root_ / "stderr.txt";
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (std::freopen(errors.c_str(), "w", stderr) == nullptr) _exit(98);
+    HookedHost host(std::move(options));
+    prepare(host);
+    const int result = RunEntryPoint(Game(), root_ / "trace.jsonl", frames, host);
+    std::fflush(nullptr);
+    _exit(result & 0xFF);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return Outcome{};
+  return Collect(ExitStatus(status));
+}
+
+Outcome GameCopy::Collect(int status) const {
+  Outcome run;
+  run.status = status;
+  run.standardError = ReadText(root_ / "stderr.txt");
+  run.boxes = MessageBoxes(run.standardError);
+  run.trace = ReadTrace(root_ / "trace.jsonl");
+  return run;
+}
+
+}  // namespace faults_test
