@@ -1,6 +1,9 @@
 // Copies between surfaces: BltFast (opaque or with an exact source colour
 // key), Blt (stretching), and Blt onto the primary, which hands the frame
 // to the host.
+#include <algorithm>
+#include <cstring>
+
 #include "platform/ddraw_objects.h"
 #include "platform/driver_profile.h"
 #include "platform/host.h"
@@ -27,37 +30,39 @@ void CopyOpaque(const CopyJob& job) {
   }
 }
 
-// Copies the runs of pixels that differ from the key, so keyed areas cost
-// one comparison a pixel and everything else is copied in blocks.
+// Finds the runs of pixels whose colour bits differ from the key's.
 template <int Bytes>
-void CopyKeyedRows(const CopyJob& job, const FormatConverter& convert, uint32_t key, uint32_t colourBits) {
-  const int width = job.area.right - job.area.left;
+void FindOpaqueRuns(const PixelBuffer& pixels, uint32_t key, uint32_t colourBits, KeyedRuns& out) {
   const uint32_t maskedKey = key & colourBits;
-  for (int row = 0; row < job.area.bottom - job.area.top; ++row) {
-    const uint8_t* source = PixelAt(job.from, job.area.left, job.area.top + row);
-    uint8_t* dest = PixelAt(job.to, job.x, job.y + row);
-    int i = 0;
-    while (i < width) {
-      while (i < width && (LoadPixelValue(source + i * Bytes, Bytes) & colourBits) == maskedKey) ++i;
-      const int start = i;
-      while (i < width && (LoadPixelValue(source + i * Bytes, Bytes) & colourBits) != maskedKey) ++i;
-      if (i > start) convert.Row(source + start * Bytes, dest + start * BytesPerPixel(job.to.format), i - start);
+  auto opaque = [&](const uint8_t* row, int x) { return (LoadPixelValue(row + x * Bytes, Bytes) & colourBits) != maskedKey; };
+  out.runs.clear();
+  out.rowStarts.assign(1, 0);
+  for (int y = 0; y < pixels.height; ++y) {
+    const uint8_t* row = PixelAt(pixels, 0, y);
+    for (int x = 0; x < pixels.width;) {
+      while (x < pixels.width && !opaque(row, x)) ++x;
+      const int left = x;
+      while (x < pixels.width && opaque(row, x)) ++x;
+      if (x > left) out.runs.push_back(OpaqueRun{left, x});
     }
+    out.rowStarts.push_back(static_cast<uint32_t>(out.runs.size()));
   }
 }
 
-void CopyKeyed(const CopyJob& job, uint32_t key) {
+// Copies the opaque runs of the source rows under area; job.area is the
+// same rectangle in job.from, which may be a detached copy of it.
+void CopyKeyed(const CopyJob& job, const KeyedRuns& keyed, const RECT& area) {
   const FormatConverter convert(job.from.format, job.to.format);
-  const uint32_t colourBits = PixelCodec(job.from.format).ColourBits();
-  switch (BytesPerPixel(job.from.format)) {
-    case 1:
-      return CopyKeyedRows<1>(job, convert, key, colourBits);
-    case 2:
-      return CopyKeyedRows<2>(job, convert, key, colourBits);
-    case 3:
-      return CopyKeyedRows<3>(job, convert, key, colourBits);
-    default:
-      return CopyKeyedRows<4>(job, convert, key, colourBits);
+  for (int row = 0; row < area.bottom - area.top; ++row) {
+    const uint32_t first = keyed.rowStarts[area.top + row];
+    const uint32_t last = keyed.rowStarts[area.top + row + 1];
+    for (uint32_t i = first; i < last; ++i) {
+      const int left = std::max<int>(keyed.runs[i].left, area.left);
+      const int right = std::min<int>(keyed.runs[i].right, area.right);
+      if (left >= right) continue;
+      convert.Row(PixelAt(job.from, job.area.left + left - area.left, job.area.top + row),
+                  PixelAt(job.to, job.x + left - area.left, job.y + row), right - left);
+    }
   }
 }
 
@@ -97,11 +102,13 @@ HRESULT DirectDrawSurface::BltFast(DWORD x, DWORD y, IDirectDrawSurface7* source
       uint64_t{y} + (area.bottom - area.top) > static_cast<uint64_t>(height_)) {
     return DDERR_INVALIDPARAMS;
   }
+  const bool keyed = (flags & DDBLTFAST_SRCCOLORKEY) && from->hasColourKey_;
+  const KeyedRuns* runs = keyed ? &from->OpaqueRuns() : nullptr;
   CopyJob job{from->Pixels(), area, Pixels(), static_cast<int>(x), static_cast<int>(y)};
   DetachedArea detached;
   if (from == this) Detach(job, detached);
-  if ((flags & DDBLTFAST_SRCCOLORKEY) && from->hasColourKey_) {
-    CopyKeyed(job, from->colourKey_.dwColorSpaceLowValue);
+  if (runs) {
+    CopyKeyed(job, *runs, area);
   } else {
     CopyOpaque(job);
   }
@@ -122,20 +129,112 @@ HRESULT DirectDrawSurface::Blt(RECT* destRect, IDirectDrawSurface7* source, RECT
   return StretchFrom(target, *from, area);
 }
 
+const KeyedRuns& DirectDrawSurface::OpaqueRuns() {
+  const uint32_t key = colourKey_.dwColorSpaceLowValue;
+  if (keyedRunsVersion_ == version_ && keyedRunsKey_ == key) return keyedRuns_;
+  keyedRunsVersion_ = version_;
+  keyedRunsKey_ = key;
+  const PixelBuffer pixels = Pixels();
+  const uint32_t colourBits = PixelCodec(format_).ColourBits();
+  switch (BytesPerPixel(format_)) {
+    case 1:
+      FindOpaqueRuns<1>(pixels, key, colourBits, keyedRuns_);
+      break;
+    case 2:
+      FindOpaqueRuns<2>(pixels, key, colourBits, keyedRuns_);
+      break;
+    case 3:
+      FindOpaqueRuns<3>(pixels, key, colourBits, keyedRuns_);
+      break;
+    default:
+      FindOpaqueRuns<4>(pixels, key, colourBits, keyedRuns_);
+      break;
+  }
+  return keyedRuns_;
+}
+
+namespace {
+
+using U32x4 = uint32_t __attribute__((vector_size(16)));
+
+constexpr uint32_t kRgbBits = 0x00FFFFFFu;
+
+U32x4 LoadRgb(const uint32_t* from) {
+  U32x4 pixels;
+  std::memcpy(&pixels, from, sizeof pixels);
+  return pixels & kRgbBits;
+}
+
+// True when a row of 32-bit pixels, without their top byte, equals the
+// held row.
+bool SameRgbRow(const uint32_t* from, const uint32_t* held, int count) {
+  int i = 0;
+  for (; i + 16 <= count; i += 16) {
+    U32x4 differ{};
+    for (int j = i; j < i + 16; j += 4) {
+      U32x4 kept;
+      std::memcpy(&kept, held + j, sizeof kept);
+      differ |= kept ^ LoadRgb(from + j);
+    }
+    if ((differ[0] | differ[1] | differ[2] | differ[3]) != 0) return false;
+  }
+  for (; i < count; ++i) {
+    if ((from[i] & kRgbBits) != held[i]) return false;
+  }
+  return true;
+}
+
+// Filler bits of the source never reach the host.
+void CopyRgbRow(const uint32_t* from, uint32_t* to, int count) {
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const U32x4 pixels = LoadRgb(from + i);
+    std::memcpy(to + i, &pixels, sizeof pixels);
+  }
+  for (; i < count; ++i) to[i] = from[i] & kRgbBits;
+}
+
+bool IsRgb8888(const DDPIXELFORMAT& format) {
+  return BytesPerPixel(format) == 4 && format.dwRBitMask == 0x00FF0000u && format.dwGBitMask == 0x0000FF00u &&
+         format.dwBBitMask == 0x000000FFu;
+}
+
+uint64_t NewFrameSerial() {
+  static uint64_t last = 0;
+  return ++last;
+}
+
+}  // namespace
+
 // The primary has no memory: the frame goes to the host, which owns the
 // window. The destination is in screen coordinates; clipping to the window
-// is the host's business.
+// is the host's business. The copy the host gets keeps its serial while its
+// pixels stay the same, so a repeated frame is known without comparing.
 HRESULT DirectDrawSurface::PresentFrom(const RECT* destRect, DirectDrawSurface& source, const RECT& sourceRect) {
   const int width = sourceRect.right - sourceRect.left;
   const int height = sourceRect.bottom - sourceRect.top;
   const RECT dest = destRect ? *destRect : RECT{0, 0, width, height};
   if (dest.right <= dest.left || dest.bottom <= dest.top) return DDERR_INVALIDPARAMS;
-  frame_.resize(static_cast<size_t>(width) * height);
-  const PixelBuffer frameBuffer{reinterpret_cast<uint8_t*>(frame_.data()), width, height, width * 4,
-                                PixelFormatXrgb8888()};
-  CopyOpaque(CopyJob{source.Pixels(), sourceRect, frameBuffer, 0, 0});
-  for (uint32_t& pixel : frame_) pixel &= 0x00FFFFFFu;  // filler bits of the source never reach the host
-  CurrentHost().PresentFrame(FrameView{frame_.data(), width, height, width}, dest);
+  const size_t size = static_cast<size_t>(width) * height;
+  bool changed = frame_.size() != size || frameSerial_ == 0;
+  frame_.resize(size);
+  const PixelBuffer from = source.Pixels();
+  const bool direct = IsRgb8888(from.format);
+  const FormatConverter convert(from.format, PixelFormatXrgb8888());
+  std::vector<uint32_t> converted(direct ? 0 : static_cast<size_t>(width));
+  for (int row = 0; row < height; ++row) {
+    const uint8_t* pixels = PixelAt(from, sourceRect.left, sourceRect.top + row);
+    if (!direct) convert.Row(pixels, reinterpret_cast<uint8_t*>(converted.data()), width);
+    const uint32_t* rgb = direct ? reinterpret_cast<const uint32_t*>(pixels) : converted.data();
+    uint32_t* held = frame_.data() + static_cast<size_t>(row) * width;
+    // Writers leave the filler bits clear, so a plain comparison mostly
+    // settles it; the masked one decides when it does not.
+    if (!changed && (std::memcmp(rgb, held, width * sizeof(uint32_t)) == 0 || SameRgbRow(rgb, held, width))) continue;
+    changed = true;
+    CopyRgbRow(rgb, held, width);
+  }
+  if (changed) frameSerial_ = NewFrameSerial();
+  CurrentHost().PresentFrame(FrameView{frame_.data(), width, height, width, frameSerial_}, dest);
   return DD_OK;
 }
 

@@ -23,6 +23,18 @@ struct ArgbImage {
   bool uniform = false;  // every texel the same: one colour, no filtering needed
 };
 
+// A colour-keyed surface's rows as runs of pixels that differ from the key,
+// so that keyed copies skip the transparent parts without looking at them.
+struct OpaqueRun {
+  int left;
+  int right;  // exclusive
+};
+
+struct KeyedRuns {
+  std::vector<OpaqueRun> runs;
+  std::vector<uint32_t> rowStarts;  // row y's runs are runs[rowStarts[y]..rowStarts[y + 1])
+};
+
 class DirectDrawClipper final : public RefCounted<IDirectDrawClipper> {
  public:
   HRESULT SetHWnd(DWORD flags, HWND window) override;
@@ -66,6 +78,9 @@ class DirectDrawSurface final : public RefCounted<IDirectDrawSurface7> {
   DirectDrawSurface* AttachedZBuffer() const { return attachedZ_; }
   // Texels decoded for sampling; rebuilt after any change of the content.
   const ArgbImage& Texels();
+  // The runs of pixels that differ from the source colour key; rebuilt
+  // after any change of the content or the key.
+  const KeyedRuns& OpaqueRuns();
   // Called by whoever wrote into the memory, so that decoded copies go stale.
   void ContentChanged() { ++version_; }
   void MarkLost() { lost_ = true; }
@@ -96,6 +111,10 @@ class DirectDrawSurface final : public RefCounted<IDirectDrawSurface7> {
   uint64_t version_ = 0;
   uint64_t texelsVersion_ = ~uint64_t{0};
   ArgbImage texels_;
+  uint64_t keyedRunsVersion_ = ~uint64_t{0};
+  uint32_t keyedRunsKey_ = 0;
+  KeyedRuns keyedRuns_;
+  uint64_t frameSerial_ = 0;  // the primary's: changes whenever the frame it hands on does
   std::vector<uint32_t> frame_;  // the primary's conversion buffer for the host
 };
 

@@ -17,6 +17,9 @@ struct FrameView {
   int width = 0;
   int height = 0;
   int pitch = 0;  // in pixels
+  // The same while the pixels stay the same, new when they may have
+  // changed; 0 when not known.
+  uint64_t serial = 0;
 };
 
 // Copies the frame's rows into out, packed at its width.

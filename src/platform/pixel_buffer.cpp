@@ -148,18 +148,21 @@ static bool SameLayout(const DDPIXELFORMAT& a, const DDPIXELFORMAT& b) {
 }
 
 FormatConverter::FormatConverter(const DDPIXELFORMAT& from, const DDPIXELFORMAT& to)
-    : from_(from), to_(to), same_(SameLayout(from, to)) {}
+    : same_(SameLayout(from, to)), fromBytes_(BytesPerPixel(from)) {
+  if (same_) return;
+  from_.emplace(from);
+  to_.emplace(to);
+}
 
 void FormatConverter::Row(const uint8_t* source, uint8_t* dest, int count) const {
-  const int fromBytes = from_.Bytes();
   if (same_) {
-    std::memmove(dest, source, static_cast<size_t>(count) * fromBytes);
+    std::memmove(dest, source, static_cast<size_t>(count) * fromBytes_);
     return;
   }
-  const int toBytes = to_.Bytes();
+  const int toBytes = to_->Bytes();
   for (int i = 0; i < count; ++i) {
-    const uint32_t argb = from_.ToArgb(LoadPixelValue(source + i * fromBytes, fromBytes));
-    StorePixelValue(dest + i * toBytes, toBytes, to_.FromArgb(argb));
+    const uint32_t argb = from_->ToArgb(LoadPixelValue(source + i * fromBytes_, fromBytes_));
+    StorePixelValue(dest + i * toBytes, toBytes, to_->FromArgb(argb));
   }
 }
 

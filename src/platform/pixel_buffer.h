@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "platform/ddraw.h"
 
@@ -70,9 +71,11 @@ class FormatConverter {
   void Row(const uint8_t* source, uint8_t* dest, int count) const;
 
  private:
-  PixelCodec from_;
-  PixelCodec to_;
   bool same_;
+  int fromBytes_;
+  // Built only when the layouts differ: most copies are plain moves.
+  std::optional<PixelCodec> from_;
+  std::optional<PixelCodec> to_;
 };
 
 // One row of count pixels from one format to another.
