@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "platform/cp949.h"
 #include "platform/icon_resource.h"
@@ -149,24 +148,17 @@ void RealHost::DestroySdlWindow() {
 
 // ---- Frames -----------------------------------------------------------------
 
+// The frame's serial tells a repeat without looking at its pixels.
 bool RealHost::SameAsShown(const FrameView& frame, const RECT& destination) const {
-  if (frame.width != shownWidth_ || frame.height != shownHeight_ || !SameRect(destination, shownDestination_)) {
-    return false;
-  }
-  const size_t rowBytes = static_cast<size_t>(frame.width) * sizeof(uint32_t);
-  if (frame.pitch == frame.width) return std::memcmp(frame.pixels, shownFrame_.data(), rowBytes * frame.height) == 0;
-  for (int y = 0; y < frame.height; ++y) {
-    const uint32_t* row = frame.pixels + static_cast<size_t>(y) * frame.pitch;
-    if (std::memcmp(row, shownFrame_.data() + static_cast<size_t>(y) * frame.width, rowBytes) != 0) return false;
-  }
-  return true;
+  return frame.serial != 0 && frame.serial == shownSerial_ && frame.width == shownWidth_ &&
+         frame.height == shownHeight_ && SameRect(destination, shownDestination_);
 }
 
 void RealHost::Keep(const FrameView& frame, const RECT& destination) {
+  shownSerial_ = frame.serial;
   shownWidth_ = frame.width;
   shownHeight_ = frame.height;
   shownDestination_ = destination;
-  PackFrame(frame, &shownFrame_);
 }
 
 // Most frames of a waiting line are the one already on screen: those are
@@ -177,7 +169,7 @@ void RealHost::PresentFrame(const FrameView& frame, const RECT& destination) {
   mustPresent_ = false;
   Keep(frame, destination);
   const SDL_Rect area{0, 0, std::min(frame.width, clientWidth_), std::min(frame.height, clientHeight_)};
-  SDL_UpdateTexture(texture_, &area, shownFrame_.data(), frame.width * static_cast<int>(sizeof(uint32_t)));
+  SDL_UpdateTexture(texture_, &area, frame.pixels, frame.pitch * static_cast<int>(sizeof(uint32_t)));
   Redraw();
 }
 
@@ -188,8 +180,13 @@ void RealHost::Redraw() {
   ClientToScreen(window_, &origin);
   const SDL_Rect source{0, 0, std::min(shownWidth_, clientWidth_), std::min(shownHeight_, clientHeight_)};
   const SDL_Rect target{shownDestination_.left - origin.x, shownDestination_.top - origin.y, source.w, source.h};
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
+  // Clearing costs as much as the copy: only bars around the frame need it.
+  const bool coversWindow = !fullscreen_ && target.x == 0 && target.y == 0 && target.w == clientWidth_ &&
+                            target.h == clientHeight_;
+  if (!coversWindow) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+  }
   SDL_RenderCopy(renderer_, texture_, &source, &target);
   SDL_RenderPresent(renderer_);
 }

@@ -6,7 +6,6 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "platform/host.h"
 
@@ -69,7 +68,7 @@ class RealHost : public Host {
 
   std::array<bool, 256> keysDown_{};
 
-  std::vector<uint32_t> shownFrame_;
+  uint64_t shownSerial_ = 0;
   int shownWidth_ = 0;
   int shownHeight_ = 0;
   RECT shownDestination_{0, 0, 0, 0};
