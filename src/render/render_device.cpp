@@ -147,7 +147,12 @@ HRESULT RenderDevice::Create(HWND window) {
 
   font = CreateFontA(14, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, HANGUL_CHARSET, OUT_DEFAULT_PRECIS,
                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "GULIMCHE");
-  return SetupRenderStates();
+  hr = SetupRenderStates();
+  // A new z-buffer holds no defined depth, and a screen that blits its
+  // background never clears it: a device made again mid-fade would hide
+  // the fader behind whatever the memory held.
+  if (SUCCEEDED(hr)) ClearFrame(0);
+  return hr;
 }
 
 HRESULT RenderDevice::CreateZBuffer(REFCLSID deviceType) {
