@@ -11,9 +11,10 @@
 
 namespace {
 
-// More slots than this is treated like memory running out: the records
-// alone would take gigabytes.
-constexpr size_t kMaxCommands = size_t{1} << 22;
+// More slots than this is treated like memory running out. Records are
+// numbered in 16 bits, and the largest take 1.5 KB each: a scene file of a
+// million choice lines would otherwise claim gigabytes.
+constexpr size_t kMaxCommands = size_t{1} << 16;
 
 }  // namespace
 

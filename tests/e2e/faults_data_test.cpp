@@ -84,7 +84,7 @@ class DataFaultTest : public ::testing::TestWithParam<std::tuple<DataFile, Damag
   // Plays the path to the file; the run ends after `frames` steps unless
   // the player ends it sooner at `lastStep`.
   Outcome Play(int frames, const std::string& more = "", int lastStep = 0) {
-    Outcome run = game_.Play(ClickThrough(file_.box) + more, frames, "--answer yes");
+    Outcome run = game_.Play(ClickThrough(file_.box) + more, frames, {"--answer", "yes"});
     EXPECT_EQ(run.status, 0) << run.standardError;
     EXPECT_FALSE(run.ReportsMemoryError()) << run.standardError;
     EXPECT_EQ(static_cast<int>(run.trace.size()), lastStep ? lastStep : frames) << "the run ended early";

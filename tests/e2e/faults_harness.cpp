@@ -1,12 +1,16 @@
 #include "e2e/faults_harness.h"
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "app/game_app.h"
 #include "app/trace.h"
@@ -124,6 +128,11 @@ std::string ClickThrough(int box) {
   return script.str();
 }
 
+std::string ToFirstLine() {
+  return "2 key escape\n" + std::to_string(demo_test::kTitleClickStep) + " click 550 300\n" +
+         std::to_string(demo_test::kFirstClickStep) + " click 290 125\n";
+}
+
 void HookedHost::AwaitStep() {
   HeadlessHost::AwaitStep();
   if (onStep) onStep(StepCount());
@@ -146,17 +155,63 @@ void GameCopy::CutToHalf(const std::string& relative) const {
 }
 
 void GameCopy::Write(const std::string& relative, const std::string& bytes) const {
-  fs::create_directories(File(relative).parent_path());
-  std::ofstream(File(relative), std::ios::binary) << bytes;
+  Write(relative, [&bytes](std::ostream& out) { out << bytes; });
 }
 
-Outcome GameCopy::Play(const std::string& input, int frames, const std::string& extra,
-                   const std::string& environment) const {
+void GameCopy::Write(const std::string& relative, const std::function<void(std::ostream&)>& writer) const {
+  fs::create_directories(File(relative).parent_path());
+  std::ofstream out(File(relative), std::ios::binary);
+  writer(out);
+}
+
+Outcome GameCopy::Play(const std::string& input, int frames, const std::vector<std::string>& extra,
+                       const std::vector<std::string>& environment) const {
   std::ofstream(root_ / "input.txt") << input;
-  const std::string command = "cd '" + root_.string() + "' && " + environment + " " + LIRAE_BINARY +
-                              " --headless --game game --input input.txt --trace trace.jsonl --frames " +
-                              std::to_string(frames) + " " + extra + " 2>stderr.txt >/dev/null";
-  return Collect(ExitStatus(std::system(command.c_str())));
+  std::vector<std::string> arguments = {"--headless", "--game", "game", "--input", "input.txt", "--frames",
+                                        std::to_string(frames)};
+  arguments.insert(arguments.end(), extra.begin(), extra.end());
+  return Launch(arguments, environment);
+}
+
+Outcome GameCopy::Launch(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                         const std::function<void(int pid)>& whileRunning) const {
+  std::vector<std::string> words = {LIRAE_BINARY};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  words.insert(words.end(), {"--trace", "trace.jsonl"});
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const auto started = std::chrono::steady_clock::now();
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (chdir(root_.c_str()) != 0 || !std::freopen("stderr.txt", "w", stderr) ||
+        !std::freopen("/dev/null", "w", stdout)) {
+      _exit(97);
+    }
+    for (const std::string& entry : environment) {
+      const size_t equals = entry.find('=');
+      setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
+    }
+    execv(argv[0], argv.data());
+    _exit(96);
+  }
+  int status = 0;
+  rusage usage{};
+  bool exited = false;
+  while (child > 0 && !exited) {
+    const pid_t done = wait4(child, &status, whileRunning ? WNOHANG : 0, &usage);
+    exited = done == child;
+    if (done < 0 && errno != EINTR) break;
+    if (done == 0) {
+      whileRunning(child);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  Outcome run = Collect(exited ? ExitStatus(status) : -1000);
+  run.peakKilobytes = usage.ru_maxrss;
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  return run;
 }
 
 Outcome GameCopy::PlayInChild(const std::string& input, int frames, const std::vector<Screenshot>& shots,

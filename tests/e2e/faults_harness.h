@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ struct Outcome {
   std::string standardError;
   std::vector<std::string> boxes;  // each "messagebox:" line, without that prefix
   std::vector<TraceLine> trace;
+  long peakKilobytes = 0;  // the program's largest resident size
+  double seconds = 0;      // wall time of the run
 
   // Trouble a sanitizer or the C library reported on standard error.
   bool ReportsMemoryError() const;
@@ -44,7 +47,9 @@ struct Outcome {
 // 4, 6; either is back at the title well before kFullRun steps.
 std::string ClickThrough(int box);
 inline constexpr int kFullRun = 1800;
-// Steps by which the game, if it could start, has shown its first line.
+// Input that starts the game and hurries its first line, which then waits
+// for the player from before step kFirstLineRun on.
+std::string ToFirstLine();
 inline constexpr int kFirstLineRun = 700;
 
 // A host whose hook runs once each step's scripted input has been applied,
@@ -70,11 +75,19 @@ class GameCopy {
   void Remove(const std::string& relative) const;
   void CutToHalf(const std::string& relative) const;
   void Write(const std::string& relative, const std::string& bytes) const;
+  // Writes the file through writer, so that a huge file is never held in
+  // memory (a launched program's peak would count the test's own memory).
+  void Write(const std::string& relative, const std::function<void(std::ostream&)>& writer) const;
 
-  // The built program, headless over this game. environment is prefixed to
-  // the command ("NAME=value ..."); extra arguments follow the usual ones.
-  Outcome Play(const std::string& input, int frames, const std::string& extra = "",
-           const std::string& environment = "") const;
+  // The built program, headless over this game, with the trace; extra
+  // arguments follow the usual ones, and environment ("NAME=value") is set
+  // for it alone.
+  Outcome Play(const std::string& input, int frames, const std::vector<std::string>& extra = {},
+               const std::vector<std::string>& environment = {}) const;
+  // The built program with these arguments and the trace, started in
+  // Root(); whileRunning is called with its process id about every 100 ms.
+  Outcome Launch(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {},
+                 const std::function<void(int pid)>& whileRunning = {}) const;
   // The entry point in a child process over this game, with the host built
   // from input and the screenshots; prepare runs in the child first.
   Outcome PlayInChild(const std::string& input, int frames, const std::vector<Screenshot>& shots,

@@ -1,0 +1,156 @@
+// Machines without parts the game would like: no audio device, no
+// SoundFont, no Korean font, no font at all. Each gets one line on standard
+// error at most, and the game plays on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "e2e/demo_playthrough.h"
+#include "e2e/faults_harness.h"
+
+namespace faults_test {
+namespace {
+
+constexpr int kGameRunning = 31;
+constexpr int kLineWaiting = 12;
+// The top of the message window; text is drawn only below it.
+constexpr int kWindowTop = 364;
+
+int CountOf(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// 16-bit samples after the 44-byte header.
+bool OnlySilence(const fs::path& wav) {
+  const std::string bytes = ReadText(wav);
+  if (bytes.size() <= 44) return false;
+  for (size_t i = 44; i < bytes.size(); ++i) {
+    if (bytes[i] != 0) return false;
+  }
+  return true;
+}
+
+void ExpectCleanRun(const Outcome& run) {
+  EXPECT_EQ(run.status, 0) << run.standardError;
+  EXPECT_TRUE(run.boxes.empty()) << run.standardError;
+  EXPECT_FALSE(run.ReportsMemoryError()) << run.standardError;
+}
+
+TEST(AudioFaultTest, NoSoundFontPlaysSilentlyWithOneLine) {
+  GameCopy game;
+  const Outcome heard = game.Play("", 120, {"--audio-out", "heard.wav"});
+  ASSERT_EQ(heard.status, 0) << heard.standardError;
+  ASSERT_FALSE(OnlySilence(game.Root() / "heard.wav")) << "the opening's song is heard with a SoundFont";
+
+  const Outcome run =
+      game.Play(ToFirstLine(), kFirstLineRun, {"--audio-out", "silent.wav"}, {"LIRAE_SOUNDFONT=/nonexistent/none.sf2"});
+  ExpectCleanRun(run);
+  EXPECT_EQ(CountOf(run.standardError, "lirae: music is silent: "), 1) << run.standardError;
+  EXPECT_EQ(CountOf(run.standardError, "/nonexistent/none.sf2"), 1) << "names what it looked for";
+  EXPECT_TRUE(OnlySilence(game.Root() / "silent.wav"));
+  EXPECT_EQ(run.At(kFirstLineRun).state, kGameRunning);
+}
+
+TEST(AudioFaultTest, RealHostWithoutAnAudioDevicePlaysSilentlyWithOneLine) {
+  GameCopy game;
+  constexpr int kSteps = 200;
+  const Outcome run = game.Launch({"--game", "game", "--fps", "0", "--frames", std::to_string(kSteps)},
+                                  {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=nosuchdriver"});
+  ExpectCleanRun(run);
+  EXPECT_EQ(CountOf(run.standardError, "lirae: music is silent: the audio device cannot be opened"), 1)
+      << run.standardError;
+  ASSERT_EQ(run.trace.size(), static_cast<size_t>(kSteps));
+  EXPECT_EQ(run.trace.back().state, 11) << "the opening plays on";
+}
+
+// The first line of the game, shown with whatever fonts the environment
+// leaves; the plain run's frame is made once.
+class FontFaultTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    plain_ = new demo_test::Frame;
+    GameCopy game;
+    const Outcome run = game.Play(ToFirstLine(), kFirstLineRun, {"--screenshot", "700:plain.png"});
+    if (run.status == 0) demo_test::ReadFrame((game.Root() / "plain.png").string(), plain_);
+  }
+  static void TearDownTestSuite() {
+    delete plain_;
+    plain_ = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_FALSE(plain_->pixels.empty());
+    std::ofstream(game_.Root() / "empty.conf") << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+  }
+
+  // Plays to the first line with the environment; returns that frame.
+  demo_test::Frame FirstLine(const std::vector<std::string>& environment, Outcome* run) {
+    *run = game_.Play(ToFirstLine(), kFirstLineRun, {"--screenshot", "700:shot.png"}, environment);
+    ExpectCleanRun(*run);
+    EXPECT_EQ(run->At(kFirstLineRun).state, kGameRunning);
+    EXPECT_EQ(run->At(kFirstLineRun).messageState, kLineWaiting) << "the line was typed out";
+    demo_test::Frame frame;
+    EXPECT_TRUE(demo_test::ReadFrame((game_.Root() / "shot.png").string(), &frame));
+    return frame;
+  }
+
+  // fontconfig without a single font, and no font named by the engine's own variable.
+  std::vector<std::string> NoFonts() const {
+    return {"FONTCONFIG_FILE=" + (game_.Root() / "empty.conf").string(), "LIRAE_FONT="};
+  }
+
+  // Rows [top, bottom) of two frames are the same.
+  static bool SameRows(const demo_test::Frame& a, const demo_test::Frame& b, int top, int bottom) {
+    if (a.width != b.width || a.height != b.height || bottom > a.height) return false;
+    const auto from = a.pixels.begin() + static_cast<long>(top) * a.width;
+    const auto to = a.pixels.begin() + static_cast<long>(bottom) * a.width;
+    return std::equal(from, to, b.pixels.begin() + static_cast<long>(top) * b.width);
+  }
+
+  static demo_test::Frame* plain_;
+  GameCopy game_;
+};
+
+demo_test::Frame* FontFaultTest::plain_ = nullptr;
+
+TEST_F(FontFaultTest, NoFontAtAllSkipsTextWithOneLine) {
+  Outcome run;
+  const demo_test::Frame frame = FirstLine(NoFonts(), &run);
+  EXPECT_EQ(CountOf(run.standardError, "lirae: no usable font found; text will not be drawn"), 1)
+      << run.standardError;
+  EXPECT_TRUE(SameRows(frame, *plain_, 0, kWindowTop)) << "everything but the text is drawn";
+  EXPECT_FALSE(SameRows(frame, *plain_, kWindowTop, frame.height)) << "the text is not";
+}
+
+TEST_F(FontFaultTest, FontWithoutHangulDrawsWhatItHas) {
+  const std::string latinOnly = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+  if (!fs::exists(latinOnly)) GTEST_SKIP() << latinOnly << " is not installed";
+  Outcome bare;
+  const demo_test::Frame noText = FirstLine(NoFonts(), &bare);
+  Outcome run;
+  std::vector<std::string> environment = NoFonts();
+  environment.back() += latinOnly;
+  const demo_test::Frame frame = FirstLine(environment, &run);
+  EXPECT_EQ(run.standardError.find("lirae: "), std::string::npos) << run.standardError;
+  EXPECT_TRUE(SameRows(frame, *plain_, 0, kWindowTop));
+  EXPECT_FALSE(SameRows(frame, noText, kWindowTop, frame.height)) << "the line's full stop is drawn";
+  EXPECT_FALSE(SameRows(frame, *plain_, kWindowTop, frame.height)) << "its Korean is not";
+}
+
+TEST_F(FontFaultTest, UnreadableFontFileFallsBackToTheKoreanFont) {
+  const fs::path broken = game_.Root() / "broken.ttf";
+  std::ofstream(broken) << "not a font";
+  Outcome run;
+  const demo_test::Frame frame = FirstLine({"LIRAE_FONT=" + broken.string()}, &run);
+  EXPECT_EQ(CountOf(run.standardError, "lirae: cannot use font file " + broken.string()), 1) << run.standardError;
+  EXPECT_TRUE(frame.pixels == plain_->pixels);
+}
+
+}  // namespace
+}  // namespace faults_test
