@@ -34,15 +34,15 @@ struct BlitArea {
   int sx, sy, sWidth, sHeight;  // source
 };
 
-void CopyUnscaledRow(const PixelBuffer& dest, const PixelBuffer& source, const BlitArea& a, int dy, Span columns) {
+void CopyUnscaledRow(const PixelBuffer& dest, const PixelBuffer& source, const BlitArea& a, int dy, Span columns,
+                     const FormatConverter& convert) {
   int srcY = a.sy + dy;  // checked by the caller
   // Columns whose source falls outside the source are left alone.
   Span inSource = ClipSpan(a.sx, a.width, source.width);
   int begin = std::max(columns.begin, inSource.begin);
   int end = std::min(columns.end, inSource.end);
   if (end <= begin) return;
-  ConvertRow(source.format, PixelAt(source, a.sx + begin, srcY), dest.format, PixelAt(dest, a.x + begin, a.y + dy),
-             end - begin);
+  convert.Row(PixelAt(source, a.sx + begin, srcY), PixelAt(dest, a.x + begin, a.y + dy), end - begin);
 }
 
 void CopyScaledRow(const PixelBuffer& dest, const PixelBuffer& source, const BlitArea& a, int dy, Span columns,
@@ -69,14 +69,15 @@ void Copy(const PixelBuffer& dest, const PixelBuffer& source, const BlitArea& a)
     sourceColumns.resize(static_cast<size_t>(a.width));
     for (int dx = columns.begin; dx < columns.end; ++dx) sourceColumns[dx] = a.sx + SourceOffset(dx, a.width, a.sWidth);
   }
-  PixelCodec from(source.format);
-  PixelCodec to(dest.format);
+  const PixelCodec from(source.format);
+  const PixelCodec to(dest.format);
+  const FormatConverter convert(source.format, dest.format);
   for (int dy = rows.begin; dy < rows.end; ++dy) {
     if (!Inside(a.sy + SourceOffset(dy, a.height, a.sHeight), source.height)) continue;
     if (scaled) {
       CopyScaledRow(dest, source, a, dy, columns, sourceColumns, from, to);
     } else {
-      CopyUnscaledRow(dest, source, a, dy, columns);
+      CopyUnscaledRow(dest, source, a, dy, columns, convert);
     }
   }
 }

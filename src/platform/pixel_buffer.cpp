@@ -96,17 +96,13 @@ PixelCodec::PixelCodec(const DDPIXELFORMAT& format) : bytes_(BytesPerPixel(forma
     for (uint32_t raw = 0; raw <= c.rawMask; ++raw) {
       c.widen[raw] = static_cast<uint8_t>(DecodeChannel(mask, (raw << c.dropped) << c.shift));
     }
+    for (uint32_t level = 0; level < 256; ++level) c.encode[level] = EncodeLevel(level, c.bits, c.shift);
   }
 }
 
 uint32_t PixelCodec::FromArgb(uint32_t argb) const {
-  uint32_t value = 0;
-  for (int i = 0; i < 4; ++i) {
-    const Channel& c = channels_[i];
-    if (c.bits == 0) continue;
-    value |= EncodeLevel((argb >> (8 * i)) & 0xFF, c.bits, c.shift);
-  }
-  return value;
+  return channels_[0].encode[argb & 0xFF] | channels_[1].encode[(argb >> 8) & 0xFF] |
+         channels_[2].encode[(argb >> 16) & 0xFF] | channels_[3].encode[argb >> 24];
 }
 
 uint32_t PackRgb(const DDPIXELFORMAT& format, uint8_t r, uint8_t g, uint8_t b) {

@@ -58,6 +58,7 @@ class PixelCodec {
     int dropped = 0;       // low bits beyond 8 that do not reach the ARGB value
     uint32_t rawMask = 0;  // the kept bits after shifting down
     uint8_t widen[256] = {};
+    uint32_t encode[256] = {};  // an 8-bit level's bits in the pixel value
   };
   Channel channels_[4];  // blue, green, red, alpha: channel i is bits 8i..8i+7 of ARGB
   uint32_t colourBits_ = 0;
