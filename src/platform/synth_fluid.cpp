@@ -1,5 +1,6 @@
 #include "platform/synth_fluid.h"
 
+#include <dlfcn.h>
 #include <fluidsynth.h>
 #include <unistd.h>
 
@@ -22,6 +23,16 @@ constexpr double kGain = 0.5;
 // add noise to every run.
 void QuietFluidLog() {
   for (int level : {FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) fluid_set_log_function(level, nullptr, nullptr);
+}
+
+// FluidSynth loads the SoundFont's samples with OpenMP when it was built
+// with it: a pool of one thread a core, which spin-waits after the load and
+// on a busy machine makes start-up slower, not faster. One thread loads a
+// small SoundFont in a few milliseconds. Looked up at run time, so a build
+// without OpenMP needs nothing.
+void LoadOnOneThread() {
+  using SetThreads = void (*)(int);
+  if (auto set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"))) set(1);
 }
 
 }  // namespace
@@ -53,6 +64,7 @@ std::unique_ptr<FluidSynthesizer> FluidSynthesizer::Create(const std::string& so
     return nullptr;
   }
   std::unique_ptr<FluidSynthesizer> result(new FluidSynthesizer(settings, synth));
+  LoadOnOneThread();
   if (fluid_synth_sfload(synth, soundFontPath.c_str(), 1) == FLUID_FAILED) {
     *error = "the SoundFont " + soundFontPath + " could not be loaded";
     return nullptr;
