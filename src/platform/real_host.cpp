@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 
 #include "platform/cp949.h"
 #include "platform/icon_resource.h"
@@ -80,6 +82,7 @@ bool RealHost::Start(std::string* error) {
     return false;
   }
   started_ = true;
+  reportFirstFrame_ = std::getenv("LIRAE_REPORT_FIRST_FRAME") != nullptr;
   if (options_.fps > 0) stepPeriod_ = SDL_GetPerformanceFrequency() / static_cast<uint64_t>(options_.fps);
   return true;
 }
@@ -171,6 +174,17 @@ void RealHost::PresentFrame(const FrameView& frame, const RECT& destination) {
   const SDL_Rect area{0, 0, std::min(frame.width, clientWidth_), std::min(frame.height, clientHeight_)};
   SDL_UpdateTexture(texture_, &area, frame.pixels, frame.pitch * static_cast<int>(sizeof(uint32_t)));
   Redraw();
+  if (reportFirstFrame_) ReportFirstFrame();
+}
+
+// For the start-up benchmark, which knows when it started the process: the
+// wall-clock time at which the first frame reached the window.
+void RealHost::ReportFirstFrame() {
+  reportFirstFrame_ = false;
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::fprintf(stderr, "lirae: first frame presented at %lld.%09ld\n", static_cast<long long>(now.tv_sec),
+               now.tv_nsec);
 }
 
 // The frame goes where the device aimed it, relative to the client area.

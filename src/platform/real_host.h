@@ -52,6 +52,7 @@ class RealHost : public Host {
   bool SameAsShown(const FrameView& frame, const RECT& destination) const;
   void Keep(const FrameView& frame, const RECT& destination);
   void Redraw();
+  void ReportFirstFrame();
   void DestroySdlWindow();
 
   RealHostOptions options_;
@@ -73,6 +74,7 @@ class RealHost : public Host {
   int shownHeight_ = 0;
   RECT shownDestination_{0, 0, 0, 0};
   bool mustPresent_ = true;
+  bool reportFirstFrame_ = false;  // LIRAE_REPORT_FIRST_FRAME is set
 
   uint32_t audioDevice_ = 0;
 
