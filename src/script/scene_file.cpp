@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -53,10 +55,29 @@ int SceneLineReader::Get() {
   return c;
 }
 
+// The bytes at the buffer's position before the next CR or LF, at most
+// limit of them.
+size_t SceneLineReader::PlainRun(size_t limit) const {
+  const unsigned char* start = buffer_ + bufferPos_;
+  const size_t available = std::min(limit, bufferEnd_ - bufferPos_);
+  const void* newline = std::memchr(start, '\n', available);
+  const size_t beforeNewline = newline ? static_cast<const unsigned char*>(newline) - start : available;
+  const void* carriageReturn = std::memchr(start, '\r', beforeNewline);
+  return carriageReturn ? static_cast<const unsigned char*>(carriageReturn) - start : beforeNewline;
+}
+
 bool SceneLineReader::Next() {
   size_t length = 0;
   lineNumber_ = nextLineNumber_;
   while (length < sizeof line_ - 1) {
+    // Plain bytes go over in one copy; line ends one at a time.
+    if (Peek() != EOF) {
+      const size_t run = PlainRun(sizeof line_ - 1 - length);
+      std::memcpy(line_ + length, buffer_ + bufferPos_, run);
+      length += run;
+      bufferPos_ += run;
+      if (length == sizeof line_ - 1) break;
+    }
     int c = Get();
     if (c == EOF) break;
     // Text mode: CR LF reads as LF.

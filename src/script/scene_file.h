@@ -29,6 +29,7 @@ class SceneLineReader {
  private:
   int Get();
   int Peek();
+  size_t PlainRun(size_t limit) const;
 
   std::FILE* file_ = nullptr;
   char line_[512] = {};
