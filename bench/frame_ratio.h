@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace frame_ratio {
@@ -28,37 +29,45 @@ inline void FrameCopy(benchmark::State& state) {
 }
 
 // Prints the usual table, then each benchmark's real time per iteration
-// as a multiple of the frame copy's.
+// as a multiple of the baseline's: the baseline run with the same
+// arguments where there is one, else the one without.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  explicit RatioReporter(std::string baseline = kBaseline) : baseline_(std::move(baseline)) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       // With repetitions, the median stands for the benchmark.
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
       if (run.error_occurred) continue;
-      const std::string name = run.run_name.function_name + run.run_name.args;
-      if (!times_.count(name)) order_.push_back(name);
+      const std::string& args = run.run_name.args;
+      const std::string name = run.run_name.function_name + (args.empty() ? "" : "/" + args);
+      if (!times_.count(name)) order_.push_back({name, args.empty() ? "" : "/" + args});
       times_[name] = run.GetAdjustedRealTime();
     }
   }
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    const auto baseline = times_.find(kBaseline);
-    if (baseline == times_.end() || baseline->second <= 0) return;
-    std::printf("\n%-32s %12s\n", "benchmark", "x frame copy");
-    for (const std::string& name : order_) std::printf("%-32s %12.2f\n", name.c_str(), times_[name] / baseline->second);
+    std::printf("\n%-40s %12s\n", "benchmark", ("x " + baseline_).c_str());
+    for (const auto& [name, args] : order_) {
+      auto baseline = times_.find(baseline_ + args);
+      if (baseline == times_.end()) baseline = times_.find(baseline_);
+      if (baseline == times_.end() || baseline->second <= 0) continue;
+      std::printf("%-40s %12.2f\n", name.c_str(), times_[name] / baseline->second);
+    }
   }
 
  private:
+  std::string baseline_;
   std::map<std::string, double> times_;
-  std::vector<std::string> order_;
+  std::vector<std::pair<std::string, std::string>> order_;  // name and its arguments
 };
 
-inline int RunWithRatios(int argc, char** argv) {
+inline int RunWithRatios(int argc, char** argv, const std::string& baseline = kBaseline) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  RatioReporter reporter(baseline);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;
