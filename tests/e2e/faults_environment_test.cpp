@@ -60,7 +60,7 @@ TEST(AudioFaultTest, NoSoundFontPlaysSilentlyWithOneLine) {
 TEST(AudioFaultTest, RealHostWithoutAnAudioDevicePlaysSilentlyWithOneLine) {
   GameCopy game;
   constexpr int kSteps = 200;
-  const Outcome run = game.Launch({"--game", "game", "--fps", "0", "--frames", std::to_string(kSteps)},
+  const Outcome run = game.Launch({"--game", "game", "--fps", "0", "--frames", std::to_string(kSteps), "--trace", "trace.jsonl"},
                                   {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=nosuchdriver"});
   ExpectCleanRun(run);
   EXPECT_EQ(CountOf(run.standardError, "lirae: music is silent: the audio device cannot be opened"), 1)

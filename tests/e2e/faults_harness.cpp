@@ -56,11 +56,7 @@ std::string SceneField(const std::string& line) {
 std::vector<TraceLine> ReadTrace(const fs::path& path) {
   std::vector<TraceLine> trace;
   std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) {
-    trace.push_back(TraceLine{IntField(line, "step"), IntField(line, "state"), SceneField(line),
-                              IntField(line, "programCounter"), IntField(line, "commandCount"),
-                              IntField(line, "messageState")});
-  }
+  for (std::string line; std::getline(in, line);) trace.push_back(ParseTraceLine(line));
   return trace;
 }
 
@@ -92,6 +88,11 @@ int RunEntryPoint(const fs::path& game, const fs::path& tracePath, int frames, H
 }
 
 }  // namespace
+
+TraceLine ParseTraceLine(const std::string& line) {
+  return TraceLine{IntField(line, "step"),           IntField(line, "state"),        SceneField(line),
+                   IntField(line, "programCounter"), IntField(line, "commandCount"), IntField(line, "messageState")};
+}
 
 bool Outcome::ReportsMemoryError() const {
   for (const char* sign : {"Sanitizer", "runtime error", "double free", "corrupted"}) {
@@ -167,8 +168,8 @@ void GameCopy::Write(const std::string& relative, const std::function<void(std::
 Outcome GameCopy::Play(const std::string& input, int frames, const std::vector<std::string>& extra,
                        const std::vector<std::string>& environment) const {
   std::ofstream(root_ / "input.txt") << input;
-  std::vector<std::string> arguments = {"--headless", "--game", "game", "--input", "input.txt", "--frames",
-                                        std::to_string(frames)};
+  std::vector<std::string> arguments = {"--headless", "--game",  "game",  "--input", "input.txt",
+                                        "--trace",    "trace.jsonl", "--frames", std::to_string(frames)};
   arguments.insert(arguments.end(), extra.begin(), extra.end());
   return Launch(arguments, environment);
 }
@@ -177,7 +178,6 @@ Outcome GameCopy::Launch(const std::vector<std::string>& arguments, const std::v
                          const std::function<void(int pid)>& whileRunning) const {
   std::vector<std::string> words = {LIRAE_BINARY};
   words.insert(words.end(), arguments.begin(), arguments.end());
-  words.insert(words.end(), {"--trace", "trace.jsonl"});
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
@@ -242,6 +242,7 @@ Outcome GameCopy::Collect(int status) const {
   run.standardError = ReadText(root_ / "stderr.txt");
   run.boxes = MessageBoxes(run.standardError);
   run.trace = ReadTrace(root_ / "trace.jsonl");
+  fs::remove(root_ / "trace.jsonl");
   return run;
 }
 

@@ -84,8 +84,9 @@ class GameCopy {
   // for it alone.
   Outcome Play(const std::string& input, int frames, const std::vector<std::string>& extra = {},
                const std::vector<std::string>& environment = {}) const;
-  // The built program with these arguments and the trace, started in
-  // Root(); whileRunning is called with its process id about every 100 ms.
+  // The built program with these arguments, started in Root(); the trace,
+  // if the arguments ask for it, is read from "trace.jsonl". whileRunning
+  // is called with the program's process id about every 100 ms.
   Outcome Launch(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {},
                  const std::function<void(int pid)>& whileRunning = {}) const;
   // The entry point in a child process over this game, with the host built
@@ -100,5 +101,7 @@ class GameCopy {
 };
 
 std::string ReadText(const fs::path& path);
+// One line of a trace file.
+TraceLine ParseTraceLine(const std::string& line);
 
 }  // namespace faults_test
