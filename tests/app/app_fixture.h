@@ -4,11 +4,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,23 +18,15 @@
 #include "app/screen.h"
 #include "app/win_main.h"
 #include "platform/driver_profile.h"
+#include "platform/game_path_fixture.h"
 #include "platform/headless_host.h"
 #include "platform/host.h"
+#include "platform/midi_builder.h"
 #include "render/render_device.h"
 
 namespace app_test {
 
 namespace fs = std::filesystem;
-
-// "midi\m_op.mid" ... as files of the game directory.
-inline const char* const kSongNames[] = {"m_op.mid", "m_menu.mid", "m_room.mid", "m_normal.mid", "m_ba.mid", "m_ed.mid"};
-
-// One short note, format 0.
-inline void WriteTinySong(const fs::path& path) {
-  const unsigned char bytes[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
-                                 'M', 'T', 'r', 'k', 0, 0, 0, 12, 0, 0x90, 60, 100, 48, 0x80, 60, 0, 0, 0xFF, 0x2F, 0};
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
-}
 
 class RecordingScreen : public Screen {
  public:
@@ -87,28 +77,22 @@ inline int Count(const std::vector<std::string>& log, const std::string& entry) 
 }
 
 // A game directory with its songs, entered for the test and left after.
-class ShellTest : public ::testing::Test {
+class ShellTest : public GameDirTest {
  protected:
   void SetUp() override {
     g_driverProfile = DriverProfile{};
     MessageBoxLog().clear();
     ClearMessageQueue();
     g_keyState.Clear();
-    previousDir_ = fs::current_path();
-    gameDir_ = fs::temp_directory_path() /
-               ("lirae_app_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(gameDir_ / "midi");
-    for (const char* song : kSongNames) WriteTinySong(gameDir_ / "midi" / song);
-    fs::current_path(gameDir_);
+    GameDirTest::SetUp();
+    WriteTinySongs(Root());
     SetCurrentHost(host_.get());
   }
   void TearDown() override {
     ClearMessageQueue();
     SetCurrentHost(nullptr);
     g_driverProfile = DriverProfile{};
-    fs::current_path(previousDir_);
-    fs::remove_all(gameDir_);
+    GameDirTest::TearDown();
   }
 
   // A plain window of the game's size for a controller of the test's own.
@@ -140,8 +124,6 @@ class ShellTest : public ::testing::Test {
   }
 
   std::unique_ptr<HeadlessHost> host_ = std::make_unique<HeadlessHost>();
-  fs::path previousDir_;
-  fs::path gameDir_;
   std::string stderrText_;
 };
 

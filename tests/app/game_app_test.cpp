@@ -180,7 +180,7 @@ TEST_F(GameAppTest, InitMakesTheDevicesLoadsTheSongsAndStartsTheOpening) {
 }
 
 TEST_F(GameAppTest, MissingSongKeepsTheControllerInStateZero) {
-  fs::remove(gameDir_ / "midi" / "m_normal.mid");
+  fs::remove(Root() / "midi" / "m_normal.mid");
   EXPECT_EQ(Quietly([&] { return app_.Init(window_); }), 0);
   EXPECT_EQ(app_.state, 0);
   ASSERT_EQ(MessageBoxLog().size(), 1u);

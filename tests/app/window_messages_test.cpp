@@ -154,7 +154,7 @@ TEST_F(WindowMessagesTest, ExitStatusTellsWhatFailedAtStart) {
 }
 
 TEST_F(WindowMessagesTest, MissingSongsStillLetTheWindowBeClosed) {
-  fs::remove(gameDir_ / "midi" / "m_op.mid");
+  fs::remove(Root() / "midi" / "m_op.mid");
   UseHost("4 close", IDYES);
   EXPECT_EQ(Run(100), 0);
   EXPECT_EQ(g_gameApp.state, 0);

@@ -4,22 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "platform/scratch_files.h"
+
 namespace demo_test {
 namespace {
 
 constexpr uint32_t kKey = 0x00FF00;
-
-std::vector<uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 uint32_t Le(const std::vector<uint8_t>& d, size_t at, int bytes) {
   uint32_t value = 0;
@@ -44,7 +39,7 @@ std::string DataPath(const std::string& name) { return std::string(LIRAE_SOURCE_
 
 // The bundled pictures are 24-bit, uncompressed, bottom-up.
 ::testing::AssertionResult ReadPicture(const std::string& name, Picture* out) {
-  const std::vector<uint8_t> d = ReadBytes(DataPath(name));
+  const std::vector<uint8_t> d = ReadFileBytes(DataPath(name));
   if (d.size() < 54 || d[0] != 'B' || d[1] != 'M') return ::testing::AssertionFailure() << name << ": not a BMP";
   if (Le(d, 28, 2) != 24 || Le(d, 30, 4) != 0) return ::testing::AssertionFailure() << name << ": not plain 24-bit";
   out->width = static_cast<int>(Le(d, 18, 4));
@@ -217,7 +212,7 @@ uint32_t VariableLength(const std::vector<uint8_t>& d, size_t* at) {
 // Every track ends on the same tick, on a bar line, with no note left
 // sounding: the song loops back to its start without a jolt.
 TEST_P(DemoSong, LoopsOnItsLastBarLine) {
-  const std::vector<uint8_t> d = ReadBytes(std::string(LIRAE_SOURCE_DIR) + "/demo/midi/" + GetParam().name + ".mid");
+  const std::vector<uint8_t> d = ReadFileBytes(std::string(LIRAE_SOURCE_DIR) + "/demo/midi/" + GetParam().name + ".mid");
   ASSERT_GE(d.size(), 14u);
   ASSERT_EQ(Be(d, 0, 4), 0x4D546864u);  // "MThd"
   const uint32_t ticksPerQuarter = Be(d, 12, 2);

@@ -1,77 +1,27 @@
 #include "e2e/demo_playthrough.h"
 
-#include <png.h>
-#include <sys/wait.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace demo_test {
 namespace {
 
-namespace fs = std::filesystem;
-
 // Centres of the three choice boxes' hit areas.
 constexpr int kBoxX[3] = {290, 320, 350};
 constexpr int kBoxY[3] = {125, 190, 255};
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The trace is one flat JSON object a line; these read its few field kinds.
-size_t ValueStart(const std::string& line, const char* name) {
-  const std::string key = std::string("\"") + name + "\":";
-  const size_t at = line.find(key);
-  return at == std::string::npos ? at : at + key.size();
-}
-
-int IntField(const std::string& line, const char* name, int missing) {
-  const size_t at = ValueStart(line, name);
-  return at == std::string::npos ? missing : std::atoi(line.c_str() + at);
-}
-
-std::string StringField(const std::string& line, const char* name) {
-  size_t at = ValueStart(line, name);
-  if (at == std::string::npos || line[at] != '"') return "";
-  std::string value;
-  for (++at; at < line.size() && line[at] != '"'; ++at) {
-    if (line[at] == '\\') ++at;
-    value += line[at];
-  }
-  return value;
-}
-
-std::vector<int> ListField(const std::string& line, const char* name) {
-  std::vector<int> values;
-  size_t at = ValueStart(line, name);
-  if (at == std::string::npos || line[at] != '[') return values;
-  for (++at; line[at] != ']'; at = line.find_first_of(",]", at)) {
-    if (line[at] == ',') ++at;
-    values.push_back(std::atoi(line.c_str() + at));
-  }
-  return values;
-}
-
-std::vector<TraceStep> ReadTrace(const fs::path& path) {
-  std::vector<TraceStep> trace;
-  std::istringstream in(ReadText(path));
-  for (std::string line; std::getline(in, line);) {
+std::vector<TraceStep> Steps(const std::vector<e2e::TraceLine>& trace) {
+  std::vector<TraceStep> steps;
+  for (const e2e::TraceLine& line : trace) {
     TraceStep step;
-    step.step = IntField(line, "step", 0);
-    step.state = IntField(line, "state", -1);
-    step.scene = StringField(line, "scene");
-    step.messageState = IntField(line, "messageState", -1);
-    step.selectionOpen = IntField(line, "selectionOpen", 0) == 1;
-    step.variables = ListField(line, "variables");
-    trace.push_back(std::move(step));
+    step.step = line.Int("step", 0);
+    step.state = line.Int("state", -1);
+    step.scene = line.String("scene");
+    step.messageState = line.Int("messageState", -1);
+    step.selectionOpen = line.Int("selectionOpen", 0) == 1;
+    step.variables = line.List("variables");
+    steps.push_back(std::move(step));
   }
-  return trace;
+  return steps;
 }
 
 std::vector<int> SelectionOpenings(const std::vector<TraceStep>& trace) {
@@ -90,10 +40,7 @@ std::vector<int> Canonical(std::vector<int> choices) {
 
 }  // namespace
 
-std::string TempDirectory() {
-  std::string pattern = (fs::temp_directory_path() / "lirae-demo-e2e-XXXXXX").string();
-  return mkdtemp(pattern.data()) ? pattern : "";
-}
+std::string TempDirectory() { return MakeScratchDirectory("lirae-demo-e2e").string(); }
 
 DemoPlayer& SharedPlayer() {
   static DemoPlayer player;
@@ -140,37 +87,13 @@ std::string DemoPlayer::InputScript(const std::vector<int>& choices) {
 Playthrough DemoPlayer::Run(const std::vector<int>& choices, const std::vector<Screenshot>& shots) {
   Playthrough run;
   run.choices = choices;
-  const fs::path dir = TempDirectory();
-  if (dir.empty()) return run;
-  std::ofstream(dir / "input.txt") << InputScript(choices);
-  std::string command = std::string(LIRAE_BINARY) + " --headless --game '" LIRAE_SOURCE_DIR "/demo' --frames " +
-                        std::to_string(kStepLimit) + " --input '" + (dir / "input.txt").string() + "' --trace '" +
-                        (dir / "trace.jsonl").string() + "'";
-  for (const Screenshot& shot : shots) command += " --screenshot " + std::to_string(shot.step) + ":'" + shot.path + "'";
-  command += " 2>'" + (dir / "stderr.txt").string() + "'";
-  const int status = std::system(command.c_str());
-  run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
-  run.standardError = ReadText(dir / "stderr.txt");
-  run.trace = ReadTrace(dir / "trace.jsonl");
+  const e2e::HeadlessRun played =
+      e2e::PlayHeadless(LIRAE_SOURCE_DIR "/demo", kStepLimit, InputScript(choices), shots);
+  run.exitStatus = played.status;
+  run.standardError = played.errors;
+  run.trace = Steps(played.trace);
   run.selectionSteps = SelectionOpenings(run.trace);
-  fs::remove_all(dir);
   return run;
-}
-
-bool ReadFrame(const std::string& path, Frame* out) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
-  const bool ok = png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
-  png_image_free(&image);
-  if (!ok) return false;
-  out->width = static_cast<int>(image.width);
-  out->height = static_cast<int>(image.height);
-  out->pixels.clear();
-  for (size_t i = 0; i + 2 < rgb.size(); i += 3) out->pixels.push_back((rgb[i] << 16) | (rgb[i + 1] << 8) | rgb[i + 2]);
-  return true;
 }
 
 }  // namespace demo_test

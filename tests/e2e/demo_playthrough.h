@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "e2e/e2e_support.h"
+
 namespace demo_test {
+
+using e2e::Frame;
 
 struct TraceStep {
   int step = 0;
@@ -23,19 +27,6 @@ struct Playthrough {
   std::string standardError;
   int exitStatus = -1;
   std::vector<int> selectionSteps;  // steps at which a selection stood open
-};
-
-struct Screenshot {
-  int step = 0;
-  std::string path;
-};
-
-// A frame read back as 0x00RRGGBB pixels.
-struct Frame {
-  int width = 0;
-  int height = 0;
-  std::vector<unsigned> pixels;
-  unsigned At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
 // The opening is cut with Escape at step 2 and ends 611 updates later; the
@@ -66,7 +57,7 @@ class DemoPlayer {
 };
 
 DemoPlayer& SharedPlayer();
-bool ReadFrame(const std::string& path, Frame* out);
+inline bool ReadFrame(const std::string& path, Frame* out) { return e2e::ReadPng(path, out); }
 std::string TempDirectory();
 
 }  // namespace demo_test

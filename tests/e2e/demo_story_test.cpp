@@ -67,7 +67,7 @@ TEST_P(DemoBranch, PlaysFromTheOpeningToTheTitleAndBack) {
   const Branch& branch = GetParam();
   const Playthrough& run = SharedPlayer().Play(branch.choices);
   ASSERT_EQ(run.exitStatus, 0) << run.standardError;
-  EXPECT_EQ(run.standardError.find("messagebox:"), std::string::npos) << run.standardError;
+  EXPECT_TRUE(e2e::MessageBoxes(run.standardError).empty()) << run.standardError;
   ASSERT_FALSE(run.trace.empty());
 
   // Opening, title before the click that starts the game, then the game.
@@ -167,7 +167,7 @@ TEST(DemoFrames, SpokenLineChoiceAndThreePortraitsShowCleanly) {
                                          {secondChoice, dir + "/choice.png"}};
   const Playthrough& run = SharedPlayer().Play(kBranches[1].choices, shots);
   ASSERT_EQ(run.exitStatus, 0) << run.standardError;
-  EXPECT_EQ(run.standardError.find("messagebox:"), std::string::npos) << run.standardError;
+  EXPECT_TRUE(e2e::MessageBoxes(run.standardError).empty()) << run.standardError;
   ASSERT_GE(run.selectionSteps.size(), 2u);
   ASSERT_EQ(run.selectionSteps[1], secondChoice) << "the replay took another course";
 

@@ -1,48 +1,15 @@
 // The built program on the headless host: from start through the opening,
 // cut with Escape, to the title, with a frame captured of each.
 #include <gtest/gtest.h>
-#include <png.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <string>
+#include <vector>
 
+#include "e2e/e2e_support.h"
 #include "screens/screens_fixture.h"
 
 namespace screens_test {
 namespace {
-
-struct PngImage {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> rgb;
-  // 0x00RRGGBB
-  uint32_t At(int x, int y) const {
-    const size_t i = (static_cast<size_t>(y) * width + x) * 3;
-    return (uint32_t{rgb[i]} << 16) | (uint32_t{rgb[i + 1]} << 8) | rgb[i + 2];
-  }
-};
-
-bool ReadPng(const std::filesystem::path& path, PngImage* out) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  out->width = static_cast<int>(image.width);
-  out->height = static_cast<int>(image.height);
-  out->rgb.resize(PNG_IMAGE_SIZE(image));
-  const bool ok = png_image_finish_read(&image, nullptr, out->rgb.data(), 0, nullptr) != 0;
-  png_image_free(&image);
-  return ok;
-}
-
-std::string ReadText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 struct TraceLine {
   int step = 0;
@@ -51,49 +18,24 @@ struct TraceLine {
   int hovered = -2;
 };
 
-// The integer after "name": in one flat JSON line.
-int Field(const std::string& line, const char* name, int missing) {
-  const std::string key = std::string("\"") + name + "\":";
-  const size_t at = line.find(key);
-  if (at == std::string::npos) return missing;
-  return static_cast<int>(std::strtol(line.c_str() + at + key.size(), nullptr, 10));
-}
-
-std::vector<TraceLine> ReadTrace(const std::filesystem::path& path) {
+std::vector<TraceLine> Steps(const std::vector<e2e::TraceLine>& trace) {
   std::vector<TraceLine> lines;
-  std::istringstream in(ReadText(path));
-  for (std::string line; std::getline(in, line);) {
-    lines.push_back({Field(line, "step", 0), Field(line, "state", -1), Field(line, "frame", -1),
-                     Field(line, "hovered", -2)});
+  for (const e2e::TraceLine& line : trace) {
+    lines.push_back({line.Int("step", 0), line.Int("state", -1), line.Int("frame", -1), line.Int("hovered", -2)});
   }
   return lines;
 }
 
-class ScreensEndToEnd : public ::testing::Test {
+class ScreensEndToEnd : public e2e::ScratchTest {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lirae-screens-e2e-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    ScratchTest::SetUp();
     game_ = root_ / "game";
     WriteTitleBitmaps(game_);
     WriteOpeningBitmaps(game_);
-    WriteSongs(game_);
-  }
-  void TearDown() override { std::filesystem::remove_all(root_); }
-
-  int Run(const std::string& input, int frames, const std::vector<std::string>& screenshots) {
-    std::ofstream(root_ / "input.txt") << input;
-    std::string command = std::string(LIRAE_BINARY) + " --headless --game '" + game_.string() + "' --frames " +
-                          std::to_string(frames) + " --input '" + (root_ / "input.txt").string() +
-                          "' --trace '" + (root_ / "trace.jsonl").string() + "'";
-    for (const std::string& shot : screenshots) command += " --screenshot '" + shot + "'";
-    command += " 2>'" + (root_ / "stderr.txt").string() + "'";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
+    WriteTinySongs(game_);
   }
 
-  std::filesystem::path root_;
   std::filesystem::path game_;
 };
 
@@ -105,11 +47,11 @@ TEST_F(ScreensEndToEnd, OpeningCutWithEscapeLeadsToTheTitle) {
       "# cut the opening\n"
       "2 key escape\n"
       "880 move 491 287\n";
-  ASSERT_EQ(Run(input, 900, {"1:" + opening, "890:" + title}), 0) << ReadText(root_ / "stderr.txt");
-  EXPECT_EQ(ReadText(root_ / "stderr.txt").find("messagebox:"), std::string::npos)
-      << ReadText(root_ / "stderr.txt");
+  const e2e::HeadlessRun run = e2e::PlayHeadless(game_, 900, input, {{1, opening}, {890, title}});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_TRUE(e2e::MessageBoxes(run.errors).empty()) << run.errors;
 
-  const std::vector<TraceLine> trace = ReadTrace(root_ / "trace.jsonl");
+  const std::vector<TraceLine> trace = Steps(run.trace);
   ASSERT_EQ(trace.size(), 900u);
   EXPECT_EQ(trace[0].state, 11);
   EXPECT_EQ(trace[0].frame, 0);
@@ -120,13 +62,13 @@ TEST_F(ScreensEndToEnd, OpeningCutWithEscapeLeadsToTheTitle) {
   EXPECT_EQ(trace[612].hovered, -1);
   EXPECT_EQ(trace[889].hovered, 0);
 
-  PngImage shot;
-  ASSERT_TRUE(ReadPng(opening, &shot));
+  e2e::Frame shot;
+  ASSERT_TRUE(e2e::ReadPng(opening, &shot));
   ASSERT_EQ(shot.width, 640);
   ASSERT_EQ(shot.height, 480);
   for (POINT p : {POINT{0, 0}, POINT{320, 240}, POINT{639, 479}}) EXPECT_EQ(shot.At(p.x, p.y), kGround);
 
-  ASSERT_TRUE(ReadPng(title, &shot));
+  ASSERT_TRUE(e2e::ReadPng(title, &shot));
   EXPECT_EQ(shot.At(100, 100), kTitleColour);
   EXPECT_EQ(shot.At(639, 10), kWhite);
   EXPECT_EQ(shot.At(352, 285), kStripColours[0]);

@@ -1,104 +1,79 @@
 // The built program, run headless as a player's or author's shell would.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "e2e/e2e_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::ProgramRun;
+using e2e::ReadTrace;
+using e2e::TraceLine;
 
-struct Outcome {
-  int status = -1;
-  std::string errors;
-};
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> ReadLines(const fs::path& path) {
-  std::vector<std::string> lines;
-  std::ifstream file(path);
-  for (std::string line; std::getline(file, line);) lines.push_back(line);
-  return lines;
-}
-
-class ShellE2eTest : public ::testing::Test {
+class ShellE2eTest : public e2e::ScratchTest {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "lirae-shell-e2e-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    ScratchTest::SetUp();
     fs::create_directories(root_ / "empty");
   }
-  void TearDown() override { fs::remove_all(root_); }
 
-  // Runs the program from workDir with arguments (already quoted).
-  Outcome Lirae(const std::string& arguments, const fs::path& workDir) {
-    const fs::path errors = root_ / "stderr.txt";
-    const std::string command = "cd '" + workDir.string() + "' && " + LIRAE_BINARY + " " + arguments + " 2>'" +
-                                errors.string() + "' >/dev/null";
-    const int status = std::system(command.c_str());
-    return Outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(errors)};
+  // Runs the program from workDir with arguments separated by spaces.
+  static ProgramRun Lirae(const std::string& arguments, const fs::path& workDir) {
+    return e2e::RunLirae(e2e::Words(arguments), workDir);
   }
-
-  fs::path root_;
 };
 
 TEST_F(ShellE2eTest, EmptyGameDirectoryRunsItsStepsInStateZero) {
-  const Outcome run = Lirae("--headless --frames 10 --game empty --trace run.jsonl", root_);
+  const ProgramRun run = Lirae("--headless --frames 10 --game empty --trace run.jsonl", root_);
   EXPECT_EQ(run.status, 0) << run.errors;
-  const std::vector<std::string> trace = ReadLines(root_ / "run.jsonl");
+  const std::vector<TraceLine> trace = ReadTrace(root_ / "run.jsonl");
   ASSERT_EQ(trace.size(), 10u);
   for (size_t i = 0; i < trace.size(); ++i) {
-    EXPECT_EQ(trace[i], "{\"step\":" + std::to_string(i + 1) + ",\"state\":0}");
+    EXPECT_EQ(trace[i].Text(), "{\"step\":" + std::to_string(i + 1) + ",\"state\":0}");
   }
   EXPECT_NE(run.errors.find("messagebox: DirectMusic: "), std::string::npos) << run.errors;
 }
 
 TEST_F(ShellE2eTest, OutputPathsAreRelativeToWhereTheRunStarted) {
   fs::create_directories(root_ / "work");
-  const Outcome run = Lirae("--headless --frames 3 --game ../empty --trace out/t.jsonl --audio-out a.wav", root_ / "work");
+  const char* arguments = "--headless --frames 3 --game ../empty --trace out/t.jsonl --audio-out a.wav";
+  const ProgramRun run = Lirae(arguments, root_ / "work");
   EXPECT_NE(run.status, 0) << "the trace's folder does not exist";
   fs::create_directories(root_ / "work" / "out");
-  const Outcome again = Lirae("--headless --frames 3 --game ../empty --trace out/t.jsonl --audio-out a.wav", root_ / "work");
+  const ProgramRun again = Lirae(arguments, root_ / "work");
   EXPECT_EQ(again.status, 0) << again.errors;
-  EXPECT_EQ(ReadLines(root_ / "work" / "out" / "t.jsonl").size(), 3u);
+  EXPECT_EQ(ReadTrace(root_ / "work" / "out" / "t.jsonl").size(), 3u);
   EXPECT_EQ(fs::file_size(root_ / "work" / "a.wav"), 44u + 3 * 735 * 4) << "one step of silence a step";
   EXPECT_FALSE(fs::exists(root_ / "empty" / "a.wav"));
 }
 
 TEST_F(ShellE2eTest, CurrentDirectoryWithASceneFolderIsTheGame) {
   fs::create_directories(root_ / "mygame" / "SCENE");
-  const Outcome run = Lirae("--headless --frames 1", root_ / "mygame");
+  const ProgramRun run = Lirae("--headless --frames 1", root_ / "mygame");
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.errors.find("midi\\m_op.mid"), std::string::npos) << "its own (missing) songs: " << run.errors;
 }
 
 TEST_F(ShellE2eTest, BundledGameIsPlayedOtherwise) {
-  const Outcome run = Lirae("--headless --frames 3 --trace t.jsonl --screenshot 2:two.png", root_ / "empty");
+  const ProgramRun run = Lirae("--headless --frames 3 --trace t.jsonl --screenshot 2:two.png", root_ / "empty");
   EXPECT_EQ(run.status, 0) << run.errors;
-  const std::vector<std::string> trace = ReadLines(root_ / "empty" / "t.jsonl");
+  const std::vector<TraceLine> trace = ReadTrace(root_ / "empty" / "t.jsonl");
   ASSERT_EQ(trace.size(), 3u);
-  EXPECT_EQ(trace[0].rfind("{\"step\":1,\"state\":11,", 0), 0u) << trace[0];
+  EXPECT_EQ(trace[0].Text().rfind("{\"step\":1,\"state\":11,", 0), 0u) << trace[0].Text();
   EXPECT_GT(fs::file_size(root_ / "empty" / "two.png"), 0u);
 }
 
 TEST_F(ShellE2eTest, CloseButtonAnsweredYesEndsWithZero) {
   std::ofstream(root_ / "input.txt") << "# the close button at the third step\n3 close\n";
-  const Outcome run = Lirae("--headless --game empty --input input.txt --answer yes --trace t.jsonl", root_);
+  const ProgramRun run = Lirae("--headless --game empty --input input.txt --answer yes --trace t.jsonl", root_);
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_NE(run.errors.find("messagebox: 확인: 정말로 끝내시겠습니까? -> Yes"), std::string::npos) << run.errors;
-  EXPECT_EQ(ReadLines(root_ / "t.jsonl").size(), 2u);
+  EXPECT_EQ(ReadTrace(root_ / "t.jsonl").size(), 2u);
 }
 
 TEST_F(ShellE2eTest, BadCommandLinesAreRefusedWithStatusTwo) {
@@ -114,7 +89,7 @@ TEST_F(ShellE2eTest, BadCommandLinesAreRefusedWithStatusTwo) {
       {"--headless --game empty --input none.txt", "lirae: none.txt: cannot be read\n"},
   };
   for (const auto& c : cases) {
-    const Outcome run = Lirae(c.arguments, root_);
+    const ProgramRun run = Lirae(c.arguments, root_);
     EXPECT_EQ(run.status, 2) << c.arguments;
     EXPECT_EQ(run.errors, c.message);
   }

@@ -2,15 +2,13 @@
 // the title's first item, a spoken line, a choice, a change of scene, and
 // a next scene that is missing, which brings the title back.
 #include <gtest/gtest.h>
-#include <png.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <map>
-#include <regex>
-#include <sstream>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
 
+#include "e2e/e2e_support.h"
 #include "screens/screens_fixture.h"
 
 namespace {
@@ -22,71 +20,28 @@ constexpr uint32_t kBox = 0x00FFFF;
 constexpr uint32_t kCheck = 0xFF00FF;
 constexpr uint32_t kWindow = 0xFFFFFF;
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // One trace line's numeric fields and its scene.
 struct Step {
-  std::map<std::string, int> fields;
+  e2e::TraceLine line;
   std::string scene;
   std::vector<int> variables;
-  int operator[](const std::string& name) const {
-    const auto found = fields.find(name);
-    return found == fields.end() ? -99 : found->second;
-  }
+  int operator[](const char* name) const { return line.Int(name, -99); }
 };
 
-std::vector<Step> ReadTrace(const fs::path& path) {
+std::vector<Step> Steps(const std::vector<e2e::TraceLine>& trace) {
   std::vector<Step> steps;
-  const std::regex number("\"(\\w+)\":(-?\\d+)");
-  const std::regex scene("\"scene\":\"([^\"]*)\"");
-  const std::regex variables("\"variables\":\\[([-\\d,]*)\\]");
-  std::istringstream in(ReadText(path));
-  for (std::string line; std::getline(in, line);) {
-    Step step;
-    for (auto it = std::sregex_iterator(line.begin(), line.end(), number); it != std::sregex_iterator(); ++it) {
-      step.fields[(*it)[1]] = std::stoi((*it)[2]);
-    }
-    std::smatch match;
-    if (std::regex_search(line, match, scene)) step.scene = match[1];
-    if (std::regex_search(line, match, variables)) {
-      std::istringstream list(match[1].str());
-      for (std::string value; std::getline(list, value, ',');) step.variables.push_back(std::stoi(value));
-    }
-    steps.push_back(step);
-  }
+  for (const e2e::TraceLine& line : trace) steps.push_back({line, line.String("scene"), line.List("variables")});
   return steps;
 }
 
-// A captured frame as 0x00RRGGBB.
-std::vector<uint32_t> ReadFrame(const fs::path& path, int* width) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  std::vector<uint32_t> pixels;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return pixels;
-  image.format = PNG_FORMAT_BGRA;
-  pixels.resize(image.width * image.height);
-  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) pixels.clear();
-  for (uint32_t& pixel : pixels) pixel &= 0xFFFFFF;
-  *width = static_cast<int>(image.width);
-  png_image_free(&image);
-  return pixels;
-}
-
-class StoryEndToEnd : public ::testing::Test {
+class StoryEndToEnd : public e2e::ScratchTest {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "lirae-story-e2e-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    ScratchTest::SetUp();
     game_ = root_ / "game";
     screens_test::WriteTitleBitmaps(game_);
     screens_test::WriteOpeningBitmaps(game_);
-    screens_test::WriteSongs(game_);
+    WriteTinySongs(game_);
     using graphics_test::WriteSolidBitmap;
     WriteSolidBitmap(game_ / "data/textwnd.bmp", 572, 110, kWindow);
     WriteSolidBitmap(game_ / "data/textwnd_btn.bmp", 34, 14, 0xFF0000);
@@ -99,23 +54,11 @@ class StoryEndToEnd : public ::testing::Test {
                   "##nextscene 2\r\n");
     WriteScene(2, "##SceneDescriptor\r\n##setval 11 1\r\n##say 7 \\End\\\r\n##nextscene 9\r\n");
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   void WriteScene(int number, const std::string& text) {
     char name[32];
     std::snprintf(name, sizeof name, "scn%03d.txt", number);
-    fs::create_directories(game_ / "scene");
-    std::ofstream(game_ / "scene" / name, std::ios::binary) << text;
-  }
-
-  int Run(const std::string& input, int frames, const std::string& screenshot) {
-    std::ofstream(root_ / "input.txt") << input;
-    const std::string command = std::string(LIRAE_BINARY) + " --headless --game '" + game_.string() +
-                                "' --frames " + std::to_string(frames) + " --input '" +
-                                (root_ / "input.txt").string() + "' --trace '" + (root_ / "trace.jsonl").string() +
-                                "' --screenshot '" + screenshot + "' 2>'" + (root_ / "stderr.txt").string() + "'";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
+    WriteFileText(game_ / "scene" / name, text);
   }
 
   // The first step, from index from on, for which done holds; -1 if none.
@@ -126,7 +69,6 @@ class StoryEndToEnd : public ::testing::Test {
     return -1;
   }
 
-  fs::path root_;
   fs::path game_;
 };
 
@@ -143,24 +85,23 @@ TEST_F(StoryEndToEnd, PlaysALineAChoiceAndASceneChangeThenReturnsToTheTitle) {
       "820 move 100 180\n"
       "830 click 100 180\n"
       "890 key return\n";
-  EXPECT_EQ(Run(input, 940, "825:" + shot), 0) << ReadText(root_ / "stderr.txt");
+  const e2e::HeadlessRun run = e2e::PlayHeadless(game_, 940, input, {{825, shot}});
+  EXPECT_EQ(run.status, 0) << run.errors;
 
-  const std::string errors = ReadText(root_ / "stderr.txt");
+  const std::string& errors = run.errors;
   EXPECT_NE(errors.find("messagebox: \xEC\x98\xA4\xEB\xA5\x98: \xED\x8C\x8C\xEC\x9D\xBC\xEC\x9D\x84 \xEC\x97\xB4\xEC\xA7\x80 "
                         "\xEB\xAA\xBB\xED\x96\x88\xEC\x8A\xB5\xEB\x8B\x88\xEB\x8B\xA4. -> OK\n"  // 오류: 파일을 열지 못했습니다.
                         "messagebox: \xED\x8C\x8C\xEC\x9D\xBC\xEC\x9D\x84 \xEC\xB0\xBE\xEC\x9D\x84 \xEC\x88\x98 "
                         "\xEC\x97\x86\xEC\x8A\xB5\xEB\x8B\x88\xEB\x8B\xA4: scene\\scn009.txt -> OK"),  // 파일을 찾을 수 없습니다
             std::string::npos)
       << errors;
-  int boxes = 0;
-  for (size_t at = errors.find("messagebox:"); at != std::string::npos; at = errors.find("messagebox:", at + 1)) ++boxes;
-  EXPECT_EQ(boxes, 2) << errors;
+  EXPECT_EQ(e2e::MessageBoxes(errors).size(), 2u) << errors;
 
-  const std::vector<Step> trace = ReadTrace(root_ / "trace.jsonl");
+  const std::vector<Step> trace = Steps(run.trace);
   ASSERT_EQ(trace.size(), 940u);
   const int started = FirstStep(trace, 0, [](const Step& s) { return s["state"] == 31; });
   ASSERT_GT(started, 612);
-  EXPECT_EQ(trace[started].scene, "scene\\\\scn001.txt");
+  EXPECT_EQ(trace[started].scene, "scene\\scn001.txt");
   EXPECT_EQ(trace[started]["commandCount"], 8);
   EXPECT_EQ(trace[started]["initEnded"], 0);
 
@@ -181,7 +122,7 @@ TEST_F(StoryEndToEnd, PlaysALineAChoiceAndASceneChangeThenReturnsToTheTitle) {
   ASSERT_GT(chosen, 0);
   EXPECT_EQ(trace[chosen].variables.at(2), 1);
 
-  const int second = FirstStep(trace, chosen, [](const Step& s) { return s.scene == "scene\\\\scn002.txt"; });
+  const int second = FirstStep(trace, chosen, [](const Step& s) { return s.scene == "scene\\scn002.txt"; });
   ASSERT_GT(second, 0);
   EXPECT_EQ(trace[second].variables.at(1), 0);   // reset after the load
   EXPECT_EQ(trace[second].variables.at(10), 7);  // the true branch ran
@@ -192,17 +133,16 @@ TEST_F(StoryEndToEnd, PlaysALineAChoiceAndASceneChangeThenReturnsToTheTitle) {
   EXPECT_EQ(trace[title - 1].variables.at(11), 1);
   EXPECT_EQ(trace.back()["state"], 21);
 
-  int width = 0;
-  const std::vector<uint32_t> frame = ReadFrame(shot, &width);
-  ASSERT_EQ(width, 640);
-  ASSERT_EQ(frame.size(), 640u * 480u);
-  auto at = [&](int x, int y) { return frame[static_cast<size_t>(y) * 640 + x]; };
-  EXPECT_EQ(at(5, 5), kBackground);
-  EXPECT_EQ(at(31, 101), kBox);   // first box
-  EXPECT_EQ(at(300, 200), kBox);  // second box
-  EXPECT_EQ(at(91, 231), kBackground);  // no third
-  EXPECT_EQ(at(56, 150), kCheck);  // the second box is hovered
-  EXPECT_EQ(at(40, 400), kWindow);
+  e2e::Frame frame;
+  ASSERT_TRUE(e2e::ReadPng(shot, &frame));
+  ASSERT_EQ(frame.width, 640);
+  ASSERT_EQ(frame.pixels.size(), 640u * 480u);
+  EXPECT_EQ(frame.At(5, 5), kBackground);
+  EXPECT_EQ(frame.At(31, 101), kBox);   // first box
+  EXPECT_EQ(frame.At(300, 200), kBox);  // second box
+  EXPECT_EQ(frame.At(91, 231), kBackground);  // no third
+  EXPECT_EQ(frame.At(56, 150), kCheck);  // the second box is hovered
+  EXPECT_EQ(frame.At(40, 400), kWindow);
 }
 
 }  // namespace

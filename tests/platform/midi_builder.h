@@ -2,9 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <vector>
+
+#include "scratch_files.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -89,4 +92,19 @@ inline Bytes ContinuousBar(int program = 19) {
   for (int i = 0; i < 4; ++i) track.NoteOn(0, 0, 60 + 2 * i).NoteOff(kDivision, 0, 60 + 2 * i);
   track.End();
   return MidiFile(0, kDivision, {track});
+}
+
+// The game's six songs, as files of its "midi" folder without the ending.
+inline const char* const kSongNames[6] = {"m_op", "m_menu", "m_room", "m_normal", "m_ba", "m_ed"};
+
+// One short note, then the end of the track.
+inline Bytes TinySong() {
+  TrackBuilder track;
+  track.NoteOn(0, 0, 60, 64).NoteOff(96, 0, 60).End();
+  return MidiFile(0, 96, {track});
+}
+
+// The controller leaves its first state only once all six songs loaded.
+inline void WriteTinySongs(const std::filesystem::path& gameRoot) {
+  for (const char* name : kSongNames) WriteFileBytes(gameRoot / "midi" / (std::string(name) + ".mid"), TinySong());
 }

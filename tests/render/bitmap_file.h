@@ -3,11 +3,11 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <vector>
 
 #include "../platform/bmp_builder.h"
+#include "../platform/scratch_files.h"
 
 // A 24-bit bottom-up BMP whose pixel (x, y), y from the top, is
 // colourAt(x, y) in 0x00RRGGBB. Missing folders are made.
@@ -21,10 +21,7 @@ inline void WriteBitmap(const std::filesystem::path& path, int width, int height
   spec.width = width;
   spec.height = height;
   spec.pixelData = PackRows(rows, 24, false);
-  const std::vector<uint8_t> bytes = BuildBmp(spec);
-  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  WriteFileBytes(path, BuildBmp(spec));
 }
 
 inline void WriteSolidBitmap(const std::filesystem::path& path, int width, int height, uint32_t colour) {

@@ -5,18 +5,15 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/driver_profile.h"
+#include "platform/game_path_fixture.h"
 #include "platform/host.h"
 #include "platform/pixel_buffer.h"
 #include "render/bitmap_file.h"
@@ -115,18 +112,25 @@ inline HWND MakeGraphicsTestWindow() {
   return CreateWindowExA(0, "GraphicsTest", "graphics", 0, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
 }
 
+// A window whose client area is the game's 640x480, as the program makes it.
+inline HWND MakeGameWindow() {
+  HWND window = MakeGraphicsTestWindow();
+  RECT outer{}, client{};
+  GetWindowRect(window, &outer);
+  GetClientRect(window, &client);
+  SetWindowPos(window, nullptr, 0, 0, 640 + (outer.right - outer.left) - client.right,
+               480 + (outer.bottom - outer.top) - client.bottom, SWP_NOMOVE | SWP_NOZORDER);
+  return window;
+}
+
 // Each test runs in a fresh scratch directory with the test host and the
-// default driver profile; the device is created on first use, after the
-// test had its chance to change the profile.
-class GraphicsTest : public ::testing::Test {
+// default driver profile; the window and device are created on first use,
+// after the test had its chance to change the profile.
+class GraphicsTest : public GameDirTest {
  protected:
   void SetUp() override {
     g_driverProfile = DriverProfile{};
-    previous_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "lirae-graphics-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    std::filesystem::current_path(root_);
+    GameDirTest::SetUp();
     SetCurrentHost(&host_);
   }
 
@@ -135,15 +139,22 @@ class GraphicsTest : public ::testing::Test {
     if (window_) DestroyWindow(window_);
     SetCurrentHost(nullptr);
     g_driverProfile = DriverProfile{};
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(root_);
+    GameDirTest::TearDown();
+  }
+
+  // The window the device is made on; fixtures whose screens need the
+  // game's client size make it with MakeGameWindow.
+  virtual HWND MakeWindow() { return MakeGraphicsTestWindow(); }
+
+  HWND Window() {
+    if (!window_) window_ = MakeWindow();
+    return window_;
   }
 
   RenderDevice& Device() {
     if (!device_) {
-      window_ = MakeGraphicsTestWindow();
       device_ = std::make_unique<RenderDevice>();
-      EXPECT_GE(device_->Create(window_), 0);
+      EXPECT_GE(device_->Create(Window()), 0);
     }
     return *device_;
   }
@@ -155,8 +166,6 @@ class GraphicsTest : public ::testing::Test {
   TestHost host_;
 
  private:
-  std::filesystem::path previous_;
-  std::filesystem::path root_;
   HWND window_ = nullptr;
   std::unique_ptr<RenderDevice> device_;
 };

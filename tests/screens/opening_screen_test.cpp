@@ -264,7 +264,7 @@ TEST_F(OpeningScreenTest, RestoreRefillsLostTexturesOnARecreatedDevice) {
   RunUpdates(2200);
   Device().ReleaseAll();
   MarkAllSurfacesLost();
-  ASSERT_GE(Device().Create(window_), 0);
+  ASSERT_GE(Device().Create(Window()), 0);
   EXPECT_EQ(opening_.Restore(Device()), 0);
   EXPECT_EQ(DrawFrame().At(150, 300), kBackgroundColours[0]);
 }

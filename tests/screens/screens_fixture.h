@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/midi_builder.h"
 #include "render/graphics_fixture.h"
 
 namespace screens_test {
@@ -16,19 +17,6 @@ namespace screens_test {
 using graphics_test::Image;
 using graphics_test::WriteBitmap;
 using graphics_test::WriteSolidBitmap;
-
-inline void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-// One short note, then the end of the track.
-inline void WriteTinyMidi(const std::filesystem::path& path) {
-  WriteBytes(path, {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
-                    'M', 'T', 'r', 'k', 0, 0, 0, 12,
-                    0x00, 0x90, 60, 64, 0x60, 0x80, 60, 64, 0x00, 0xFF, 0x2F, 0x00});
-}
 
 // Colours (0x00RRGGBB) of the test pictures, exact in 5-6-5 textures too.
 inline constexpr uint32_t kGround = 0xFFFFD6;
@@ -50,12 +38,6 @@ inline void WriteOpeningBitmaps(const std::filesystem::path& root) {
   for (int i = 0; i < 3; ++i) WriteSolidBitmap(root / names[i], 4, 4, kBackgroundColours[i]);
 }
 
-// The controller leaves its first state only once all six songs loaded.
-inline void WriteSongs(const std::filesystem::path& root) {
-  for (const char* name : {"m_op", "m_menu", "m_room", "m_normal", "m_ba", "m_ed"}) {
-    WriteTinyMidi(root / "midi" / (std::string(name) + ".mid"));
-  }
-}
 
 // Answers Yes/No boxes as told, opens a silent audio device, and keeps
 // the last presented frame.
@@ -76,49 +58,17 @@ class ScreensHost : public graphics_test::TestHost {
   int presentCount = 0;
 };
 
-// A window whose client area is the game's 640x480, as the program makes it.
-inline HWND MakeScreenWindow() {
-  HWND window = graphics_test::MakeGraphicsTestWindow();
-  RECT outer{}, client{};
-  GetWindowRect(window, &outer);
-  GetClientRect(window, &client);
-  SetWindowPos(window, nullptr, 0, 0, 640 + (outer.right - outer.left) - client.right,
-               480 + (outer.bottom - outer.top) - client.bottom, SWP_NOMOVE | SWP_NOZORDER);
-  return window;
-}
-
 // Each test runs in a fresh scratch game directory, with the screens' host
 // and a render device on a 640x480 window.
-class ScreenTest : public ::testing::Test {
+class ScreenTest : public graphics_test::GraphicsTest {
  protected:
   void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "lirae-screens-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    std::filesystem::current_path(root_);
+    GraphicsTest::SetUp();
     SetCurrentHost(&screensHost_);
-    window_ = MakeScreenWindow();
+    Window();
   }
 
-  void TearDown() override {
-    device_.reset();
-    DestroyWindow(window_);
-    SetCurrentHost(nullptr);
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(root_);
-  }
-
-  RenderDevice& Device() {
-    if (!device_) {
-      device_ = std::make_unique<RenderDevice>();
-      EXPECT_GE(device_->Create(window_), 0);
-    }
-    return *device_;
-  }
-
-  Image Frame() { return graphics_test::ReadSurface(Device().backBuffer); }
-  const std::filesystem::path& Root() const { return root_; }
+  HWND MakeWindow() override { return graphics_test::MakeGameWindow(); }
 
   static int CountUnlike(const Image& image, uint32_t colour, int top, int bottom) {
     int count = 0;
@@ -129,12 +79,6 @@ class ScreenTest : public ::testing::Test {
   }
 
   ScreensHost screensHost_;
-  HWND window_ = nullptr;
-
- private:
-  std::filesystem::path previous_;
-  std::filesystem::path root_;
-  std::unique_ptr<RenderDevice> device_;
 };
 
 }  // namespace screens_test

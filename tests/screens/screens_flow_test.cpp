@@ -24,23 +24,21 @@ class ScreensFlowTest : public ScreenTest {
     ScreenTest::SetUp();
     WriteTitleBitmaps(Root());
     WriteOpeningBitmaps(Root());
-    WriteSongs(Root());
+    WriteTinySongs(Root());
     for (const char* name : {"textwnd", "textwnd_wait", "textwnd_btn", "selwnd", "selcheck"}) {
       WriteSolidBitmap(Root() / "data" / (std::string(name) + ".bmp"), 8, 8, 0x282828);
     }
-    WriteBytes(Root() / "scene/scn001.txt", Bytes("##SceneDescriptor\r\n##initend\r\n##say 100 \\A\\\r\n"));
+    WriteFile("scene/scn001.txt", "##SceneDescriptor\r\n##initend\r\n##say 100 \\A\\\r\n");
     g_keyState.Clear();
     Aim(POINT{0, 0});
     app_ = std::make_unique<GameApp>();
-    ASSERT_EQ(app_->Init(window_), 0);
+    ASSERT_EQ(app_->Init(Window()), 0);
     ASSERT_EQ(app_->state, 10);
   }
   void TearDown() override {
     app_.reset();
     ScreenTest::TearDown();
   }
-
-  static std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
   static void Aim(POINT p) {
     g_mouseX = p.x;

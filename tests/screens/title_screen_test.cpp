@@ -222,7 +222,7 @@ TEST_F(TitleScreenTest, RestoreRefillsLostPicturesOnARecreatedDevice) {
   FinishFade();
   Device().ReleaseAll();
   MarkAllSurfacesLost();
-  ASSERT_GE(Device().Create(window_), 0);
+  ASSERT_GE(Device().Create(Window()), 0);
   EXPECT_EQ(title_.Restore(Device()), 0);
   const Image frame = DrawWithMouseAt(kItems[3].hit.left, kItems[3].hit.top);
   EXPECT_EQ(frame.At(100, 100), kTitleColour);

@@ -4,6 +4,7 @@
 
 #include "app/game_app.h"
 #include "music/music_player.h"
+#include "platform/midi_builder.h"
 #include "script/game_fixture.h"
 
 namespace {
@@ -121,10 +122,7 @@ TEST_F(InterpreterTest, CommandsWithoutEffectTakeOneFrameEach) {
 }
 
 TEST_F(InterpreterTest, MidPlayRestartsTheSongOnTheControllersPlayer) {
-  for (const char* name : {"m_op", "m_menu", "m_room", "m_normal", "m_ba", "m_ed"}) {
-    Write(std::string("midi/") + name + ".mid",
-          std::string("MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\x0C\0\x90\x3C\x40\x60\x80\x3C\x40\0\xFF\x2F\0", 34));
-  }
+  WriteTinySongs(Root());
   MusicPlayer player(nullptr);
   ASSERT_EQ(player.Init(6), 0);
   const wchar_t* files[] = {L"midi\\m_op.mid",     L"midi\\m_menu.mid", L"midi\\m_room.mid",

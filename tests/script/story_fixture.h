@@ -4,8 +4,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 
 #include "app/globals.h"
@@ -38,34 +36,16 @@ class StoryTest : public graphics_test::GraphicsTest {
 
   void TearDown() override {
     g_keyState.Clear();
-    device_.reset();
-    if (window_ != nullptr) DestroyWindow(window_);
     GraphicsTest::TearDown();
   }
 
-  // Hides the graphics fixture's device: the game draws on a 640x480 back
-  // buffer, so its window's client area must have that size.
-  RenderDevice& Device() {
-    if (!device_) {
-      window_ = graphics_test::MakeGraphicsTestWindow();
-      RECT outer, client;
-      GetWindowRect(window_, &outer);
-      GetClientRect(window_, &client);
-      SetWindowPos(window_, nullptr, 0, 0, outer.right - outer.left + 640 - client.right,
-                   outer.bottom - outer.top + 480 - client.bottom, SWP_NOMOVE | SWP_NOZORDER);
-      device_ = std::make_unique<RenderDevice>();
-      EXPECT_GE(device_->Create(window_), 0);
-    }
-    return *device_;
-  }
-  void Clear(uint32_t rgb) { ASSERT_EQ(Device().ClearFrame(0xFF000000u | rgb), 0); }
-  Image Frame() { return graphics_test::ReadSurface(Device().backBuffer); }
+  // The game draws on a 640x480 back buffer, so its window's client area
+  // must have that size.
+  HWND MakeWindow() override { return graphics_test::MakeGameWindow(); }
 
   // relative uses '/' between folders.
   static void Write(const std::string& relative, const std::string& bytes) {
-    const std::filesystem::path path = std::filesystem::current_path() / relative;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
+    WriteFileText(std::filesystem::current_path() / relative, bytes);
   }
 
   static void WriteScene(int number, const std::string& text) {
@@ -109,10 +89,6 @@ class StoryTest : public graphics_test::GraphicsTest {
     g_mouseX = x;
     g_mouseY = y;
   }
-
- private:
-  HWND window_ = nullptr;
-  std::unique_ptr<RenderDevice> device_;
 };
 
 }  // namespace story_test
