@@ -22,6 +22,8 @@ struct LayoutCase {
   std::vector<int> lineBytes;
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.name; }
+
 class LayoutTest : public testing::TestWithParam<LayoutCase> {};
 
 TEST_P(LayoutTest, CutsIntoLinesByTheByteRule) {

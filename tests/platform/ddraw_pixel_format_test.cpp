@@ -14,6 +14,8 @@ struct FormatCase {
   uint32_t greyBack;          // what the grey reads back as, 0x00RRGGBB
 };
 
+void PrintTo(const FormatCase& c, std::ostream* out) { *out << c.name; }
+
 class PixelFormatTest : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(PixelFormatTest, PacksPrimariesAndReadsThemBackAtFullIntensity) {

@@ -159,6 +159,8 @@ struct KeyCase {
   uint32_t background;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
+
 class BltFastTest : public DDrawTest, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(BltFastTest, OpaqueCopiesEverythingAndKeyedSkipsExactlyTheKey) {

@@ -163,6 +163,8 @@ struct BlendCase {
   uint32_t onArgb;  // onto 0x404080FF
 };
 
+void PrintTo(const BlendCase& c, std::ostream* out) { *out << c.name; }
+
 // Source colour 0x80FF8000 (alpha 0x80) in every case.
 const BlendCase kBlendCases[] = {
     {"SrcZero", D3DBLEND_ZERO, D3DBLEND_ZERO, 0x000000, 0x00000000},

@@ -96,6 +96,8 @@ struct KeyCase {
   DWORD greenMask;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.desktopBits << "-bit desktop"; }
+
 class ColourKeyTest : public GraphicsTest, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(ColourKeyTest, GreenMaskIsTheKeyAndOnlyFullGreenIsSkipped) {

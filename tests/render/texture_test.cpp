@@ -11,6 +11,8 @@ struct SizeCase {
   DWORD width, height;
 };
 
+void PrintTo(const SizeCase& c, std::ostream* out) { *out << c.label; }
+
 class TextureSizeTest : public GraphicsTest, public ::testing::WithParamInterface<SizeCase> {};
 
 TEST_P(TextureSizeTest, SizeFollowsTheDeviceCapsAndTheImageSitsTopLeft) {
@@ -92,6 +94,8 @@ struct PlacementCase {
   bool hardware;
   DWORD caps, caps2;
 };
+
+void PrintTo(const PlacementCase& c, std::ostream* out) { *out << c.label; }
 
 class TexturePlacementTest : public GraphicsTest, public ::testing::WithParamInterface<PlacementCase> {};
 

@@ -91,6 +91,8 @@ struct BlockCase {
   int marks[3];                    // variables 10, 11, 12 afterwards
 };
 
+void PrintTo(const BlockCase& c, std::ostream* out) { *out << c.name; }
+
 class BlockTest : public ConditionsTest, public testing::WithParamInterface<BlockCase> {};
 
 TEST_P(BlockTest, RunsOrSkipsTheRightCommands) {

@@ -34,6 +34,8 @@ struct KindCase {
   int kind;  // 0: not a command
 };
 
+void PrintTo(const KindCase& c, std::ostream* out) { *out << testing::PrintToString(std::string(c.line)); }
+
 class CommandWordTest : public testing::TestWithParam<KindCase> {};
 
 TEST_P(CommandWordTest, FirstWordIsComparedWholeAndCaseSensitively) {

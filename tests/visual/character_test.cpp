@@ -20,6 +20,8 @@ struct Kind {
   int mouthPeriod;
 };
 
+void PrintTo(const Kind& kind, std::ostream* out) { *out << kind.label; }
+
 const Kind kYr{"Yr", [] { return std::make_unique<YrCharacter>(); }, "yr", 169, 420, 76, 31, 42, 49, 26, 20, 58, 89, 8};
 const Kind kHr{"Hr", [] { return std::make_unique<HrCharacter>(); }, "hr", 272, 400, 81, 32, 101, 61, 25, 21, 129, 103,
                10};

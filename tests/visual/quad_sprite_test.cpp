@@ -174,6 +174,8 @@ struct KeyCase {
   float wantX, wantY;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.label; }
+
 class QuadSpriteKeysTest : public GraphicsTest, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(QuadSpriteKeysTest, UpdateTunesTheSpriteFromTheKeys) {
