@@ -23,6 +23,14 @@ constexpr int kLineWaiting = 12;
 // What a run may use beyond an ordinary run of the same steps.
 constexpr long kSlackKilobytes = 64 * 1024;
 
+// The sanitizers' builds read every byte many times slower; a line of 16 MB
+// is still 30000 reads of the line buffer.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kLongLineMegabytes = 16;
+#else
+constexpr int kLongLineMegabytes = 100;
+#endif
+
 std::string AsText(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 class LimitsTest : public ::testing::Test {
@@ -102,9 +110,9 @@ TEST_F(LimitsTest, LineOfAHundredMegabytesIsReadInPieces) {
   game_.Write("scene/scn001.txt", [](std::ostream& out) {
     out << "##SceneDescriptor\n##initend\n##say 100 \\";
     const std::string block(1 << 20, 'a');
-    for (int i = 0; i < 100; ++i) out << block;
+    for (int i = 0; i < kLongLineMegabytes; ++i) out << block;
   });
-  const Outcome run = Play("line of 100 MB");
+  const Outcome run = Play(kLongLineMegabytes == 100 ? "line of 100 MB" : "line of 16 MB");
   EXPECT_TRUE(run.boxes.empty()) << run.standardError;
   EXPECT_EQ(run.At(kFirstLineRun).state, kGameRunning);
   EXPECT_EQ(run.At(kFirstLineRun).commandCount, 2) << "the rest of the line holds no command";

@@ -34,7 +34,7 @@ std::string UpToFirstChoice() {
 }
 
 const ScreenCase kScreens[] = {
-    {"OpeningWithAPicture", "", 1990, {1992, 2030}},
+    {"OpeningWithAPicture", "", 1490, {1492, 1520}},
     {"TitleFadingIn", "2 key escape\n", 700, {702, 900}},
     {"GameFadingInWithALine", StartGame(), 720, {722, 800}},
     {"GameWithAChoice", UpToFirstChoice(), 890, {892, 920}},
