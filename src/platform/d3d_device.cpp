@@ -138,8 +138,15 @@ void Direct3DDevice::ClearRect(const RECT& rect, DWORD flags, D3DCOLOR colour, D
   // A device without z-buffer (hidden-surface removal in hardware) has
   // nothing to clear there; that is no failure.
   if ((flags & D3DCLEAR_ZBUFFER) && zBuffer_) {
-    FillRect(zBuffer_->Pixels(), Intersect(rect, RECT{0, 0, zBuffer_->Width(), zBuffer_->Height()}),
-             DepthValue(zBuffer_->Format(), z));
+    const RECT whole{0, 0, zBuffer_->Width(), zBuffer_->Height()};
+    const RECT area = Intersect(rect, whole);
+    const uint32_t value = DepthValue(zBuffer_->Format(), z);
+    // A clear of everything is only noted; drawing reads it from there.
+    if (area.left == 0 && area.top == 0 && area.right == whole.right && area.bottom == whole.bottom) {
+      zBuffer_->SetPendingFill(value);
+    } else {
+      FillRect(zBuffer_->Pixels(), area, value);
+    }
   }
 }
 

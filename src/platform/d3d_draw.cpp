@@ -1,9 +1,11 @@
 // DrawPrimitive: vertices through world x view x projection into clip
 // space, then triangle by triangle into the rasterizer.
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/d3d_objects.h"
+#include "platform/d3d_pending_depth.h"
 #include "platform/rasterizer.h"
 
 namespace {
@@ -59,7 +61,11 @@ HRESULT Direct3DDevice::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD vertexFormat,
 
   RasterTarget target;
   target.colour = target_->Pixels();
-  if (zBuffer_) target.depth = zBuffer_->Pixels();
+  std::optional<PendingDepth> pendingDepth;
+  if (zBuffer_) {
+    target.depth = zBuffer_->PixelsAsIs();
+    if (zBuffer_->PendingFill()) target.pendingDepth = &pendingDepth.emplace(*zBuffer_->PendingFill(), target.depth);
+  }
   target.viewX = static_cast<int>(viewport_.dwX);
   target.viewY = static_cast<int>(viewport_.dwY);
   target.viewWidth = static_cast<int>(viewport_.dwWidth);
@@ -93,6 +99,7 @@ HRESULT Direct3DDevice::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD vertexFormat,
       }
     }
   }
+  if (pendingDepth) zBuffer_->SetPendingFill(pendingDepth->Resolve());
   target_->ContentChanged();
   return D3D_OK;
 }

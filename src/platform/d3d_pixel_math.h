@@ -75,10 +75,27 @@ LIRAE_HOT U32x4 NarrowSaturated(U16x8 lo, U16x8 hi) {
 #endif
 }
 
-// x / 255 rounded, exact for every product of two channels.
+// Channel by channel a + b, held at 255.
+LIRAE_HOT U32x4 AddSaturated(U32x4 a, U32x4 b) {
+#if defined(__SSE2__)
+  return reinterpret_cast<U32x4>(_mm_adds_epu8(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
+#else
+  const Wide x = Widen(a);
+  const Wide y = Widen(b);
+  return Narrow(Min255(x.lo + y.lo), Min255(x.hi + y.hi));
+#endif
+}
+
+// x / 255 rounded, exact for every product of two channels. With t = x +
+// 128, (t + (t >> 8)) >> 8 equals (t * 257) >> 16 for all such x (checked
+// for every one), which one high-half multiply gives.
 LIRAE_HOT U16x8 Div255(U16x8 x) {
   const U16x8 t = x + 128;
+#if defined(__SSE2__)
+  return reinterpret_cast<U16x8>(_mm_mulhi_epu16(reinterpret_cast<__m128i>(t), _mm_set1_epi16(257)));
+#else
   return (t + (t >> 8)) >> 8;
+#endif
 }
 
 LIRAE_HOT U16x8 AlphaOf(U16x8 v) { return __builtin_shufflevector(v, v, 3, 3, 3, 3, 7, 7, 7, 7); }

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "platform/d3d.h"
+#include "platform/d3d_pending_depth.h"
 #include "platform/d3d_pixel_math.h"
 #include "platform/d3d_span.h"
 
@@ -72,6 +73,10 @@ struct Plan {
   bool constantBlend = false;
   U16x8 constantShare{};
   U16x8 constantFactor{};
+  // The destination kept whole (factor ONE): the blend is a saturating
+  // add of the source's share, given here as a pixel.
+  bool addShare = false;
+  U32x4 sharePixels{};
 };
 
 // Up to four pixels of a row: x is the first, n how many.
@@ -139,6 +144,89 @@ LIRAE_HOT U32x4 BlendVarying(const Plan& plan, U32x4 source, U32x4 dest) {
   const Wide s = Widen(source);
   const Wide d = Widen(dest);
   return NarrowSaturated(half(s.lo, d.lo), half(s.hi, d.hi));
+}
+
+// How a row of stored depths meets one incoming depth.
+struct RowDepths {
+  bool allPass;
+  bool allEqual;  // writing the depth would change nothing
+};
+
+// Rows the depth was written to before usually hold just that depth: one
+// quick look settles them.
+bool AllEqual(const uint32_t* stored, int count, uint32_t depth) {
+  const U32x4 value = Splat(depth);
+  int i = 0;
+  for (; i + 4 * kLanes <= count; i += 4 * kLanes) {
+    const U32x4 differ = (Load4(stored + i) ^ value) | (Load4(stored + i + 4) ^ value) |
+                         (Load4(stored + i + 8) ^ value) | (Load4(stored + i + 12) ^ value);
+    if ((differ[0] | differ[1] | differ[2] | differ[3]) != 0) return false;
+  }
+  for (; i < count; ++i) {
+    if (stored[i] != depth) return false;
+  }
+  return true;
+}
+
+RowDepths CompareRow(const ComparisonRecipe& func, const uint32_t* stored, int count, uint32_t depth) {
+  const U32x4 value = Splat(depth);
+  if (AllEqual(stored, count, depth)) return RowDepths{func.Pass(value, value)[0] != 0, true};
+  U32x4 failed{};
+  int i = 0;
+  for (; i + kLanes <= count; i += kLanes) failed |= ~func.Pass(value, Load4(stored + i));
+  for (; i < count; ++i) failed[0] |= ~func.Pass(value, Splat(stored[i]))[0];
+  return RowDepths{(failed[0] | failed[1] | failed[2] | failed[3]) == 0, false};
+}
+
+void FillRow(uint32_t* row, int count, uint32_t value) {
+  const U32x4 values = Splat(value);
+  int i = 0;
+  for (; i + kLanes <= count; i += kLanes) Store4(row + i, values);
+  for (; i < count; ++i) row[i] = value;
+}
+
+// Blends a row four pixels at a time, the last group through a copy.
+template <class Blend>
+LIRAE_HOT void BlendRow(uint32_t* pixels, int count, Blend blend) {
+  int i = 0;
+  for (; i + kLanes <= count; i += kLanes) Store4(pixels + i, blend(Load4(pixels + i)));
+  if (i == count) return;
+  alignas(16) uint32_t tail[kLanes] = {};
+  std::copy(pixels + i, pixels + count, tail);
+  Store4(tail, blend(Load4(tail)));
+  std::copy_n(tail, count - i, pixels + i);
+}
+
+// One colour along a row of a plain 32-bit target, in whole vectors.
+void DrawConstantColour(const Plan& plan, uint32_t* pixels, int count, uint32_t colour) {
+  if (!plan.blend) {
+    FillRow(pixels, count, colour & plan.destKeep[0]);
+  } else if (plan.addShare) {
+    BlendRow(pixels, count, [&](U32x4 dest) LIRAE_HOT_LAMBDA {
+      return AddSaturated(dest | plan.destAlphaFill, plan.sharePixels) & plan.destKeep;
+    });
+  } else {
+    BlendRow(pixels, count, [&](U32x4 dest) LIRAE_HOT_LAMBDA {
+      return BlendConstant(plan, dest | plan.destAlphaFill) & plan.destKeep;
+    });
+  }
+}
+
+// One colour at one depth along a row, as most full-screen fades are: the
+// depth test settled for the whole row, then the colour without per-pixel
+// masks. False, with nothing drawn, when some pixel fails the test.
+bool DrawConstantRow(const Plan& plan, uint8_t* colourRow, uint8_t* depthRow, int left, int right,
+                     uint32_t colour, uint32_t depth) {
+  const int count = right - left;
+  if (plan.depthTest) {
+    if (plan.depthBytes != 4) return false;
+    uint32_t* stored = reinterpret_cast<uint32_t*>(depthRow) + left;
+    const RowDepths depths = CompareRow(plan.depthFunc, stored, count, depth);
+    if (!depths.allPass) return false;
+    if (plan.depthWrite && !depths.allEqual) FillRow(stored, count, depth);
+  }
+  DrawConstantColour(plan, reinterpret_cast<uint32_t*>(colourRow) + left, count, colour);
+  return true;
 }
 
 enum class BlendKind { None, Constant, Varying };
@@ -286,6 +374,10 @@ SpanPipeline::SpanPipeline(const RasterTarget& target, const RasterSettings& set
     const U16x8 opaque = Widen(Splat(0xFF000000u)).lo;  // stands in for a destination that is never read
     p.constantShare = Div255(s * p.sourceFactor.For(s, AlphaOf(s), opaque, AlphaOf(opaque)));
     p.constantFactor = p.destFactor.For(s, AlphaOf(s), opaque, AlphaOf(opaque));
+    const U16x8 factor = p.constantFactor;
+    p.addShare = true;
+    for (int i = 0; i < 8; ++i) p.addShare = p.addShare && factor[i] == 255;
+    p.sharePixels = Narrow(p.constantShare, p.constantShare);
   }
 }
 
@@ -306,7 +398,19 @@ void SpanPipeline::Span(const Plan& plan, const SpanRow& row) const {
   // (a quad facing the camera, give or take rounding) counts as flat.
   const bool varyingDepth =
       plan.depthTest && std::abs(state.depthStep) * (right - left) >= static_cast<int64_t>(kFixedOne);
-  const U32x4 depthSplat = Splat(static_cast<uint32_t>(std::clamp<int64_t>(state.depth >> 16, 0, depthMax_)));
+  const uint32_t flatDepth = static_cast<uint32_t>(std::clamp<int64_t>(state.depth >> 16, 0, depthMax_));
+  const bool wholeRow = constantColour && !varyingDepth && plan.plain32 && (!plan.blend || plan.constantBlend);
+  if (PendingDepth* pending = plan.depthTest ? target_.pendingDepth : nullptr; pending && pending->Active()) {
+    if (wholeRow && !pending->Overlaps(row)) {
+      if (!plan.depthFunc.Pass(Splat(flatDepth), Splat(pending->Value()))[0]) return;
+      if (plan.depthWrite && flatDepth != pending->Value()) pending->Gather(row, flatDepth);
+      DrawConstantColour(plan, reinterpret_cast<uint32_t*>(colourRow) + left, right - left, setup_.colour);
+      return;
+    }
+    pending->WriteOut();
+  }
+  if (wholeRow && DrawConstantRow(plan, colourRow, depthRow, left, right, setup_.colour, flatDepth)) return;
+  const U32x4 depthSplat = Splat(flatDepth);
   const U32x4 colourSplat = Splat(setup_.colour);
   alignas(16) uint32_t colour[kChunk];
   alignas(16) uint32_t depth[kChunk];

@@ -23,13 +23,6 @@ struct TriangleSetup {
   uint32_t colour = 0;  // the diffuse colour, or the final one when constantColour
 };
 
-// Pixels left..right-1 of row y, inside the viewport.
-struct SpanRow {
-  int y;
-  int left;
-  int right;
-};
-
 // Fills the spans of one triangle.
 void FillSpans(const RasterTarget& target, const RasterSettings& settings, const ArgbImage* texture,
                const TriangleSetup& setup, const std::vector<SpanRow>& rows);

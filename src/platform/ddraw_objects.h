@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/pixel_buffer.h"
@@ -73,8 +74,16 @@ class DirectDrawSurface final : public RefCounted<IDirectDrawSurface7> {
   int Width() const { return width_; }
   int Height() const { return height_; }
   const DDPIXELFORMAT& Format() const { return format_; }
-  // The pixel memory; empty (null pixels) for the primary surface.
+  // The pixel memory; empty (null pixels) for the primary surface. A
+  // pending fill is written first.
   PixelBuffer Pixels();
+  // A value the whole memory holds in effect without it being written yet:
+  // a cleared or evenly written z-buffer costs nothing until its memory is
+  // needed. PixelsAsIs gives the memory without writing it, for code that
+  // honours PendingFill itself.
+  const std::optional<uint32_t>& PendingFill() const { return pendingFill_; }
+  void SetPendingFill(std::optional<uint32_t> value) { pendingFill_ = value; }
+  PixelBuffer PixelsAsIs();
   DirectDrawSurface* AttachedZBuffer() const { return attachedZ_; }
   // Texels decoded for sampling; rebuilt after any change of the content.
   const ArgbImage& Texels();
@@ -91,6 +100,7 @@ class DirectDrawSurface final : public RefCounted<IDirectDrawSurface7> {
   HRESULT PresentFrom(const RECT* destRect, DirectDrawSurface& source, const RECT& sourceRect);
   HRESULT StretchFrom(const RECT& destRect, DirectDrawSurface& source, const RECT& sourceRect);
   bool RectInside(const RECT& rect) const;
+  void WritePendingFill();
   RECT WholeRect() const { return RECT{0, 0, width_, height_}; }
 
   DirectDraw* owner_;
@@ -114,6 +124,7 @@ class DirectDrawSurface final : public RefCounted<IDirectDrawSurface7> {
   uint64_t keyedRunsVersion_ = ~uint64_t{0};
   uint32_t keyedRunsKey_ = 0;
   KeyedRuns keyedRuns_;
+  std::optional<uint32_t> pendingFill_;
   uint64_t frameSerial_ = 0;  // the primary's: changes whenever the frame it hands on does
   std::vector<uint32_t> frame_;  // the primary's conversion buffer for the host
 };

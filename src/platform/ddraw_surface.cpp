@@ -62,6 +62,22 @@ DirectDrawSurface::~DirectDrawSurface() {
 }
 
 PixelBuffer DirectDrawSurface::Pixels() {
+  WritePendingFill();
+  return PixelsAsIs();
+}
+
+void DirectDrawSurface::WritePendingFill() {
+  if (!pendingFill_) return;
+  const uint32_t value = *pendingFill_;
+  pendingFill_.reset();
+  const int bytes = BytesPerPixel(format_);
+  for (int y = 0; y < height_; ++y) {
+    uint8_t* row = memory_.data() + static_cast<size_t>(y) * pitch_;
+    for (int x = 0; x < width_; ++x) StorePixelValue(row + x * bytes, bytes, value);
+  }
+}
+
+PixelBuffer DirectDrawSurface::PixelsAsIs() {
   PixelBuffer buffer;
   buffer.pixels = memory_.empty() ? nullptr : memory_.data();
   buffer.width = width_;
@@ -74,6 +90,7 @@ PixelBuffer DirectDrawSurface::Pixels() {
 const ArgbImage& DirectDrawSurface::Texels() {
   if (texelsVersion_ == version_) return texels_;
   texelsVersion_ = version_;
+  WritePendingFill();
   texels_.width = width_;
   texels_.height = height_;
   texels_.texels.resize(static_cast<size_t>(width_) * height_);
@@ -120,6 +137,7 @@ HRESULT DirectDrawSurface::IsLost() { return lost_ ? DDERR_SURFACELOST : DD_OK; 
 
 HRESULT DirectDrawSurface::Restore() {
   if (!lost_) return DD_OK;
+  pendingFill_.reset();
   std::fill(memory_.begin(), memory_.end(), uint8_t{0});
   lost_ = false;
   ContentChanged();
@@ -155,6 +173,7 @@ HRESULT DirectDrawSurface::Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD, HANDLE)
   if (lost_) return DDERR_SURFACELOST;
   const RECT area = rect ? *rect : WholeRect();
   if (memory_.empty() || locked_ || dc_ || !RectInside(area)) return DDERR_INVALIDPARAMS;
+  WritePendingFill();
   GetSurfaceDesc(desc);
   desc->lpSurface = memory_.data() + static_cast<size_t>(area.top) * pitch_ + area.left * BytesPerPixel(format_);
   locked_ = true;

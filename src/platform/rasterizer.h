@@ -17,9 +17,21 @@ struct ClipVertex {
   float u, v;
 };
 
+class PendingDepth;
+
+// Pixels left..right-1 of row y, inside the viewport.
+struct SpanRow {
+  int y;
+  int left;
+  int right;
+};
+
 struct RasterTarget {
   PixelBuffer colour;
   PixelBuffer depth;  // pixels null when there is no z-buffer
+  // Set when the z-buffer holds one value everywhere without it being
+  // written into depth yet.
+  PendingDepth* pendingDepth = nullptr;
   int viewX = 0;
   int viewY = 0;
   int viewWidth = 0;
