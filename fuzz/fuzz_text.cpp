@@ -18,30 +18,20 @@ constexpr int kHeight = 32;
 constexpr int kGuardRows = 2;  // above and below the surface's memory
 constexpr uint8_t kGuard = 0xA5;
 
+// 5-6-5, 24-bit and 32-bit surfaces: bits and the red, green, blue masks.
+constexpr DWORD kFormats[3][4] = {{16, 0xF800, 0x07E0, 0x001F},
+                                  {24, 0xFF0000, 0x00FF00, 0x0000FF},
+                                  {32, 0xFF0000, 0x00FF00, 0x0000FF}};
+
 DDPIXELFORMAT Format(uint8_t choice) {
+  const DWORD* chosen = kFormats[choice % 3];
   DDPIXELFORMAT format{};
   format.dwSize = sizeof format;
   format.dwFlags = DDPF_RGB;
-  switch (choice % 3) {
-    case 0:
-      format.dwRGBBitCount = 16;
-      format.dwRBitMask = 0xF800;
-      format.dwGBitMask = 0x07E0;
-      format.dwBBitMask = 0x001F;
-      break;
-    case 1:
-      format.dwRGBBitCount = 24;
-      format.dwRBitMask = 0xFF0000;
-      format.dwGBitMask = 0x00FF00;
-      format.dwBBitMask = 0x0000FF;
-      break;
-    default:
-      format.dwRGBBitCount = 32;
-      format.dwRBitMask = 0xFF0000;
-      format.dwGBitMask = 0x00FF00;
-      format.dwBBitMask = 0x0000FF;
-      break;
-  }
+  format.dwRGBBitCount = chosen[0];
+  format.dwRBitMask = chosen[1];
+  format.dwGBitMask = chosen[2];
+  format.dwBBitMask = chosen[3];
   return format;
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/demo_playthrough.h"
+#include "e2e/e2e_support.h"
 #include "e2e/faults_harness.h"
 
 namespace faults_test {
@@ -28,7 +28,7 @@ int CountOf(const std::string& text, const std::string& part) {
 
 // 16-bit samples after the 44-byte header.
 bool OnlySilence(const fs::path& wav) {
-  const std::string bytes = ReadText(wav);
+  const std::string bytes = ReadFileText(wav);
   if (bytes.size() <= 44) return false;
   for (size_t i = 44; i < bytes.size(); ++i) {
     if (bytes[i] != 0) return false;
@@ -74,10 +74,10 @@ TEST(AudioFaultTest, RealHostWithoutAnAudioDevicePlaysSilentlyWithOneLine) {
 class FontFaultTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    plain_ = new demo_test::Frame;
+    plain_ = new e2e::Frame;
     GameCopy game;
     const Outcome run = game.Play(ToFirstLine(), kFirstLineRun, {"--screenshot", "700:plain.png"});
-    if (run.status == 0) demo_test::ReadFrame((game.Root() / "plain.png").string(), plain_);
+    if (run.status == 0) e2e::ReadPng((game.Root() / "plain.png").string(), plain_);
   }
   static void TearDownTestSuite() {
     delete plain_;
@@ -90,13 +90,13 @@ class FontFaultTest : public ::testing::Test {
   }
 
   // Plays to the first line with the environment; returns that frame.
-  demo_test::Frame FirstLine(const std::vector<std::string>& environment, Outcome* run) {
+  e2e::Frame FirstLine(const std::vector<std::string>& environment, Outcome* run) {
     *run = game_.Play(ToFirstLine(), kFirstLineRun, {"--screenshot", "700:shot.png"}, environment);
     ExpectCleanRun(*run);
     EXPECT_EQ(run->At(kFirstLineRun).state, kGameRunning);
     EXPECT_EQ(run->At(kFirstLineRun).messageState, kLineWaiting) << "the line was typed out";
-    demo_test::Frame frame;
-    EXPECT_TRUE(demo_test::ReadFrame((game_.Root() / "shot.png").string(), &frame));
+    e2e::Frame frame;
+    EXPECT_TRUE(e2e::ReadPng((game_.Root() / "shot.png").string(), &frame));
     return frame;
   }
 
@@ -106,22 +106,22 @@ class FontFaultTest : public ::testing::Test {
   }
 
   // Rows [top, bottom) of two frames are the same.
-  static bool SameRows(const demo_test::Frame& a, const demo_test::Frame& b, int top, int bottom) {
+  static bool SameRows(const e2e::Frame& a, const e2e::Frame& b, int top, int bottom) {
     if (a.width != b.width || a.height != b.height || bottom > a.height) return false;
     const auto from = a.pixels.begin() + static_cast<long>(top) * a.width;
     const auto to = a.pixels.begin() + static_cast<long>(bottom) * a.width;
     return std::equal(from, to, b.pixels.begin() + static_cast<long>(top) * b.width);
   }
 
-  static demo_test::Frame* plain_;
+  static e2e::Frame* plain_;
   GameCopy game_;
 };
 
-demo_test::Frame* FontFaultTest::plain_ = nullptr;
+e2e::Frame* FontFaultTest::plain_ = nullptr;
 
 TEST_F(FontFaultTest, NoFontAtAllSkipsTextWithOneLine) {
   Outcome run;
-  const demo_test::Frame frame = FirstLine(NoFonts(), &run);
+  const e2e::Frame frame = FirstLine(NoFonts(), &run);
   EXPECT_EQ(CountOf(run.standardError, "lirae: no usable font found; text will not be drawn"), 1)
       << run.standardError;
   EXPECT_TRUE(SameRows(frame, *plain_, 0, kWindowTop)) << "everything but the text is drawn";
@@ -132,11 +132,11 @@ TEST_F(FontFaultTest, FontWithoutHangulDrawsWhatItHas) {
   const std::string latinOnly = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
   if (!fs::exists(latinOnly)) GTEST_SKIP() << latinOnly << " is not installed";
   Outcome bare;
-  const demo_test::Frame noText = FirstLine(NoFonts(), &bare);
+  const e2e::Frame noText = FirstLine(NoFonts(), &bare);
   Outcome run;
   std::vector<std::string> environment = NoFonts();
   environment.back() += latinOnly;
-  const demo_test::Frame frame = FirstLine(environment, &run);
+  const e2e::Frame frame = FirstLine(environment, &run);
   EXPECT_EQ(run.standardError.find("lirae: "), std::string::npos) << run.standardError;
   EXPECT_TRUE(SameRows(frame, *plain_, 0, kWindowTop));
   EXPECT_FALSE(SameRows(frame, noText, kWindowTop, frame.height)) << "the line's full stop is drawn";
@@ -147,7 +147,7 @@ TEST_F(FontFaultTest, UnreadableFontFileFallsBackToTheKoreanFont) {
   const fs::path broken = game_.Root() / "broken.ttf";
   std::ofstream(broken) << "not a font";
   Outcome run;
-  const demo_test::Frame frame = FirstLine({"LIRAE_FONT=" + broken.string()}, &run);
+  const e2e::Frame frame = FirstLine({"LIRAE_FONT=" + broken.string()}, &run);
   EXPECT_EQ(CountOf(run.standardError, "lirae: cannot use font file " + broken.string()), 1) << run.standardError;
   EXPECT_TRUE(frame.pixels == plain_->pixels);
 }

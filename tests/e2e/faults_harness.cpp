@@ -9,13 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "app/game_app.h"
 #include "app/trace.h"
 #include "app/win_main.h"
 #include "e2e/demo_playthrough.h"
+#include "e2e/e2e_support.h"
 #include "platform/host.h"
 #include "platform/input_script.h"
 
@@ -27,47 +27,11 @@ namespace {
 constexpr int kBoxX[3] = {290, 320, 350};
 constexpr int kBoxY[3] = {125, 190, 255};
 
-// The raw text of a field of one flat JSON trace line, up to the next comma.
-std::string Field(const std::string& line, const char* name) {
-  const std::string key = std::string("\"") + name + "\":";
-  const size_t at = line.find(key);
-  if (at == std::string::npos) return "";
-  const size_t start = at + key.size();
-  return line.substr(start, line.find_first_of(",}", start) - start);
-}
-
-int IntField(const std::string& line, const char* name) {
-  const std::string text = Field(line, name);
-  return text.empty() ? -1 : std::atoi(text.c_str());
-}
-
-// Scene names hold no quotes or commas; only the backslashes are escaped.
-std::string SceneField(const std::string& line) {
-  std::string text = Field(line, "scene");
-  if (text.size() < 2) return "";
-  std::string scene;
-  for (size_t i = 1; i + 1 < text.size(); ++i) {
-    if (text[i] == '\\') ++i;
-    scene += text[i];
-  }
-  return scene;
-}
-
 std::vector<TraceLine> ReadTrace(const fs::path& path) {
   std::vector<TraceLine> trace;
   std::ifstream in(path);
   for (std::string line; std::getline(in, line);) trace.push_back(ParseTraceLine(line));
   return trace;
-}
-
-std::vector<std::string> MessageBoxes(const std::string& standardError) {
-  static const std::string kPrefix = "messagebox: ";
-  std::vector<std::string> boxes;
-  std::istringstream in(standardError);
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind(kPrefix, 0) == 0) boxes.push_back(line.substr(kPrefix.size()));
-  }
-  return boxes;
 }
 
 int ExitStatus(int waitStatus) { return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1000; }
@@ -89,9 +53,10 @@ int RunEntryPoint(const fs::path& game, const fs::path& tracePath, int frames, H
 
 }  // namespace
 
-TraceLine ParseTraceLine(const std::string& line) {
-  return TraceLine{IntField(line, "step"),           IntField(line, "state"),        SceneField(line),
-                   IntField(line, "programCounter"), IntField(line, "commandCount"), IntField(line, "messageState")};
+TraceLine ParseTraceLine(const std::string& text) {
+  const e2e::TraceLine line(text);
+  return TraceLine{line.Int("step", -1),           line.Int("state", -1),        line.String("scene"),
+                   line.Int("programCounter", -1), line.Int("commandCount", -1), line.Int("messageState", -1)};
 }
 
 bool Outcome::ReportsMemoryError() const {
@@ -111,13 +76,6 @@ bool Outcome::VisitedScene(const std::string& scene) const {
     if (line.scene == scene) return true;
   }
   return false;
-}
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 std::string ClickThrough(int box) {
@@ -140,7 +98,7 @@ void HookedHost::AwaitStep() {
 }
 
 GameCopy::GameCopy() {
-  root_ = demo_test::TempDirectory();
+  root_ = MakeScratchDirectory("lirae-faults");
   fs::copy(fs::path(LIRAE_SOURCE_DIR) / "demo", Game(), fs::copy_options::recursive);
 }
 
@@ -239,8 +197,8 @@ Outcome GameCopy::PlayInChild(const std::string& input, int frames, const std::v
 Outcome GameCopy::Collect(int status) const {
   Outcome run;
   run.status = status;
-  run.standardError = ReadText(root_ / "stderr.txt");
-  run.boxes = MessageBoxes(run.standardError);
+  run.standardError = ReadFileText(root_ / "stderr.txt");
+  run.boxes = e2e::MessageBoxes(run.standardError);
   run.trace = ReadTrace(root_ / "trace.jsonl");
   fs::remove(root_ / "trace.jsonl");
   return run;

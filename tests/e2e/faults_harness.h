@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/headless_host.h"
+#include "platform/scratch_files.h"
 
 namespace faults_test {
 
@@ -100,7 +101,6 @@ class GameCopy {
   fs::path root_;
 };
 
-std::string ReadText(const fs::path& path);
 // One line of a trace file.
 TraceLine ParseTraceLine(const std::string& line);
 

@@ -94,7 +94,7 @@ TEST_F(LimitsTest, SceneOfAMillionChoicesIsRefusedAsTooBig) {
 }
 
 TEST_F(LimitsTest, SceneWithAMillionNoteLinesPlays) {
-  const std::string scene = ReadText(game_.File("scene/scn001.txt"));
+  const std::string scene = ReadFileText(game_.File("scene/scn001.txt"));
   const size_t afterHeader = scene.find('\n') + 1;
   game_.Write("scene/scn001.txt", [&scene, afterHeader](std::ostream& out) {
     out << scene.substr(0, afterHeader);

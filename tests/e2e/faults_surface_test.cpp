@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "e2e/demo_playthrough.h"
+#include "e2e/e2e_support.h"
 #include "e2e/faults_harness.h"
 #include "platform/driver_profile.h"
 
@@ -49,7 +50,7 @@ std::vector<Screenshot> Shots(const GameCopy& game, const ScreenCase& screen, co
 }
 
 // More than a handful of colours: a picture, not a cleared frame.
-bool ShowsAPicture(const demo_test::Frame& frame) {
+bool ShowsAPicture(const e2e::Frame& frame) {
   std::vector<unsigned> seen;
   for (size_t i = 0; i < frame.pixels.size() && seen.size() < 16; i += 97) {
     if (std::find(seen.begin(), seen.end(), frame.pixels[i]) == seen.end()) seen.push_back(frame.pixels[i]);
@@ -80,10 +81,10 @@ TEST_P(SurfaceLossTest, MinimiseAndRestoreBringTheScreenBack) {
   EXPECT_FALSE(lost.ReportsMemoryError()) << lost.standardError;
 
   for (size_t i = 0; i < plainShots.size(); ++i) {
-    demo_test::Frame expected;
-    demo_test::Frame actual;
-    ASSERT_TRUE(demo_test::ReadFrame(plainShots[i].path, &expected));
-    ASSERT_TRUE(demo_test::ReadFrame(lostShots[i].path, &actual)) << lost.standardError;
+    e2e::Frame expected;
+    e2e::Frame actual;
+    ASSERT_TRUE(e2e::ReadPng(plainShots[i].path, &expected));
+    ASSERT_TRUE(e2e::ReadPng(lostShots[i].path, &actual)) << lost.standardError;
     EXPECT_TRUE(ShowsAPicture(expected)) << "step " << plainShots[i].step;
     EXPECT_TRUE(actual.pixels == expected.pixels) << "step " << plainShots[i].step << " differs after the restore";
   }
