@@ -25,6 +25,8 @@ struct TraceLine {
   int programCounter = -1;
   int commandCount = -1;
   int messageState = -1;
+
+  bool operator==(const TraceLine&) const = default;
 };
 
 struct Outcome {

@@ -1,7 +1,7 @@
 // Every surface lost in each screen, then the window minimised and restored:
 // the device is made again and the screen's pictures, portraits, windows
-// and textures come back, so the frames that follow are the frames of a run
-// in which nothing was lost.
+// and textures come back, so the frames that follow, and the player's place
+// in the game, are those of a run in which nothing was lost.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -79,6 +79,7 @@ TEST_P(SurfaceLossTest, MinimiseAndRestoreBringTheScreenBack) {
   ASSERT_EQ(lost.status, 0) << lost.standardError;
   EXPECT_TRUE(lost.boxes.empty()) << lost.standardError;
   EXPECT_FALSE(lost.ReportsMemoryError()) << lost.standardError;
+  EXPECT_TRUE(lost.trace == plain.trace) << "the player's place is kept: same screens, scenes and lines";
 
   for (size_t i = 0; i < plainShots.size(); ++i) {
     e2e::Frame expected;
