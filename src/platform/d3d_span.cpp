@@ -8,6 +8,7 @@
 #include "platform/d3d_pending_depth.h"
 #include "platform/d3d_pixel_math.h"
 #include "platform/d3d_span.h"
+#include "platform/d3d_wide_blend.h"
 
 using namespace raster;
 
@@ -77,6 +78,7 @@ struct Plan {
   // add of the source's share, given here as a pixel.
   bool addShare = false;
   U32x4 sharePixels{};
+  ConstantBlend wideBlend{};  // the same for eight pixels at a time
 };
 
 // Up to four pixels of a row: x is the first, n how many.
@@ -201,7 +203,12 @@ LIRAE_HOT void BlendRow(uint32_t* pixels, int count, Blend blend) {
 void DrawConstantColour(const Plan& plan, uint32_t* pixels, int count, uint32_t colour) {
   if (!plan.blend) {
     FillRow(pixels, count, colour & plan.destKeep[0]);
-  } else if (plan.addShare) {
+    return;
+  }
+  const int done = BlendConstantWide(pixels, count, plan.wideBlend);
+  pixels += done;
+  count -= done;
+  if (plan.addShare) {
     BlendRow(pixels, count, [&](U32x4 dest) LIRAE_HOT_LAMBDA {
       return AddSaturated(dest | plan.destAlphaFill, plan.sharePixels) & plan.destKeep;
     });
@@ -378,6 +385,14 @@ SpanPipeline::SpanPipeline(const RasterTarget& target, const RasterSettings& set
     p.addShare = true;
     for (int i = 0; i < 8; ++i) p.addShare = p.addShare && factor[i] == 255;
     p.sharePixels = Narrow(p.constantShare, p.constantShare);
+    ConstantBlend& wide = p.wideBlend;
+    for (int i = 0; i < 8; ++i) {
+      wide.share[i] = p.constantShare[i];
+      wide.factor[i] = factor[i];
+    }
+    wide.alphaFill = p.destAlphaFill[0];
+    wide.keep = p.destKeep[0];
+    wide.add = p.addShare;
   }
 }
 
@@ -424,26 +439,27 @@ void SpanPipeline::Span(const Plan& plan, const SpanRow& row) const {
   }
 }
 
+// Only what the span will use: a constant diffuse colour and a uniform
+// texture need no stepping.
 SpanState SpanPipeline::StartAt(int x, int y) const {
   const double dx = x - setup_.originX;
   const double dy = y - setup_.originY;
-  double at[kAttributes];
-  for (int i = 0; i < kAttributes; ++i) at[i] = setup_.value[i] + dx * setup_.stepX[i] + dy * setup_.stepY[i];
+  auto at = [&](int i) { return setup_.value[i] + dx * setup_.stepX[i] + dy * setup_.stepY[i]; };
   SpanState s{};
   // Half a unit added once, so that dropping the fraction rounds.
-  for (int i = 0; i < 4; ++i) {
-    s.colour[i] = static_cast<int32_t>(Round(at[i] * kFixedOne) + kFixedHalf);
+  for (int i = 0; i < 4 && !setup_.constantDiffuse; ++i) {
+    s.colour[i] = static_cast<int32_t>(Round(at(i) * kFixedOne) + kFixedHalf);
     s.colourStep[i] = static_cast<int32_t>(Round(setup_.stepX[i] * kFixedOne));
   }
-  if (texture_) {
+  if (texture_ && !texture_->uniform) {
     const int64_t width = int64_t{texture_->width} << 16;
     const int64_t height = int64_t{texture_->height} << 16;
-    s.s = FloorMod(Round(at[kTexS] * kFixedOne), width);
+    s.s = FloorMod(Round(at(kTexS) * kFixedOne), width);
     s.sStep = FloorMod(Round(setup_.stepX[kTexS] * kFixedOne), width);
-    s.t = FloorMod(Round(at[kTexT] * kFixedOne), height);
+    s.t = FloorMod(Round(at(kTexT) * kFixedOne), height);
     s.tStep = FloorMod(Round(setup_.stepX[kTexT] * kFixedOne), height);
   }
-  s.depth = Round(at[kDepth] * depthMax_ * kFixedOne) + kFixedHalf;
+  s.depth = Round(at(kDepth) * depthMax_ * kFixedOne) + kFixedHalf;
   s.depthStep = Round(setup_.stepX[kDepth] * depthMax_ * kFixedOne);
   return s;
 }

@@ -1,0 +1,19 @@
+// One colour blended over rows of 32-bit pixels eight at a time, for
+// processors with 256-bit integer vectors (chosen at run time: the rest of
+// the program keeps to the baseline instruction set). The arithmetic is
+// the pipeline's own, to the bit.
+#pragma once
+
+#include <cstdint>
+
+struct ConstantBlend {
+  uint16_t share[8];   // the source's share, channels of two pixels
+  uint16_t factor[8];  // the destination's factor, likewise
+  uint32_t alphaFill;  // set in the destination before blending
+  uint32_t keep;       // the bits the target keeps
+  bool add;            // factor ONE throughout: a saturating add of the share
+};
+
+// Blends the longest run of whole groups of eight from pixels; the number
+// of pixels done (0 without such vectors).
+int BlendConstantWide(uint32_t* pixels, int count, const ConstantBlend& blend);
