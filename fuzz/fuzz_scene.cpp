@@ -12,7 +12,7 @@
 
 #include "app/globals.h"
 #include "app/key_state.h"
-#include "platform/host.h"
+#include "../tests/platform/null_host.h"
 #include "script/game_screen.h"
 #include "script/scene_parser.h"
 
@@ -47,24 +47,11 @@ void ParseLines(const std::string& text) {
   }
 }
 
-// Answers every box at once and says nothing, so the run stays fast.
-class QuietHost : public Host {
- public:
-  void PresentFrame(const FrameView&, const RECT&) override {}
-  int ShowMessageBox(HWND, const char*, const char*, UINT) override { return IDOK; }
-  SHORT AsyncKeyState(int) override { return 0; }
-  bool OpenAudio(AudioSource*, std::string*) override { return false; }
-  void CloseAudio() override {}
-  void PumpEvents(bool) override {}
-  void WindowCreated(HWND, const char*, int, int) override {}
-  void WindowShown(HWND) override {}
-  void WindowDestroyed(HWND) override {}
-};
-
 // The scene is written into a folder of its own, which is the current
 // directory only while the game screen reads it.
 void RunScene(const std::string& text) {
-  static QuietHost host;
+  // Answers every box at once and says nothing, so the run stays fast.
+  static NullHost host;
   static const std::filesystem::path folder = [] {
     char pattern[] = "/tmp/lirae-fuzz-scene-XXXXXX";
     if (mkdtemp(pattern) == nullptr) std::abort();

@@ -4,24 +4,16 @@
 #include <vector>
 
 #include "ddraw_fixture.h"
-#include "platform/host.h"
+#include "null_host.h"
 
 namespace {
 
-class SerialHost : public Host {
+class SerialHost : public NullHost {
  public:
   void PresentFrame(const FrameView& frame, const RECT&) override {
     serials.push_back(frame.serial);
     firstPixels.push_back(frame.pixels[0]);
   }
-  int ShowMessageBox(HWND, const char*, const char*, UINT) override { return IDOK; }
-  SHORT AsyncKeyState(int) override { return 0; }
-  bool OpenAudio(AudioSource*, std::string*) override { return false; }
-  void CloseAudio() override {}
-  void PumpEvents(bool) override {}
-  void WindowCreated(HWND, const char*, int, int) override {}
-  void WindowShown(HWND) override {}
-  void WindowDestroyed(HWND) override {}
 
   std::vector<uint64_t> serials;
   std::vector<uint32_t> firstPixels;

@@ -3,12 +3,12 @@
 #include <vector>
 
 #include "ddraw_fixture.h"
-#include "platform/host.h"
+#include "null_host.h"
 
 namespace {
 
 // A host that keeps every presented frame.
-class RecordingHost : public Host {
+class RecordingHost : public NullHost {
  public:
   struct Frame {
     std::vector<uint32_t> pixels;
@@ -25,14 +25,6 @@ class RecordingHost : public Host {
     }
     frames.push_back(copy);
   }
-  int ShowMessageBox(HWND, const char*, const char*, UINT) override { return IDOK; }
-  SHORT AsyncKeyState(int) override { return 0; }
-  bool OpenAudio(AudioSource*, std::string*) override { return false; }
-  void CloseAudio() override {}
-  void PumpEvents(bool) override {}
-  void WindowCreated(HWND, const char*, int, int) override {}
-  void WindowShown(HWND) override {}
-  void WindowDestroyed(HWND) override {}
 };
 
 using CreateSurfaceTest = DDrawTest;

@@ -5,23 +5,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/driver_profile.h"
 #include "platform/gdi_internal.h"
 
-inline DDPIXELFORMAT RgbFormat(DWORD bits, DWORD red, DWORD green, DWORD blue) {
-  DDPIXELFORMAT format{};
-  format.dwSize = sizeof format;
-  format.dwFlags = DDPF_RGB;
-  format.dwRGBBitCount = bits;
-  format.dwRBitMask = red;
-  format.dwGBitMask = green;
-  format.dwBBitMask = blue;
-  return format;
-}
-
-inline DDPIXELFORMAT Format565() { return RgbFormat(16, 0xF800, 0x07E0, 0x001F); }
-inline DDPIXELFORMAT Format555() { return RgbFormat(16, 0x7C00, 0x03E0, 0x001F); }
-inline DDPIXELFORMAT Format24() { return RgbFormat(24, 0xFF0000, 0x00FF00, 0x0000FF); }
-inline DDPIXELFORMAT Format32() { return RgbFormat(32, 0xFF0000, 0x00FF00, 0x0000FF); }
+inline DDPIXELFORMAT Format565() { return PixelFormatRgb565(); }
+inline DDPIXELFORMAT Format555() { return PixelFormatRgb555(); }
+inline DDPIXELFORMAT Format24() { return PixelFormatRgb888(); }
+inline DDPIXELFORMAT Format32() { return PixelFormatXrgb8888(); }
 
 class TestSurface {
  public:

@@ -15,6 +15,7 @@
 #include "platform/driver_profile.h"
 #include "platform/game_path_fixture.h"
 #include "platform/host.h"
+#include "platform/null_host.h"
 #include "platform/pixel_buffer.h"
 #include "render/bitmap_file.h"
 #include "render/render_device.h"
@@ -72,9 +73,8 @@ inline Image ReadSurface(IDirectDrawSurface7* surface) {
 
 // Keys held as the test says; message boxes recorded as "CAPTION: TEXT"
 // in CP949 and answered OK.
-class TestHost : public Host {
+class TestHost : public NullHost {
  public:
-  void PresentFrame(const FrameView&, const RECT&) override {}
   int ShowMessageBox(HWND, const char* text, const char* caption, UINT type) override {
     boxes.push_back(std::string(caption) + ": " + text);
     boxTypes.push_back(type);
@@ -83,12 +83,6 @@ class TestHost : public Host {
   SHORT AsyncKeyState(int virtualKey) override {
     return heldKeys.count(virtualKey) ? static_cast<SHORT>(0x8000) : SHORT{0};
   }
-  bool OpenAudio(AudioSource*, std::string*) override { return false; }
-  void CloseAudio() override {}
-  void PumpEvents(bool) override {}
-  void WindowCreated(HWND, const char*, int, int) override {}
-  void WindowShown(HWND) override {}
-  void WindowDestroyed(HWND) override {}
 
   std::set<int> heldKeys;
   std::vector<std::string> boxes;

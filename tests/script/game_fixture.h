@@ -67,6 +67,13 @@ class GameTest : public StoryTest {
 
   const std::vector<std::string>& Boxes() const { return host_.boxes; }
 
+  // The game's frame, drawn over a clear to full green, read back.
+  Image DrawnFrame() {
+    Clear(0x00FF00);
+    game->Draw(Device());
+    return Frame();
+  }
+
   std::unique_ptr<GameScreen> game;
 };
 

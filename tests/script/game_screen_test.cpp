@@ -14,14 +14,7 @@ const std::string kOpenFailed = "\xBF\xC0\xB7\xF9: \xC6\xC4\xC0\xCF\xC0\xBB \xBF
 const std::string kSceneMissing =
     "\xC6\xC4\xC0\xCF\xC0\xBB \xC3\xA3\xC0\xBB \xBC\xF6 \xBE\xF8\xBD\xC0\xB4\xCF\xB4\xD9: scene\\scn005.txt";
 
-class GameScreenTest : public GameTest {
- protected:
-  Image DrawnFrame() {
-    Clear(0x00FF00);
-    game->Draw(Device());
-    return Frame();
-  }
-};
+class GameScreenTest : public GameTest {};
 
 TEST_F(GameScreenTest, DrawsBlackUntilInitEndAndThenClearsWithoutABackground) {
   StartGame(Scene({"##setval 3 1", "##initend"}));

@@ -21,12 +21,6 @@ class InterpreterTest : public GameTest {
     graphics_test::WriteSolidBitmap(std::filesystem::current_path() / "data/bg.bmp", 640, 480,
                                     story_test::kBackgroundColour);
   }
-
-  Image DrawnFrame() {
-    Clear(0x00FF00);
-    game->Draw(Device());
-    return Frame();
-  }
 };
 
 TEST_F(InterpreterTest, TheFirstSceneShowsBlackUntilInitEndRuns) {
