@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "e2e/faults_harness.h"
+#include "render/bitmap_file.h"
 
 namespace faults_test {
 namespace {
@@ -167,6 +168,27 @@ TEST_P(DataFaultTest, GetsItsMessageAndTheGameGoesOn) {
       EXPECT_TRUE(run.VisitedScene(LastScene(file_.box)));
       break;
     }
+  }
+}
+
+// Every picture of the game replaced by one far smaller or far wider than
+// its place: blits and keys work on what there is, and the story goes on.
+TEST(PictureSizeFaultTest, PicturesOfTheWrongSizeAreDrawnAsFarAsTheyGo) {
+  const struct {
+    int width;
+    int height;
+  } sizes[] = {{1, 1}, {4000, 3}};
+  for (const auto& size : sizes) {
+    GameCopy game;
+    for (const fs::directory_entry& entry : fs::directory_iterator(game.File("data"))) {
+      WriteSolidBitmap(entry.path(), size.width, size.height, 0x336699);
+    }
+    const Outcome run = game.Play(ClickThrough(0), kFullRun);
+    EXPECT_EQ(run.status, 0) << run.standardError;
+    EXPECT_FALSE(run.ReportsMemoryError()) << run.standardError;
+    EXPECT_TRUE(run.boxes.empty()) << run.standardError;
+    EXPECT_TRUE(run.VisitedScene(LastScene(0))) << size.width << " x " << size.height;
+    EXPECT_EQ(run.At(kFullRun).state, kTitleRunning);
   }
 }
 
