@@ -11,6 +11,7 @@
 #include "platform/d3d.h"
 #include "platform/driver_profile.h"
 #include "platform/pixel_buffer.h"
+#include "surface_pixels.h"
 
 class DDrawTest : public ::testing::Test {
  protected:
@@ -82,8 +83,7 @@ class DDrawTest : public ::testing::Test {
     desc.dwSize = sizeof(desc);
     std::vector<uint32_t> values;
     if (FAILED(surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr))) return values;
-    const PixelBuffer buffer{static_cast<uint8_t*>(desc.lpSurface), static_cast<int>(desc.dwWidth),
-                             static_cast<int>(desc.dwHeight), desc.lPitch, desc.ddpfPixelFormat};
+    const PixelBuffer buffer = LockedBuffer(desc);
     for (int y = 0; y < buffer.height; ++y) {
       for (int x = 0; x < buffer.width; ++x) values.push_back(ReadPixel(buffer, x, y));
     }
@@ -95,8 +95,7 @@ class DDrawTest : public ::testing::Test {
     DDSURFACEDESC2 desc{};
     desc.dwSize = sizeof(desc);
     ASSERT_EQ(surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
-    const PixelBuffer buffer{static_cast<uint8_t*>(desc.lpSurface), static_cast<int>(desc.dwWidth),
-                             static_cast<int>(desc.dwHeight), desc.lPitch, desc.ddpfPixelFormat};
+    const PixelBuffer buffer = LockedBuffer(desc);
     ASSERT_EQ(values.size(), static_cast<size_t>(buffer.width) * buffer.height);
     for (int y = 0; y < buffer.height; ++y) {
       for (int x = 0; x < buffer.width; ++x) WritePixel(buffer, x, y, values[y * buffer.width + x]);

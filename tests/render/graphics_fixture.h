@@ -17,6 +17,7 @@
 #include "platform/host.h"
 #include "platform/null_host.h"
 #include "platform/pixel_buffer.h"
+#include "platform/surface_pixels.h"
 #include "render/bitmap_file.h"
 #include "render/render_device.h"
 
@@ -56,8 +57,7 @@ inline Image ReadSurface(IDirectDrawSurface7* surface) {
     ADD_FAILURE() << "surface cannot be locked";
     return image;
   }
-  const PixelBuffer buffer{static_cast<uint8_t*>(desc.lpSurface), static_cast<int>(desc.dwWidth),
-                           static_cast<int>(desc.dwHeight), desc.lPitch, desc.ddpfPixelFormat};
+  const PixelBuffer buffer = LockedBuffer(desc);
   image.width = buffer.width;
   image.height = buffer.height;
   for (int y = 0; y < buffer.height; ++y) {
