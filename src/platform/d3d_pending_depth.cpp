@@ -1,10 +1,17 @@
 #include "platform/d3d_pending_depth.h"
 
+#include <algorithm>
+
 namespace {
 
 void FillRow(const PixelBuffer& buffer, int y, int left, int right, uint32_t value) {
   const int bytes = BytesPerPixel(buffer.format);
   uint8_t* row = buffer.pixels + static_cast<ptrdiff_t>(y) * buffer.pitch;
+  if (bytes == 4) return std::fill(reinterpret_cast<uint32_t*>(row) + left, reinterpret_cast<uint32_t*>(row) + right, value);
+  if (bytes == 2) {
+    return std::fill(reinterpret_cast<uint16_t*>(row) + left, reinterpret_cast<uint16_t*>(row) + right,
+                     static_cast<uint16_t>(value));
+  }
   for (int x = left; x < right; ++x) StorePixelValue(row + static_cast<ptrdiff_t>(x) * bytes, bytes, value);
 }
 

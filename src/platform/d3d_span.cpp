@@ -334,7 +334,8 @@ class SpanPipeline {
   void Fill(const std::vector<SpanRow>& rows) const;
 
  private:
-  void Span(const Plan& plan, const SpanRow& row) const;
+  void Span(const Plan& plan, const Plan& withoutDepth, const SpanRow& row) const;
+  void DrawPixels(const Plan& plan, const SpanRow& row, SpanState& state, bool varyingDepth, uint32_t flatDepth) const;
   SpanState StartAt(int x, int y) const;
   void Shade(int count, SpanState& state, uint32_t* colour) const;
   void ShadeDiffuse(int count, SpanState& state, uint32_t* colour) const;
@@ -368,7 +369,7 @@ SpanPipeline::SpanPipeline(const RasterTarget& target, const RasterSettings& set
   p.depthWrite = p.depthTest && settings.zWrite;
   p.depthBytes = p.depthTest ? BytesPerPixel(target.depth.format) : 0;
   p.depthFunc = ComparisonRecipe(settings.zFunc);
-  p.alphaTest = settings.alphaTest && !setup.constantColour;
+  p.alphaTest = settings.alphaTest && !setup.constantAlpha;
   p.alphaFunc = ComparisonRecipe(settings.alphaFunc);
   p.alphaRef = Splat(settings.alphaRef & 0xFF);
   p.blend = settings.blend;
@@ -398,39 +399,53 @@ SpanPipeline::SpanPipeline(const RasterTarget& target, const RasterSettings& set
 
 void SpanPipeline::Fill(const std::vector<SpanRow>& rows) const {
   const Plan plan = plan_;
-  for (const SpanRow& row : rows) Span(plan, row);
+  Plan withoutDepth = plan_;
+  withoutDepth.depthTest = withoutDepth.depthWrite = false;
+  for (const SpanRow& row : rows) Span(plan, withoutDepth, row);
 }
 
-void SpanPipeline::Span(const Plan& plan, const SpanRow& row) const {
+void SpanPipeline::Span(const Plan& plan, const Plan& withoutDepth, const SpanRow& row) const {
   const int y = row.y;
   const int left = row.left;
   const int right = row.right;
   uint8_t* colourRow = target_.colour.pixels + static_cast<ptrdiff_t>(y) * target_.colour.pitch;
   uint8_t* depthRow = plan.depthTest ? target_.depth.pixels + static_cast<ptrdiff_t>(y) * target_.depth.pitch : nullptr;
   SpanState state = StartAt(left, y);
-  const bool constantColour = setup_.constantColour;
   // A slope that changes the depth by less than one unit over the span
   // (a quad facing the camera, give or take rounding) counts as flat.
   const bool varyingDepth =
       plan.depthTest && std::abs(state.depthStep) * (right - left) >= static_cast<int64_t>(kFixedOne);
   const uint32_t flatDepth = static_cast<uint32_t>(std::clamp<int64_t>(state.depth >> 16, 0, depthMax_));
-  const bool wholeRow = constantColour && !varyingDepth && plan.plain32 && (!plan.blend || plan.constantBlend);
+  const bool wholeRow =
+      setup_.constantColour && !varyingDepth && plan.plain32 && (!plan.blend || plan.constantBlend);
+  // Against a z-buffer of one pending value, a flat row whose pixels all
+  // write depth alike is tested once and its depth gathered; its pixels
+  // then go without depth.
   if (PendingDepth* pending = plan.depthTest ? target_.pendingDepth : nullptr; pending && pending->Active()) {
-    if (wholeRow && !pending->Overlaps(row)) {
+    if (!varyingDepth && !plan.alphaTest && !pending->Overlaps(row)) {
       if (!plan.depthFunc.Pass(Splat(flatDepth), Splat(pending->Value()))[0]) return;
       if (plan.depthWrite && flatDepth != pending->Value()) pending->Gather(row, flatDepth);
-      DrawConstantColour(plan, reinterpret_cast<uint32_t*>(colourRow) + left, right - left, setup_.colour);
-      return;
+      if (wholeRow) return DrawConstantColour(plan, reinterpret_cast<uint32_t*>(colourRow) + left, right - left, setup_.colour);
+      return DrawPixels(withoutDepth, SpanRow{y, left, right}, state, false, flatDepth);
     }
     pending->WriteOut();
   }
   if (wholeRow && DrawConstantRow(plan, colourRow, depthRow, left, right, setup_.colour, flatDepth)) return;
+  DrawPixels(plan, row, state, varyingDepth, flatDepth);
+}
+
+void SpanPipeline::DrawPixels(const Plan& plan, const SpanRow& row, SpanState& state, bool varyingDepth,
+                              uint32_t flatDepth) const {
+  uint8_t* colourRow = target_.colour.pixels + static_cast<ptrdiff_t>(row.y) * target_.colour.pitch;
+  uint8_t* depthRow =
+      plan.depthTest ? target_.depth.pixels + static_cast<ptrdiff_t>(row.y) * target_.depth.pitch : nullptr;
+  const bool constantColour = setup_.constantColour;
   const U32x4 depthSplat = Splat(flatDepth);
   const U32x4 colourSplat = Splat(setup_.colour);
   alignas(16) uint32_t colour[kChunk];
   alignas(16) uint32_t depth[kChunk];
-  for (int x = left; x < right; x += kChunk) {
-    const int count = std::min(kChunk, right - x);
+  for (int x = row.left; x < row.right; x += kChunk) {
+    const int count = std::min(kChunk, row.right - x);
     if (!constantColour) Shade(count, state, colour);
     if (varyingDepth) Depths(count, state, depth);
     const Run run{colourRow, depthRow, x, count, constantColour ? nullptr : colour, varyingDepth ? depth : nullptr,
@@ -479,6 +494,13 @@ void SpanPipeline::Shade(int count, SpanState& state, uint32_t* colour) const {
   SampleTexture(count, state, texel);
   if (setup_.constantDiffuse && setup_.colour == 0xFFFFFFFFu) {
     std::copy_n(texel, count, colour);
+    return;
+  }
+  // White with some alpha over an opaque texture: the texel's colour, the
+  // diffuse alpha (255 times a, divided by 255, is a).
+  if (setup_.constantDiffuse && (setup_.colour & 0x00FFFFFFu) == 0x00FFFFFFu && texture_->opaque) {
+    const U32x4 alpha = Splat(setup_.colour & 0xFF000000u);
+    for (int i = 0; i < count; i += kLanes) Store4(colour + i, (Load4(texel + i) & 0x00FFFFFFu) | alpha);
     return;
   }
   for (int i = 0; i < count; i += kLanes) Store4(colour + i, Modulate(Load4(texel + i), Load4(colour + i)));

@@ -20,6 +20,9 @@ struct TriangleSetup {
   double stepY[kAttributes] = {};
   bool constantDiffuse = false;
   bool constantColour = false;
+  // Every pixel's alpha the same (the diffuse alpha over an opaque
+  // texture): the alpha test is decided once for the triangle.
+  bool constantAlpha = false;
   uint32_t colour = 0;  // the diffuse colour, or the final one when constantColour
 };
 

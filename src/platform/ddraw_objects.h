@@ -22,6 +22,7 @@ struct ArgbImage {
   int width = 0;
   int height = 0;
   bool uniform = false;  // every texel the same: one colour, no filtering needed
+  bool opaque = false;   // every texel's alpha 255
 };
 
 // A colour-keyed surface's rows as runs of pixels that differ from the key,

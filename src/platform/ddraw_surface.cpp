@@ -103,6 +103,7 @@ const ArgbImage& DirectDrawSurface::Texels() {
   }
   const auto& t = texels_.texels;
   texels_.uniform = std::all_of(t.begin(), t.end(), [&](uint32_t v) { return v == t.front(); });
+  texels_.opaque = std::all_of(t.begin(), t.end(), [](uint32_t v) { return v >> 24 == 0xFF; });
   return texels_;
 }
 

@@ -130,6 +130,7 @@ TriangleSetup MakeSetup(const ScreenVertex* const v[3], const SnappedPoint p[3],
   t.colour = diffuse[0];
   t.constantColour = t.constantDiffuse && (!texture || texture->uniform);
   if (t.constantColour && texture) t.colour = ModulateColour(texture->texels[0], t.colour);
+  t.constantAlpha = t.constantColour || (t.constantDiffuse && texture->opaque);
   return t;
 }
 
@@ -144,7 +145,7 @@ void FillTriangle(const RasterTarget& target, const RasterSettings& settings, co
   if ((settings.cullMode == D3DCULL_CCW && area < 0) || (settings.cullMode == D3DCULL_CW && area > 0)) return;
 
   const TriangleSetup setup = MakeSetup(v, p, texture);
-  if (setup.constantColour && settings.alphaTest &&
+  if (setup.constantAlpha && settings.alphaTest &&
       !RasterCompare(settings.alphaFunc, setup.colour >> 24, settings.alphaRef & 0xFF)) {
     return;
   }
