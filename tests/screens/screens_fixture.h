@@ -1,5 +1,6 @@
-// Game directories for the title and opening tests: their bitmaps, tiny
-// songs for the controller, and a host that answers the quit question.
+// Game directories for the title and opening tests: their bitmaps (the
+// controller's songs come from WriteTinySongs), and a host that answers the
+// quit question.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -37,7 +38,6 @@ inline void WriteOpeningBitmaps(const std::filesystem::path& root) {
   const char* names[3] = {"data/op_bg00s.bmp", "data/op_bg01s.bmp", "data/op_bg02s.bmp"};
   for (int i = 0; i < 3; ++i) WriteSolidBitmap(root / names[i], 4, 4, kBackgroundColours[i]);
 }
-
 
 // Answers Yes/No boxes as told, opens a silent audio device, and keeps
 // the last presented frame.
