@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -41,18 +40,20 @@ long ResidentKilobytes(int pid) {
 }
 
 // AddressSanitizer holds freed memory back (256 MB by default) before it
-// is used again, which would read as growth: a small hold keeps the figures
-// those of the program itself.
+// is used again, which would read as growth: a hold of 4 MB keeps the
+// figures close to those of the program itself.
 std::string SmallQuarantine() {
   const char* options = std::getenv("ASAN_OPTIONS");
   return std::string("ASAN_OPTIONS=") + (options && *options ? std::string(options) + ":" : "") +
-         "quarantine_size_mb=16";
+         "quarantine_size_mb=4";
 }
 
-struct Sample {
-  double seconds;
-  long kilobytes;
-};
+// The most of samples [from, to), in kB.
+long MostResident(const std::vector<long>& samples, size_t from, size_t to) {
+  long most = 0;
+  for (size_t i = from; i < to; ++i) most = std::max(most, samples[i]);
+  return most;
+}
 
 // What the monkey got to see, read from the trace line by line.
 struct Tour {
@@ -83,14 +84,12 @@ TEST(SoakTest, MonkeyPlaysWithoutCrashLeakOrGrowth) {
   GameCopy game;
   std::ofstream(game.Root() / "input.txt") << soak_test::MonkeyScript(seed, steps);
 
-  std::vector<Sample> samples;
-  const auto started = std::chrono::steady_clock::now();
+  std::vector<long> samples;  // resident kB, about every 100 ms
   const Outcome run = game.Launch(
       {"--headless", "--game", "game", "--input", "input.txt", "--trace", "soak.jsonl", "--frames",
        std::to_string(steps)},
-      {SmallQuarantine()}, [&samples, started](int pid) {
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        if (const long kilobytes = ResidentKilobytes(pid)) samples.push_back(Sample{seconds, kilobytes});
+      {SmallQuarantine()}, [&samples](int pid) {
+        if (const long kilobytes = ResidentKilobytes(pid)) samples.push_back(kilobytes);
       });
   EXPECT_EQ(run.status, 0) << run.standardError;
   EXPECT_FALSE(run.ReportsMemoryError()) << run.standardError;
@@ -103,17 +102,19 @@ TEST(SoakTest, MonkeyPlaysWithoutCrashLeakOrGrowth) {
   EXPECT_EQ(tour.steps, steps);
   EXPECT_GT(tour.gamesStarted, 0) << "the monkey never got into the game";
 
-  ASSERT_GE(samples.size(), 4u) << "the run was too short to watch";
+  ASSERT_GE(samples.size(), 8u) << "the run was too short to watch";
   // Warmed up once a quarter of the run is over: every screen has been
-  // entered and the caches filled.
-  const Sample warm = samples[samples.size() / 4];
-  const Sample end = samples.back();
-  long peak = 0;
-  for (const Sample& sample : samples) peak = std::max(peak, sample.kilobytes);
-  EXPECT_LE(end.kilobytes, warm.kilobytes + kGrowthKilobytes) << "resident memory grew";
+  // entered and the caches filled. Resident memory goes up and down with
+  // the screen shown, so the most of the second quarter is held against
+  // the most of the last.
+  const size_t quarter = samples.size() / 4;
+  const long warm = MostResident(samples, quarter, 2 * quarter);
+  const long end = MostResident(samples, samples.size() - quarter, samples.size());
+  EXPECT_LE(end, warm + kGrowthKilobytes) << "resident memory grew";
 
-  std::printf("soak: seed %u, %d steps in %.0f s; resident %ld MB at %.0f s, %ld MB at the end, %ld MB at most\n",
-              seed, tour.steps, run.seconds, warm.kilobytes / 1024, warm.seconds, end.kilobytes / 1024, peak / 1024);
+  std::printf("soak: seed %u, %d steps in %.0f s; resident at most %ld MB in the second quarter, %ld MB in the "
+              "last, %ld MB in all\n",
+              seed, tour.steps, run.seconds, warm / 1024, end / 1024, MostResident(samples, 0, samples.size()) / 1024);
   std::printf("soak: %d games started, %zu scenes seen; steps in state:", tour.gamesStarted, tour.scenes.size());
   for (const auto& [state, count] : tour.stepsInState) std::printf(" %d:%d", state, count);
   std::printf("\nsoak: message boxes:");
