@@ -37,15 +37,17 @@ class LimitsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     GameCopy game;
-    ordinaryPeak_ = game.Play(ToFirstLine(), kFirstLineRun).peakKilobytes;
+    const Outcome ordinary = game.Play(ToFirstLine(), kFirstLineRun);
+    ordinaryPeak_ = ordinary.peakKilobytes;
+    ordinarySeconds_ = ordinary.seconds;
   }
 
   void SetUp() override { ASSERT_GT(ordinaryPeak_, 0); }
 
   Outcome Play(const char* what) {
     const Outcome run = game_.Play(ToFirstLine(), kFirstLineRun);
-    std::printf("%s: %.2f s, %ld MB at most (an ordinary run: %ld MB)\n", what, run.seconds,
-                run.peakKilobytes / 1024, ordinaryPeak_ / 1024);
+    std::printf("%s: %.2f s, %ld MB at most (an ordinary run: %.2f s, %ld MB)\n", what, run.seconds,
+                run.peakKilobytes / 1024, ordinarySeconds_, ordinaryPeak_ / 1024);
     EXPECT_EQ(run.status, 0) << run.standardError;
     EXPECT_FALSE(run.ReportsMemoryError()) << run.standardError;
     EXPECT_LT(run.peakKilobytes, ordinaryPeak_ + kSlackKilobytes);
@@ -53,10 +55,12 @@ class LimitsTest : public ::testing::Test {
   }
 
   static long ordinaryPeak_;
+  static double ordinarySeconds_;
   GameCopy game_;
 };
 
 long LimitsTest::ordinaryPeak_ = 0;
+double LimitsTest::ordinarySeconds_ = 0;
 
 TEST_F(LimitsTest, BitmapClaimingTenBillionPixelsIsAMissingPicture) {
   BmpSpec huge;
