@@ -178,9 +178,12 @@ void OpeningBusiestFrame(benchmark::State& state) {
   DrawFrames(state, opening);
 }
 
-// The back buffer to the window: with every frame new, and with every
-// frame the same as the one before.
-void PresentNewFrame(benchmark::State& state) {
+// The back buffer to the window, written through a lock so that how it
+// was drawn is not known: with every frame new (copied and handed to SDL),
+// and with every frame the same as the one before (compared, not handed
+// on). A frame drawn exactly as the one before is known without either:
+// see WaitingGameStep.
+void PresentFrames(benchmark::State& state, uint8_t change) {
   if (!BenchReady(state)) return;
   RenderDevice& device = TheBench().device;
   TheBench().game.Draw(device);
@@ -191,18 +194,14 @@ void PresentNewFrame(benchmark::State& state) {
       state.SkipWithError("the back buffer cannot be locked");
       return;
     }
-    static_cast<uint8_t*>(desc.lpSurface)[0] ^= 0xFF;
+    static_cast<uint8_t*>(desc.lpSurface)[0] ^= change;
     device.backBuffer->Unlock(nullptr);
     benchmark::DoNotOptimize(device.Present());
   }
 }
 
-void PresentSameFrame(benchmark::State& state) {
-  if (!BenchReady(state)) return;
-  RenderDevice& device = TheBench().device;
-  TheBench().game.Draw(device);
-  for (auto _ : state) benchmark::DoNotOptimize(device.Present());
-}
+void PresentNewFrame(benchmark::State& state) { PresentFrames(state, 0xFF); }
+void PresentSameFrame(benchmark::State& state) { PresentFrames(state, 0); }
 
 // A whole idle step of the game on a waiting line: update, draw, present.
 void WaitingGameStep(benchmark::State& state) {

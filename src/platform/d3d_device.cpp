@@ -132,8 +132,9 @@ RECT Direct3DDevice::ViewportRect() const {
 
 void Direct3DDevice::ClearRect(const RECT& rect, DWORD flags, D3DCOLOR colour, D3DVALUE z) {
   if (flags & D3DCLEAR_TARGET) {
-    FillRect(target_->Pixels(), rect, PixelCodec(target_->Format()).FromArgb(colour));
-    target_->ContentChanged();
+    const uint32_t value = PixelCodec(target_->Format()).FromArgb(colour);
+    FillRect(target_->Pixels(), rect, value);
+    target_->ContentDrawn('C', rect, value);
   }
   // A device without z-buffer (hidden-surface removal in hardware) has
   // nothing to clear there; that is no failure.

@@ -18,6 +18,10 @@ struct CopyJob {
   int y;
 };
 
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 uint8_t* PixelAt(const PixelBuffer& buffer, int x, int y) {
   return buffer.pixels + static_cast<ptrdiff_t>(y) * buffer.pitch + static_cast<ptrdiff_t>(x) * BytesPerPixel(buffer.format);
 }
@@ -112,7 +116,8 @@ HRESULT DirectDrawSurface::BltFast(DWORD x, DWORD y, IDirectDrawSurface7* source
   } else {
     CopyOpaque(job);
   }
-  ContentChanged();
+  const uint32_t key = keyed ? from->colourKey_.dwColorSpaceLowValue : 0;
+  ContentDrawn('B', from->Id(), from->Version(), area, x, y, keyed, key);
   return DD_OK;
 }
 
@@ -206,34 +211,63 @@ uint64_t NewFrameSerial() {
 
 }  // namespace
 
-// The primary has no memory: the frame goes to the host, which owns the
-// window. The destination is in screen coordinates; clipping to the window
-// is the host's business. The copy the host gets keeps its serial while its
-// pixels stay the same, so a repeated frame is known without comparing.
-HRESULT DirectDrawSurface::PresentFrom(const RECT* destRect, DirectDrawSurface& source, const RECT& sourceRect) {
-  const int width = sourceRect.right - sourceRect.left;
-  const int height = sourceRect.bottom - sourceRect.top;
-  const RECT dest = destRect ? *destRect : RECT{0, 0, width, height};
-  if (dest.right <= dest.left || dest.bottom <= dest.top) return DDERR_INVALIDPARAMS;
+// The frame this primary holds was drawn from source just before its
+// present now, exactly as this one, and was itself the same as the frame
+// before it: drawing the same over the same gives the same again.
+bool DirectDrawSurface::RepeatsShownFrame(const DirectDrawSurface& source, const RECT& sourceRect) const {
+  return shownRepeat_ && !shownDrawing_.unknown && !source.drawing_.unknown && shownSource_ == source.id_ &&
+         shownSourcePresents_ == source.presents_ && SameRect(shownSourceRect_, sourceRect) &&
+         shownDrawing_.bytes == source.drawing_.bytes;
+}
+
+namespace {
+
+// Copies the area of from into frame, 0x00RRGGBB and packed; true when
+// that changed what frame held.
+bool CopyFrame(const PixelBuffer& from, const RECT& area, std::vector<uint32_t>& frame) {
+  const int width = area.right - area.left;
+  const int height = area.bottom - area.top;
   const size_t size = static_cast<size_t>(width) * height;
-  bool changed = frame_.size() != size || frameSerial_ == 0;
-  frame_.resize(size);
-  const PixelBuffer from = source.Pixels();
+  bool changed = frame.size() != size;
+  frame.resize(size);
   const bool direct = IsRgb8888(from.format);
   const FormatConverter convert(from.format, PixelFormatXrgb8888());
   std::vector<uint32_t> converted(direct ? 0 : static_cast<size_t>(width));
   for (int row = 0; row < height; ++row) {
-    const uint8_t* pixels = PixelAt(from, sourceRect.left, sourceRect.top + row);
+    const uint8_t* pixels = PixelAt(from, area.left, area.top + row);
     if (!direct) convert.Row(pixels, reinterpret_cast<uint8_t*>(converted.data()), width);
     const uint32_t* rgb = direct ? reinterpret_cast<const uint32_t*>(pixels) : converted.data();
-    uint32_t* held = frame_.data() + static_cast<size_t>(row) * width;
+    uint32_t* held = frame.data() + static_cast<size_t>(row) * width;
     // Writers leave the filler bits clear, so a plain comparison mostly
     // settles it; the masked one decides when it does not.
     if (!changed && (std::memcmp(rgb, held, width * sizeof(uint32_t)) == 0 || SameRgbRow(rgb, held, width))) continue;
     changed = true;
     CopyRgbRow(rgb, held, width);
   }
+  return changed;
+}
+
+}  // namespace
+
+// The primary has no memory: the frame goes to the host, which owns the
+// window. The destination is in screen coordinates; clipping to the window
+// is the host's business. The copy the host gets keeps its serial while its
+// pixels stay the same, so a repeated frame is known without comparing;
+// one drawn exactly as the frame before is known without even looking.
+HRESULT DirectDrawSurface::PresentFrom(const RECT* destRect, DirectDrawSurface& source, const RECT& sourceRect) {
+  const int width = sourceRect.right - sourceRect.left;
+  const int height = sourceRect.bottom - sourceRect.top;
+  const RECT dest = destRect ? *destRect : RECT{0, 0, width, height};
+  if (dest.right <= dest.left || dest.bottom <= dest.top) return DDERR_INVALIDPARAMS;
+  const bool repeat = frameSerial_ != 0 && RepeatsShownFrame(source, sourceRect);
+  const bool changed = !repeat && (CopyFrame(source.Pixels(), sourceRect, frame_) || frameSerial_ == 0);
   if (changed) frameSerial_ = NewFrameSerial();
+  shownRepeat_ = !changed;
+  std::swap(shownDrawing_, source.drawing_);
+  source.drawing_.Clear();
+  shownSource_ = source.id_;
+  shownSourcePresents_ = ++source.presents_;
+  shownSourceRect_ = sourceRect;
   CurrentHost().PresentFrame(FrameView{frame_.data(), width, height, width, frameSerial_}, dest);
   return DD_OK;
 }
@@ -249,7 +283,7 @@ HRESULT DirectDrawSurface::StretchFrom(const RECT& destRect, DirectDrawSurface& 
   if (&source == this) Detach(job, detached);
   if (width == sourceWidth && height == sourceHeight) {
     CopyOpaque(job);
-    ContentChanged();
+    ContentDrawn('S', source.Id(), source.Version(), sourceRect, destRect);
     return DD_OK;
   }
   const FormatConverter convert(job.from.format, job.to.format);
@@ -261,6 +295,6 @@ HRESULT DirectDrawSurface::StretchFrom(const RECT& destRect, DirectDrawSurface& 
       convert.Row(PixelAt(job.from, sourceCol, sourceRow), dest + col * BytesPerPixel(job.to.format), 1);
     }
   }
-  ContentChanged();
+  ContentDrawn('S', source.Id(), source.Version(), sourceRect, destRect);
   return DD_OK;
 }

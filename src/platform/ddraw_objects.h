@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/drawing_log.h"
 #include "platform/pixel_buffer.h"
 
 class DirectDraw;
@@ -91,8 +92,24 @@ class DirectDrawSurface final : public RefCounted<IDirectDrawSurface7> {
   // The runs of pixels that differ from the source colour key; rebuilt
   // after any change of the content or the key.
   const KeyedRuns& OpaqueRuns();
-  // Called by whoever wrote into the memory, so that decoded copies go stale.
-  void ContentChanged() { ++version_; }
+  // Called by whoever wrote into the memory, so that decoded copies go
+  // stale; ContentDrawn also says what was drawn, for the drawing log.
+  void ContentChanged() {
+    ++version_;
+    drawing_.unknown = true;
+  }
+  template <class... Fields>
+  void ContentDrawn(const Fields&... fields) {
+    ++version_;
+    drawing_.Add(fields...);
+  }
+  void ContentDrawn(const DrawingLog& log) {
+    ++version_;
+    drawing_.Append(log);
+  }
+  // Names the surface and its content in other surfaces' drawing logs.
+  uint64_t Id() const { return id_; }
+  uint64_t Version() const { return version_; }
   void MarkLost() { lost_ = true; }
   // Every surface alive, for surface loss.
   static void MarkAllLost();
@@ -102,6 +119,7 @@ class DirectDrawSurface final : public RefCounted<IDirectDrawSurface7> {
   HRESULT StretchFrom(const RECT& destRect, DirectDrawSurface& source, const RECT& sourceRect);
   bool RectInside(const RECT& rect) const;
   void WritePendingFill();
+  bool RepeatsShownFrame(const DirectDrawSurface& source, const RECT& sourceRect) const;
   RECT WholeRect() const { return RECT{0, 0, width_, height_}; }
 
   DirectDraw* owner_;
@@ -119,14 +137,25 @@ class DirectDrawSurface final : public RefCounted<IDirectDrawSurface7> {
   HDC dc_ = nullptr;
   DirectDrawClipper* clipper_ = nullptr;
   DirectDrawSurface* attachedZ_ = nullptr;
+  uint64_t id_;
   uint64_t version_ = 0;
+  DrawingLog drawing_;  // since this surface was last presented
+  uint64_t presents_ = 0;
   uint64_t texelsVersion_ = ~uint64_t{0};
   ArgbImage texels_;
   uint64_t keyedRunsVersion_ = ~uint64_t{0};
   uint32_t keyedRunsKey_ = 0;
   KeyedRuns keyedRuns_;
   std::optional<uint32_t> pendingFill_;
-  uint64_t frameSerial_ = 0;  // the primary's: changes whenever the frame it hands on does
+  uint64_t frameSerial_ = 0;
+  // The primary's: how the frame it holds was drawn, from which source and
+  // area, after that source's how manieth present; and whether that frame
+  // was the same as the one before it.
+  DrawingLog shownDrawing_;
+  uint64_t shownSource_ = 0;
+  uint64_t shownSourcePresents_ = 0;
+  RECT shownSourceRect_{0, 0, 0, 0};
+  bool shownRepeat_ = false;  // the primary's: changes whenever the frame it hands on does
   std::vector<uint32_t> frame_;  // the primary's conversion buffer for the host
 };
 

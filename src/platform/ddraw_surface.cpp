@@ -21,6 +21,11 @@ int PitchFor(int width, const DDPIXELFORMAT& format) {
   return (bytes + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
 }
 
+uint64_t NewSurfaceId() {
+  static uint64_t last = 0;
+  return ++last;
+}
+
 template <class T>
 void Replace(T*& slot, T* value) {
   if (value) value->AddRef();
@@ -46,7 +51,8 @@ DirectDrawSurface::DirectDrawSurface(DirectDraw* owner, SurfaceKind kind, const 
       width_(width),
       height_(height),
       pitch_(PitchFor(width, format)),
-      format_(format) {
+      format_(format),
+      id_(NewSurfaceId()) {
   owner_->AddRef();
   if (kind_ != SurfaceKind::Primary) memory_.assign(static_cast<size_t>(pitch_) * height_, 0);
   LiveSurfaces().push_back(this);
@@ -158,9 +164,13 @@ HRESULT DirectDrawSurface::GetDC(HDC* dc) {
 
 HRESULT DirectDrawSurface::ReleaseDC(HDC dc) {
   if (!dc || dc != dc_) return DDERR_INVALIDPARAMS;
+  if (const DeviceContext* context = FindDeviceContext(dc_)) {
+    ContentDrawn(context->drawing);
+  } else {
+    ContentChanged();
+  }
   DestroySurfaceDC(dc_);
   dc_ = nullptr;
-  ContentChanged();
   return DD_OK;
 }
 

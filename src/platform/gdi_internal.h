@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/drawing_log.h"
 #include "platform/pixel_buffer.h"
 #include "platform/win32.h"
 
@@ -48,6 +49,7 @@ struct DeviceContext {
   GdiFont* font = nullptr;
   COLORREF textColour = 0;
   int bkMode = OPAQUE;
+  DrawingLog drawing;  // what was drawn through the context
 };
 
 // The 32-bit format of bitmap pixels (and of memory contexts' targets).

@@ -102,7 +102,10 @@ BOOL TextOutA(HDC dc, int x, int y, const char* text, int byteCount) {
   FontRenderer* font = RendererOf(context->font);
   // Without any font the game goes on silently (the lookup said why).
   if (font == nullptr || byteCount == 0 || context->target.pixels == nullptr) return TRUE;
-  DrawLine(*context, *font, x, y, std::string_view(text, static_cast<size_t>(byteCount)), TargetBox(context->target));
+  const std::string_view line(text, static_cast<size_t>(byteCount));
+  DrawLine(*context, *font, x, y, line, TargetBox(context->target));
+  context->drawing.Add('T', x, y, context->textColour, font);
+  context->drawing.AddText(line);
   return TRUE;
 }
 
@@ -114,6 +117,8 @@ int DrawTextA(HDC dc, const char* text, int byteCount, RECT* rect, UINT format) 
   int lineHeight = font ? font->CellHeight() : std::abs(context->font->height);
   int64_t y = rect->top;
   ClipBox clip = Intersect(TargetBox(context->target), *rect);
+  context->drawing.Add('D', *rect, format, context->textColour, font);
+  context->drawing.AddText(all);
   ForEachLine(all, [&](std::string_view line) {
     if (font != nullptr && context->target.pixels != nullptr && y < clip.bottom) {
       int64_t width = LineWidth(*font, line);

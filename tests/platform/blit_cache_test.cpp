@@ -88,6 +88,86 @@ TEST_F(FrameSerialTest, EveryPrimaryAndEverySizeStartsANewSerial) {
   EXPECT_EQ(host_.firstPixels[2], 0x00FF00u);
 }
 
+// Frames drawn by blits: the first repeat is found by comparing, the
+// following ones by the drawing alone; any change of what the drawing
+// reads must still show.
+class DrawnFrameTest : public FrameSerialTest {
+ protected:
+  void SetUp() override {
+    FrameSerialTest::SetUp();
+    primary_ = MakePrimary();
+    back_ = MakeTarget(8, 2, PixelFormatXrgb8888());
+    picture_ = MakeOffscreen(8, 2, PixelFormatXrgb8888());
+    mark_ = MakeOffscreen(2, 2, PixelFormatXrgb8888());
+    Fill(picture_, 0x102030);
+    Fill(mark_, 0x00FF00);
+  }
+
+  // The background, then the mark at x.
+  void DrawAndPresent(DWORD x) {
+    ASSERT_EQ(back_->BltFast(0, 0, picture_, nullptr, 0), DD_OK);
+    ASSERT_EQ(back_->BltFast(x, 0, mark_, nullptr, 0), DD_OK);
+    Present(primary_, back_);
+  }
+
+  IDirectDrawSurface7* primary_ = nullptr;
+  IDirectDrawSurface7* back_ = nullptr;
+  IDirectDrawSurface7* picture_ = nullptr;
+  IDirectDrawSurface7* mark_ = nullptr;
+};
+
+TEST_F(DrawnFrameTest, SameDrawingKeepsItsSerialAndNewSourcesShow) {
+  for (int i = 0; i < 4; ++i) DrawAndPresent(0);
+  Fill(mark_, 0xFF0000);  // the mark's picture changes: same calls, new pixels
+  DrawAndPresent(0);
+  DrawAndPresent(0);
+  DrawAndPresent(4);  // the mark moves off the first pixel
+  const std::vector<uint64_t>& s = host_.serials;
+  ASSERT_EQ(s.size(), 7u);
+  EXPECT_EQ(s[1], s[0]);
+  EXPECT_EQ(s[3], s[0]);
+  EXPECT_NE(s[4], s[3]);
+  EXPECT_EQ(host_.firstPixels[4], 0xFF0000u);
+  EXPECT_EQ(s[5], s[4]);
+  EXPECT_NE(s[6], s[5]);
+  EXPECT_EQ(host_.firstPixels[6], 0x102030u);
+}
+
+TEST_F(DrawnFrameTest, WritesTheLogCannotTellAreCompared) {
+  for (int i = 0; i < 3; ++i) DrawAndPresent(0);
+  // Same blits, then a pixel written through a lock.
+  ASSERT_EQ(back_->BltFast(0, 0, picture_, nullptr, 0), DD_OK);
+  ASSERT_EQ(back_->BltFast(0, 0, mark_, nullptr, 0), DD_OK);
+  DDSURFACEDESC2 desc{};
+  desc.dwSize = sizeof desc;
+  ASSERT_EQ(back_->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
+  static_cast<uint32_t*>(desc.lpSurface)[0] = 0x0000FF;
+  ASSERT_EQ(back_->Unlock(nullptr), DD_OK);
+  Present(primary_, back_);
+  EXPECT_NE(host_.serials[3], host_.serials[2]);
+  EXPECT_EQ(host_.firstPixels[3], 0x0000FFu);
+}
+
+// A second primary showing the back buffer in between: the first one's
+// frame no longer tells what the back buffer held before its drawing.
+TEST_F(DrawnFrameTest, PresentsElsewhereEndTheRun) {
+  IDirectDrawSurface7* other = MakePrimary();
+  ASSERT_EQ(back_->BltFast(0, 0, picture_, nullptr, 0), DD_OK);
+  RECT corner{0, 0, 1, 1};
+  auto markOnly = [&](IDirectDrawSurface7* primary) {
+    ASSERT_EQ(back_->BltFast(0, 0, mark_, &corner, 0), DD_OK);
+    Present(primary, back_);
+  };
+  for (int i = 0; i < 3; ++i) markOnly(primary_);
+  Fill(picture_, 0x0000FF);
+  ASSERT_EQ(back_->BltFast(0, 0, picture_, nullptr, 0), DD_OK);
+  Present(other, back_);
+  markOnly(primary_);  // the same drawing as before, over other pixels
+  ASSERT_EQ(host_.serials.size(), 5u);
+  EXPECT_EQ(host_.serials[2], host_.serials[1]);
+  EXPECT_NE(host_.serials[4], host_.serials[2]);
+}
+
 // Runs that start before, end after and lie inside the copied columns.
 TEST_F(DDrawTest, KeyedCopyClipsRunsToTheRectangle) {
   IDirectDrawSurface7* source = MakeOffscreen(8, 1, PixelFormatXrgb8888());
