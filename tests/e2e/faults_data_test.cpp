@@ -52,8 +52,6 @@ const DataFile kFiles[] = {
     {"scene/scn006.txt", Use::LaterScene, 1},  {"wav/wave.wav", Use::Unused, 0},
 };
 
-constexpr int kTitleRunning = 21;
-constexpr int kGameRunning = 31;
 // A scene that stands still ignores Escape near the end of the run; the
 // close button ends it.
 constexpr int kEscapeStep = kFullRun - 10;

@@ -15,8 +15,6 @@
 namespace faults_test {
 namespace {
 
-constexpr int kGameRunning = 31;
-constexpr int kLineWaiting = 12;
 // The top of the message window; text is drawn only below it.
 constexpr int kWindowTop = 364;
 
@@ -66,7 +64,7 @@ TEST(AudioFaultTest, RealHostWithoutAnAudioDevicePlaysSilentlyWithOneLine) {
   EXPECT_EQ(CountOf(run.standardError, "lirae: music is silent: the audio device cannot be opened"), 1)
       << run.standardError;
   ASSERT_EQ(run.trace.size(), static_cast<size_t>(kSteps));
-  EXPECT_EQ(run.trace.back().state, 11) << "the opening plays on";
+  EXPECT_EQ(run.trace.back().state, kOpeningRunning) << "the opening plays on";
 }
 
 // The first line of the game, shown with whatever fonts the environment

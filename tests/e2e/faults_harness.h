@@ -18,6 +18,14 @@ namespace faults_test {
 
 namespace fs = std::filesystem;
 
+// Controller and message window states as the trace gives them.
+inline constexpr int kOpeningRunning = 11;
+inline constexpr int kTitleRunning = 21;
+inline constexpr int kGameInit = 30;
+inline constexpr int kGameRunning = 31;
+inline constexpr int kLineTyping = 11;
+inline constexpr int kLineWaiting = 12;
+
 struct TraceLine {
   int step = 0;
   int state = -1;

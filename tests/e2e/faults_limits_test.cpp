@@ -16,10 +16,6 @@
 namespace faults_test {
 namespace {
 
-constexpr int kTitleRunning = 21;
-constexpr int kGameRunning = 31;
-constexpr int kLineTyping = 11;
-constexpr int kLineWaiting = 12;
 // What a run may use beyond an ordinary run of the same steps.
 constexpr long kSlackKilobytes = 64 * 1024;
 

@@ -21,7 +21,6 @@
 namespace faults_test {
 namespace {
 
-constexpr int kGameInit = 30;
 // Growth allowed from the end of the warm-up to the end of the run.
 constexpr long kGrowthKilobytes = 32 * 1024;
 
