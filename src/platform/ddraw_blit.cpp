@@ -107,18 +107,28 @@ HRESULT DirectDrawSurface::BltFast(DWORD x, DWORD y, IDirectDrawSurface7* source
     return DDERR_INVALIDPARAMS;
   }
   const bool keyed = (flags & DDBLTFAST_SRCCOLORKEY) && from->hasColourKey_;
-  const KeyedRuns* runs = keyed ? &from->OpaqueRuns() : nullptr;
-  CopyJob job{from->Pixels(), area, Pixels(), static_cast<int>(x), static_cast<int>(y)};
+  const uint32_t key = keyed ? from->colourKey_.dwColorSpaceLowValue : 0;
+  // A source that puts off drawing of its own would be read out of turn.
+  if (deferring_ && from != this && !from->PutsOff()) {
+    from->AddRef();
+    PutOff(DeferredCopy{from, area, static_cast<int>(x), static_cast<int>(y), keyed});
+  } else {
+    CopyFrom(*from, area, static_cast<int>(x), static_cast<int>(y), keyed);
+  }
+  ContentDrawn('B', from->Id(), from->Version(), area, x, y, keyed, key);
+  return DD_OK;
+}
+
+void DirectDrawSurface::CopyFrom(DirectDrawSurface& from, const RECT& area, int x, int y, bool keyed) {
+  const KeyedRuns* runs = keyed ? &from.OpaqueRuns() : nullptr;
+  CopyJob job{from.Pixels(), area, Pixels(), x, y};
   DetachedArea detached;
-  if (from == this) Detach(job, detached);
+  if (&from == this) Detach(job, detached);
   if (runs) {
     CopyKeyed(job, *runs, area);
   } else {
     CopyOpaque(job);
   }
-  const uint32_t key = keyed ? from->colourKey_.dwColorSpaceLowValue : 0;
-  ContentDrawn('B', from->Id(), from->Version(), area, x, y, keyed, key);
-  return DD_OK;
 }
 
 HRESULT DirectDrawSurface::Blt(RECT* destRect, IDirectDrawSurface7* source, RECT* sourceRect, DWORD, void*) {
@@ -260,11 +270,15 @@ HRESULT DirectDrawSurface::PresentFrom(const RECT* destRect, DirectDrawSurface& 
   const RECT dest = destRect ? *destRect : RECT{0, 0, width, height};
   if (dest.right <= dest.left || dest.bottom <= dest.top) return DDERR_INVALIDPARAMS;
   const bool repeat = frameSerial_ != 0 && RepeatsShownFrame(source, sourceRect);
+  // A repeat's memory already holds what it put off.
+  if (repeat) source.DropDeferred();
   const bool changed = !repeat && (CopyFrame(source.Pixels(), sourceRect, frame_) || frameSerial_ == 0);
   if (changed) frameSerial_ = NewFrameSerial();
   shownRepeat_ = !changed;
   std::swap(shownDrawing_, source.drawing_);
   source.drawing_.Clear();
+  // The next frame, drawn the same, would show this one again.
+  source.deferring_ = !changed && !shownDrawing_.unknown && source.dc_ == nullptr;
   shownSource_ = source.id_;
   shownSourcePresents_ = ++source.presents_;
   shownSourceRect_ = sourceRect;

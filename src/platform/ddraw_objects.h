@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "platform/drawing_log.h"
+#include "platform/gdi_internal.h"
 #include "platform/pixel_buffer.h"
 
 class DirectDraw;
@@ -47,7 +49,11 @@ class DirectDrawClipper final : public RefCounted<IDirectDrawClipper> {
   HWND window_ = nullptr;
 };
 
-class DirectDrawSurface final : public RefCounted<IDirectDrawSurface7> {
+// A surface whose last present repeated the frame before puts the next
+// frame's copies and text off: when that frame is drawn exactly the same
+// again, its memory already holds it and nothing needs doing; anything
+// else that needs the memory draws what was put off first, in order.
+class DirectDrawSurface final : public RefCounted<IDirectDrawSurface7>, public DrawingRecorder {
  public:
   // format is the surface's own format (the display's for the primary).
   DirectDrawSurface(DirectDraw* owner, SurfaceKind kind, const DDSCAPS2& caps, int width, int height,
@@ -114,11 +120,35 @@ class DirectDrawSurface final : public RefCounted<IDirectDrawSurface7> {
   // Every surface alive, for surface loss.
   static void MarkAllLost();
 
+  // Text from this surface's device context while its drawing is put off.
+  void Record(TextDrawing text) override;
+  // Draws what was put off.
+  void Flush() override;
+
  private:
+  // Drawing put off; the copies hold a reference to their source.
+  struct DeferredCopy {
+    DirectDrawSurface* from;
+    RECT area;
+    int x;
+    int y;
+    bool keyed;
+  };
+  using DeferredOp = std::variant<DeferredCopy, TextDrawing>;
+
   HRESULT PresentFrom(const RECT* destRect, DirectDrawSurface& source, const RECT& sourceRect);
   HRESULT StretchFrom(const RECT& destRect, DirectDrawSurface& source, const RECT& sourceRect);
   bool RectInside(const RECT& rect) const;
   void WritePendingFill();
+  // Makes the memory hold everything drawn: what this surface and those
+  // reading it put off, and a pending fill.
+  void MakeCurrent();
+  void CopyFrom(DirectDrawSurface& from, const RECT& area, int x, int y, bool keyed);
+  bool PutsOff() const { return deferring_ || !deferred_.empty(); }
+  void PutOff(DeferredOp op);
+
+  void DropDeferred();
+  static void FlushReadersOf(const DirectDrawSurface* surface);
   bool RepeatsShownFrame(const DirectDrawSurface& source, const RECT& sourceRect) const;
   RECT WholeRect() const { return RECT{0, 0, width_, height_}; }
 
@@ -155,7 +185,9 @@ class DirectDrawSurface final : public RefCounted<IDirectDrawSurface7> {
   uint64_t shownSource_ = 0;
   uint64_t shownSourcePresents_ = 0;
   RECT shownSourceRect_{0, 0, 0, 0};
-  bool shownRepeat_ = false;  // the primary's: changes whenever the frame it hands on does
+  bool shownRepeat_ = false;
+  bool deferring_ = false;
+  std::vector<DeferredOp> deferred_;  // the primary's: changes whenever the frame it hands on does
   std::vector<uint32_t> frame_;  // the primary's conversion buffer for the host
 };
 

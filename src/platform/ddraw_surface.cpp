@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <type_traits>
 
 #include "platform/ddraw_objects.h"
 #include "platform/driver_profile.h"
@@ -19,6 +20,12 @@ std::vector<DirectDrawSurface*>& LiveSurfaces() {
 int PitchFor(int width, const DDPIXELFORMAT& format) {
   const int bytes = width * BytesPerPixel(format);
   return (bytes + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
+}
+
+// The surfaces holding drawing they put off.
+std::vector<DirectDrawSurface*>& Deferring() {
+  static auto* surfaces = new std::vector<DirectDrawSurface*>;
+  return *surfaces;
 }
 
 uint64_t NewSurfaceId() {
@@ -59,6 +66,7 @@ DirectDrawSurface::DirectDrawSurface(DirectDraw* owner, SurfaceKind kind, const 
 }
 
 DirectDrawSurface::~DirectDrawSurface() {
+  DropDeferred();
   auto& live = LiveSurfaces();
   live.erase(std::find(live.begin(), live.end(), this));
   if (dc_) DestroySurfaceDC(dc_);
@@ -68,8 +76,70 @@ DirectDrawSurface::~DirectDrawSurface() {
 }
 
 PixelBuffer DirectDrawSurface::Pixels() {
-  WritePendingFill();
+  MakeCurrent();
   return PixelsAsIs();
+}
+
+void DirectDrawSurface::MakeCurrent() {
+  FlushReadersOf(this);
+  Flush();
+  WritePendingFill();
+}
+
+void DirectDrawSurface::FlushReadersOf(const DirectDrawSurface* surface) {
+  // Flushing changes the list: look again after each.
+  for (bool flushed = true; flushed;) {
+    flushed = false;
+    for (DirectDrawSurface* reader : Deferring()) {
+      const auto readsSurface = [surface](const auto& op) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(op)>, DeferredCopy>) return op.from == surface;
+        return false;
+      };
+      const bool reads = std::any_of(reader->deferred_.begin(), reader->deferred_.end(),
+                                     [&](const auto& op) { return std::visit(readsSurface, op); });
+      if (reader == surface || !reads) continue;
+      reader->Flush();
+      flushed = true;
+      break;
+    }
+  }
+}
+
+void DirectDrawSurface::Record(TextDrawing text) { PutOff(std::move(text)); }
+
+void DirectDrawSurface::PutOff(DeferredOp op) {
+  if (deferred_.empty()) Deferring().push_back(this);
+  deferred_.push_back(std::move(op));
+}
+
+void DirectDrawSurface::Flush() {
+  deferring_ = false;
+  if (DeviceContext* context = FindDeviceContext(dc_)) context->recorder = nullptr;
+  if (deferred_.empty()) return;
+  auto& deferring = Deferring();
+  deferring.erase(std::find(deferring.begin(), deferring.end(), this));
+  auto ops = std::move(deferred_);
+  deferred_.clear();
+  for (auto& op : ops) {
+    if (auto* copy = std::get_if<DeferredCopy>(&op)) {
+      CopyFrom(*copy->from, copy->area, copy->x, copy->y, copy->keyed);
+      copy->from->Release();
+    } else {
+      DrawTextDrawing(PixelsAsIs(), std::get<TextDrawing>(op));
+    }
+  }
+}
+
+// The memory already shows what was put off, or no longer matters.
+void DirectDrawSurface::DropDeferred() {
+  if (DeviceContext* context = FindDeviceContext(dc_)) context->recorder = nullptr;
+  if (deferred_.empty()) return;
+  auto& deferring = Deferring();
+  deferring.erase(std::find(deferring.begin(), deferring.end(), this));
+  for (auto& op : deferred_) {
+    if (auto* copy = std::get_if<DeferredCopy>(&op)) copy->from->Release();
+  }
+  deferred_.clear();
 }
 
 void DirectDrawSurface::WritePendingFill() {
@@ -96,7 +166,7 @@ PixelBuffer DirectDrawSurface::PixelsAsIs() {
 const ArgbImage& DirectDrawSurface::Texels() {
   if (texelsVersion_ == version_) return texels_;
   texelsVersion_ = version_;
-  WritePendingFill();
+  MakeCurrent();
   texels_.width = width_;
   texels_.height = height_;
   texels_.texels.resize(static_cast<size_t>(width_) * height_);
@@ -135,6 +205,7 @@ HRESULT DirectDrawSurface::GetPixelFormat(DDPIXELFORMAT* format) {
 
 HRESULT DirectDrawSurface::SetColorKey(DWORD flags, DDCOLORKEY* key) {
   if (flags != DDCKEY_SRCBLT) return DDERR_INVALIDPARAMS;
+  FlushReadersOf(this);
   hasColourKey_ = key != nullptr;
   colourKey_ = key ? *key : DDCOLORKEY{};
   return DD_OK;
@@ -144,6 +215,9 @@ HRESULT DirectDrawSurface::IsLost() { return lost_ ? DDERR_SURFACELOST : DD_OK; 
 
 HRESULT DirectDrawSurface::Restore() {
   if (!lost_) return DD_OK;
+  FlushReadersOf(this);
+  DropDeferred();
+  deferring_ = false;
   pendingFill_.reset();
   std::fill(memory_.begin(), memory_.end(), uint8_t{0});
   lost_ = false;
@@ -156,8 +230,11 @@ HRESULT DirectDrawSurface::GetDC(HDC* dc) {
   *dc = nullptr;
   if (lost_) return DDERR_SURFACELOST;
   if (memory_.empty() || dc_ || locked_ || kind_ == SurfaceKind::ZBuffer) return DDERR_CANTCREATEDC;
-  dc_ = CreateSurfaceDC(Pixels());
+  // Text waits with the rest while drawing is put off.
+  const bool putOff = PutsOff();
+  dc_ = CreateSurfaceDC(putOff ? PixelsAsIs() : Pixels());
   if (!dc_) return DDERR_CANTCREATEDC;
+  if (putOff) FindDeviceContext(dc_)->recorder = this;
   *dc = dc_;
   return DD_OK;
 }
@@ -184,7 +261,7 @@ HRESULT DirectDrawSurface::Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD, HANDLE)
   if (lost_) return DDERR_SURFACELOST;
   const RECT area = rect ? *rect : WholeRect();
   if (memory_.empty() || locked_ || dc_ || !RectInside(area)) return DDERR_INVALIDPARAMS;
-  WritePendingFill();
+  MakeCurrent();
   GetSurfaceDesc(desc);
   desc->lpSurface = memory_.data() + static_cast<size_t>(area.top) * pitch_ + area.left * BytesPerPixel(format_);
   locked_ = true;

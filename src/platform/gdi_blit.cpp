@@ -93,7 +93,11 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
   if (width < 0 || height < 0 || sw < 0 || sh < 0) return FALSE;
   if (width == 0 || height == 0 || sw == 0 || sh == 0) return TRUE;
   if (to->target.pixels == nullptr || from->target.pixels == nullptr) return FALSE;
-  // Bitmaps carry no version: what such a copy drew cannot be told again.
+  // Both memories must hold their drawing, and bitmaps carry no version:
+  // what such a copy drew cannot be told again.
+  for (DeviceContext* context : {from, to}) {
+    if (context->recorder) context->recorder->Flush();
+  }
   to->drawing.unknown = true;
   Copy(to->target, from->target, BlitArea{x, y, width, height, sx, sy, sw, sh});
   return TRUE;

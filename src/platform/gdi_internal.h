@@ -42,8 +42,35 @@ struct GdiFont : GdiSelectable {
   bool looked = false;
 };
 
+// Text drawn through a context, kept so that it can be drawn later.
+struct TextDrawing {
+  bool inRect = false;  // DrawTextA into rect with format, else TextOutA at (x, y)
+  int x = 0;
+  int y = 0;
+  RECT rect{0, 0, 0, 0};
+  UINT format = 0;
+  COLORREF colour = 0;
+  FontRenderer* font = nullptr;
+  std::string text;
+};
+
+void DrawTextDrawing(const PixelBuffer& target, const TextDrawing& text);
+
+// Takes a surface context's drawing instead of its pixels while the
+// surface puts its drawing off; Flush draws everything taken so far, after
+// which the context draws into the memory again.
+class DrawingRecorder {
+ public:
+  virtual void Record(TextDrawing text) = 0;
+  virtual void Flush() = 0;
+
+ protected:
+  ~DrawingRecorder() = default;
+};
+
 struct DeviceContext {
   PixelBuffer target;
+  DrawingRecorder* recorder = nullptr;
   bool overSurface = false;
   GdiBitmap* bitmap = nullptr;
   GdiFont* font = nullptr;

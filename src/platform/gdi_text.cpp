@@ -58,13 +58,11 @@ int64_t LineWidth(const FontRenderer& font, std::string_view line) {
   return width;
 }
 
-void DrawLine(const DeviceContext& dc, FontRenderer& font, int64_t x, int64_t y, std::string_view line,
-              const ClipBox& clip) {
-  COLORREF colour = dc.textColour;
-  uint32_t value = PackRgb(dc.target.format, colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+void DrawLine(const PixelBuffer& target, FontRenderer& font, int64_t x, int64_t y, std::string_view line,
+              const ClipBox& clip, uint32_t value) {
   for (size_t pos = 0, bytes; (bytes = Cp949CharLength(line, pos)) > 0; pos += bytes) {
     const Glyph& glyph = font.GlyphFor(line.substr(pos, bytes));
-    DrawGlyph(dc.target, x + glyph.left, y + glyph.top, glyph, clip, value);
+    DrawGlyph(target, x + glyph.left, y + glyph.top, glyph, clip, value);
     x += font.CellWidth(bytes);
     if (x >= clip.right) return;
   }
@@ -96,16 +94,57 @@ HFONT CreateFontA(int height, int, int, int, int weight, DWORD, DWORD, DWORD, DW
   return font;
 }
 
+void DrawTextDrawing(const PixelBuffer& target, const TextDrawing& text) {
+  if (text.font == nullptr || target.pixels == nullptr) return;
+  FontRenderer& font = *text.font;
+  const uint32_t value =
+      PackRgb(target.format, text.colour & 0xFF, (text.colour >> 8) & 0xFF, (text.colour >> 16) & 0xFF);
+  if (!text.inRect) {
+    DrawLine(target, font, text.x, text.y, text.text, TargetBox(target), value);
+    return;
+  }
+  const ClipBox clip = Intersect(TargetBox(target), text.rect);
+  int64_t y = text.rect.top;
+  ForEachLine(text.text, [&](std::string_view line) {
+    if (y < clip.bottom) {
+      const int64_t spare = int64_t{text.rect.right} - text.rect.left - LineWidth(font, line);
+      const int64_t x = text.rect.left + ((text.format & DT_CENTER) ? CentringOffset(spare) : 0);
+      DrawLine(target, font, x, y, line, clip, value);
+    }
+    y += font.CellHeight();
+  });
+}
+
+namespace {
+
+// Into the memory, or to the surface that puts its drawing off; logged
+// either way.
+void Draw(DeviceContext& context, TextDrawing text) {
+  if (text.inRect) {
+    context.drawing.Add('D', text.rect, text.format, text.colour, text.font);
+  } else {
+    context.drawing.Add('T', text.x, text.y, text.colour, text.font);
+  }
+  context.drawing.AddText(text.text);
+  if (context.recorder) return context.recorder->Record(std::move(text));
+  DrawTextDrawing(context.target, text);
+}
+
+}  // namespace
+
 BOOL TextOutA(HDC dc, int x, int y, const char* text, int byteCount) {
   DeviceContext* context = FindDeviceContext(dc);
   if (context == nullptr || byteCount < 0 || (text == nullptr && byteCount > 0)) return FALSE;
   FontRenderer* font = RendererOf(context->font);
   // Without any font the game goes on silently (the lookup said why).
   if (font == nullptr || byteCount == 0 || context->target.pixels == nullptr) return TRUE;
-  const std::string_view line(text, static_cast<size_t>(byteCount));
-  DrawLine(*context, *font, x, y, line, TargetBox(context->target));
-  context->drawing.Add('T', x, y, context->textColour, font);
-  context->drawing.AddText(line);
+  TextDrawing drawing;
+  drawing.x = x;
+  drawing.y = y;
+  drawing.colour = context->textColour;
+  drawing.font = font;
+  drawing.text.assign(text, static_cast<size_t>(byteCount));
+  Draw(*context, std::move(drawing));
   return TRUE;
 }
 
@@ -114,21 +153,18 @@ int DrawTextA(HDC dc, const char* text, int byteCount, RECT* rect, UINT format) 
   if (context == nullptr || rect == nullptr || text == nullptr || byteCount < -1) return 0;
   std::string_view all(text, byteCount == -1 ? std::strlen(text) : static_cast<size_t>(byteCount));
   FontRenderer* font = RendererOf(context->font);
-  int lineHeight = font ? font->CellHeight() : std::abs(context->font->height);
-  int64_t y = rect->top;
-  ClipBox clip = Intersect(TargetBox(context->target), *rect);
-  context->drawing.Add('D', *rect, format, context->textColour, font);
-  context->drawing.AddText(all);
-  ForEachLine(all, [&](std::string_view line) {
-    if (font != nullptr && context->target.pixels != nullptr && y < clip.bottom) {
-      int64_t width = LineWidth(*font, line);
-      int64_t spare = int64_t{rect->right} - rect->left - width;
-      int64_t x = rect->left + ((format & DT_CENTER) ? CentringOffset(spare) : 0);
-      DrawLine(*context, *font, x, y, line, clip);
-    }
-    y += lineHeight;
-  });
-  return static_cast<int>(std::min<int64_t>(y - rect->top, INT32_MAX));
+  const int lineHeight = font ? font->CellHeight() : std::abs(context->font->height);
+  int64_t lines = 0;
+  ForEachLine(all, [&](std::string_view) { ++lines; });
+  TextDrawing drawing;
+  drawing.inRect = true;
+  drawing.rect = *rect;
+  drawing.format = format;
+  drawing.colour = context->textColour;
+  drawing.font = font;
+  drawing.text.assign(all);
+  Draw(*context, std::move(drawing));
+  return static_cast<int>(std::min<int64_t>(lines * lineHeight, INT32_MAX));
 }
 
 int lstrlenA(const char* text) { return text ? static_cast<int>(std::strlen(text)) : 0; }
