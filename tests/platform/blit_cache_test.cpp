@@ -148,6 +148,33 @@ TEST_F(DrawnFrameTest, WritesTheLogCannotTellAreCompared) {
   EXPECT_EQ(host_.firstPixels[3], 0x0000FFu);
 }
 
+// After repeats the back buffer puts its copies off: reading it, or
+// changing what a copy reads, must still find everything drawn in order.
+TEST_F(DrawnFrameTest, CopiesPutOffShowWhenTheMemoryIsRead) {
+  for (int i = 0; i < 3; ++i) DrawAndPresent(0);
+  ASSERT_EQ(back_->BltFast(0, 0, picture_, nullptr, 0), DD_OK);
+  ASSERT_EQ(back_->BltFast(4, 0, mark_, nullptr, 0), DD_OK);
+  const std::vector<uint32_t> pixels = ReadAll(back_);
+  EXPECT_EQ(pixels[0], 0x102030u);
+  EXPECT_EQ(pixels[4], 0x00FF00u);
+  Present(primary_, back_);
+  EXPECT_NE(host_.serials[3], host_.serials[2]);
+  EXPECT_EQ(host_.firstPixels[3], 0x102030u);
+}
+
+TEST_F(DrawnFrameTest, ACopyPutOffReadsItsSourceAsItWas) {
+  for (int i = 0; i < 3; ++i) DrawAndPresent(0);
+  ASSERT_EQ(back_->BltFast(0, 0, picture_, nullptr, 0), DD_OK);
+  ASSERT_EQ(back_->BltFast(0, 0, mark_, nullptr, 0), DD_OK);
+  Fill(mark_, 0xFF0000);  // after the copy: the frame keeps the green mark
+  Present(primary_, back_);
+  EXPECT_EQ(host_.serials[3], host_.serials[2]);
+  EXPECT_EQ(ReadAll(back_)[0], 0x00FF00u);
+  DrawAndPresent(0);
+  EXPECT_NE(host_.serials[4], host_.serials[3]);
+  EXPECT_EQ(host_.firstPixels[4], 0xFF0000u);
+}
+
 // A second primary showing the back buffer in between: the first one's
 // frame no longer tells what the back buffer held before its drawing.
 TEST_F(DrawnFrameTest, PresentsElsewhereEndTheRun) {
