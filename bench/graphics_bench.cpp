@@ -107,9 +107,11 @@ void KeyedPortraitBlit(benchmark::State& state) {
   }
 }
 
-// Draws one quad element per iteration inside a scene.
+// Draws one quad element per iteration inside a scene, over a cleared
+// z-buffer: a quad behind the one drawn before would be hidden.
 void DrawQuad(benchmark::State& state, QuadSprite& sprite) {
   RenderDevice& device = TheScene().device;
+  device.ClearFrame(0);
   for (auto _ : state) {
     if (!device.Begin3D()) {
       state.SkipWithError("no 3-D scene");
