@@ -50,10 +50,6 @@ std::string FirstScene() {
   return text + "##nextscene -1\r\n";
 }
 
-LRESULT BenchWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcA(window, message, wParam, lParam);
-}
-
 // A scratch game directory over the bundled pictures, the real host on
 // SDL's dummy (or offscreen) video, and a render device on a shown
 // 640x480 window: shared by all benchmarks.
@@ -73,13 +69,7 @@ class Bench {
     std::string error;
     if (!host_.Start(&error)) return;
     SetCurrentHost(&host_);
-    WNDCLASSEXA windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = BenchWindowProc;
-    windowClass.lpszClassName = "FrameBench";
-    RegisterClassExA(&windowClass);
-    window_ = CreateWindowExA(0, "FrameBench", "bench", 0, 0, 0, kWidth, kHeight, nullptr, nullptr, nullptr,
-                              nullptr);
+    window_ = frame_ratio::MakeBenchWindow("FrameBench");
     ShowWindow(window_, SW_SHOWNORMAL);
     g_renderDevice = &device;
     ready_ = device.Create(window_) >= 0 && game.Init(device) == 0 && title.Init(device) == 0 &&
@@ -123,9 +113,7 @@ Bench& TheBench() {
 }
 
 bool BenchReady(benchmark::State& state) {
-  if (TheBench().Ready()) return true;
-  state.SkipWithError("the game could not be set up");
-  return false;
+  return frame_ratio::ReadyOrSkip(state, TheBench(), "the game could not be set up");
 }
 
 void DrawFrames(benchmark::State& state, Screen& screen) {

@@ -1,6 +1,7 @@
 // The yardstick of the drawing benchmarks: a plain copy of one 640x480
 // 32-bit frame, and a reporter that prints every benchmark's time as a
-// multiple of it, measured in the same run.
+// multiple of it, measured in the same run; and the window the drawing
+// benchmarks draw for.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -12,6 +13,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/win32.h"
 
 namespace frame_ratio {
 
@@ -64,6 +67,28 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> times_;
   std::vector<std::pair<std::string, std::string>> order_;  // name and its arguments
 };
+
+inline LRESULT BenchWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// A 640x480 window of its own class for a benchmark's render device.
+inline HWND MakeBenchWindow(const char* className) {
+  WNDCLASSEXA windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = BenchWindowProc;
+  windowClass.lpszClassName = className;
+  RegisterClassExA(&windowClass);
+  return CreateWindowExA(0, className, "bench", 0, 0, 0, kWidth, kHeight, nullptr, nullptr, nullptr, nullptr);
+}
+
+// The benchmark's shared set-up, or the benchmark skipped saying why.
+template <class Fixture>
+bool ReadyOrSkip(benchmark::State& state, const Fixture& fixture, const char* why) {
+  if (fixture.Ready()) return true;
+  state.SkipWithError(why);
+  return false;
+}
 
 inline int RunWithRatios(int argc, char** argv, const std::string& baseline = kBaseline) {
   benchmark::Initialize(&argc, argv);

@@ -24,10 +24,6 @@ using frame_ratio::FrameCopy;
 using frame_ratio::kHeight;
 using frame_ratio::kWidth;
 
-LRESULT BenchWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcA(window, message, wParam, lParam);
-}
-
 // One render device on a window, with the fixture bitmaps in a scratch
 // directory, shared by all benchmarks.
 class Scene {
@@ -45,13 +41,7 @@ class Scene {
     });
     WriteBitmap("texture.bmp", 512, 512, [](int x, int y) { return ((x ^ y) & 0xFF) * 0x10101u; });
 
-    WNDCLASSEXA windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = BenchWindowProc;
-    windowClass.lpszClassName = "GraphicsBench";
-    RegisterClassExA(&windowClass);
-    window_ = CreateWindowExA(0, "GraphicsBench", "bench", 0, 0, 0, kWidth, kHeight, nullptr, nullptr,
-                              nullptr, nullptr);
+    window_ = frame_ratio::MakeBenchWindow("GraphicsBench");
     ready_ = device.Create(window_) >= 0;
     background = LoadBitmapSurface(device.ddraw, "background.bmp");
     portrait = LoadBitmapSurface(device.ddraw, "portrait.bmp");
@@ -84,9 +74,7 @@ Scene& TheScene() {
 }
 
 bool SceneReady(benchmark::State& state) {
-  if (TheScene().Ready()) return true;
-  state.SkipWithError("the render device could not be set up");
-  return false;
+  return frame_ratio::ReadyOrSkip(state, TheScene(), "the render device could not be set up");
 }
 
 void OpaqueFullScreenBlit(benchmark::State& state) {

@@ -7,7 +7,9 @@ namespace {
 void FillRow(const PixelBuffer& buffer, int y, int left, int right, uint32_t value) {
   const int bytes = BytesPerPixel(buffer.format);
   uint8_t* row = buffer.pixels + static_cast<ptrdiff_t>(y) * buffer.pitch;
-  if (bytes == 4) return std::fill(reinterpret_cast<uint32_t*>(row) + left, reinterpret_cast<uint32_t*>(row) + right, value);
+  if (bytes == 4) {
+    return std::fill(reinterpret_cast<uint32_t*>(row) + left, reinterpret_cast<uint32_t*>(row) + right, value);
+  }
   if (bytes == 2) {
     return std::fill(reinterpret_cast<uint16_t*>(row) + left, reinterpret_cast<uint16_t*>(row) + right,
                      static_cast<uint16_t>(value));
@@ -48,7 +50,9 @@ void PendingDepth::WriteOut() {
   for (int y = 0; y < depth_.height; ++y) FillRow(depth_, y, 0, depth_.width, value_);
   for (size_t y = 0; y < rows_.size(); ++y) {
     const RowCover& cover = rows_[y];
-    for (int i = 0; i < cover.count; ++i) FillRow(depth_, static_cast<int>(y), cover.left[i], cover.right[i], gatheredDepth_);
+    for (int i = 0; i < cover.count; ++i) {
+      FillRow(depth_, static_cast<int>(y), cover.left[i], cover.right[i], gatheredDepth_);
+    }
   }
   rows_.clear();
 }

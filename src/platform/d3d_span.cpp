@@ -141,7 +141,8 @@ LIRAE_HOT U32x4 BlendVarying(const Plan& plan, U32x4 source, U32x4 dest) {
   auto half = [&](U16x8 s, U16x8 d) {
     const U16x8 sAlpha = AlphaOf(s);
     const U16x8 dAlpha = AlphaOf(d);
-    return Div255(s * plan.sourceFactor.For(s, sAlpha, d, dAlpha)) + Div255(d * plan.destFactor.For(s, sAlpha, d, dAlpha));
+    return Div255(s * plan.sourceFactor.For(s, sAlpha, d, dAlpha)) +
+           Div255(d * plan.destFactor.For(s, sAlpha, d, dAlpha));
   };
   const Wide s = Widen(source);
   const Wide d = Widen(dest);
@@ -290,8 +291,8 @@ struct Run {
 template <class M>
 void DrawRun(M mode, const Plan& __restrict plan, const Run& __restrict run) {
   auto draw = [&](int i, int n) LIRAE_HOT_LAMBDA {
-    Draw(mode, plan, Group{run.colourRow, run.depthRow, run.x + i, n}, run.colours ? Load4(run.colours + i) : run.colour,
-         run.depths ? Load4(run.depths + i) : run.depth);
+    Draw(mode, plan, Group{run.colourRow, run.depthRow, run.x + i, n},
+         run.colours ? Load4(run.colours + i) : run.colour, run.depths ? Load4(run.depths + i) : run.depth);
   };
   // Whole groups with a constant size, then the rest.
   int i = 0;
@@ -425,7 +426,9 @@ void SpanPipeline::Span(const Plan& plan, const Plan& withoutDepth, const SpanRo
     if (!varyingDepth && !plan.alphaTest && !pending->Overlaps(row)) {
       if (!plan.depthFunc.Pass(Splat(flatDepth), Splat(pending->Value()))[0]) return;
       if (plan.depthWrite && flatDepth != pending->Value()) pending->Gather(row, flatDepth);
-      if (wholeRow) return DrawConstantColour(plan, reinterpret_cast<uint32_t*>(colourRow) + left, right - left, setup_.colour);
+      if (wholeRow) {
+        return DrawConstantColour(plan, reinterpret_cast<uint32_t*>(colourRow) + left, right - left, setup_.colour);
+      }
       return DrawPixels(withoutDepth, SpanRow{y, left, right}, state, false, flatDepth);
     }
     pending->WriteOut();

@@ -23,7 +23,8 @@ bool SameRect(const RECT& a, const RECT& b) {
 }
 
 uint8_t* PixelAt(const PixelBuffer& buffer, int x, int y) {
-  return buffer.pixels + static_cast<ptrdiff_t>(y) * buffer.pitch + static_cast<ptrdiff_t>(x) * BytesPerPixel(buffer.format);
+  return buffer.pixels + static_cast<ptrdiff_t>(y) * buffer.pitch +
+         static_cast<ptrdiff_t>(x) * BytesPerPixel(buffer.format);
 }
 
 void CopyOpaque(const CopyJob& job) {
@@ -38,7 +39,9 @@ void CopyOpaque(const CopyJob& job) {
 template <int Bytes>
 void FindOpaqueRuns(const PixelBuffer& pixels, uint32_t key, uint32_t colourBits, KeyedRuns& out) {
   const uint32_t maskedKey = key & colourBits;
-  auto opaque = [&](const uint8_t* row, int x) { return (LoadPixelValue(row + x * Bytes, Bytes) & colourBits) != maskedKey; };
+  auto opaque = [&](const uint8_t* row, int x) {
+    return (LoadPixelValue(row + x * Bytes, Bytes) & colourBits) != maskedKey;
+  };
   out.runs.clear();
   out.rowStarts.assign(1, 0);
   for (int y = 0; y < pixels.height; ++y) {

@@ -47,7 +47,9 @@ void DrawGlyph(const PixelBuffer& target, int64_t x, int64_t y, const Glyph& gly
     if (py < clip.top || py >= clip.bottom) continue;
     const int64_t left = std::max<int64_t>(x + run.left, clip.left);
     const int64_t right = std::min<int64_t>(x + run.left + run.length, clip.right);
-    if (left < right) FillRun(target, static_cast<int>(left), static_cast<int>(py), static_cast<int>(right - left), value);
+    if (left < right) {
+      FillRun(target, static_cast<int>(left), static_cast<int>(py), static_cast<int>(right - left), value);
+    }
   }
 }
 

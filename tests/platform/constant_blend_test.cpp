@@ -40,7 +40,8 @@ TEST_F(ConstantBlendTest, EveryDestinationValueBlendsExactly) {
       uint32_t expected = 0;
       for (int i = 0; i < 3; ++i) {
         const uint32_t share = Div255(Channel(c.colour, i) * alpha);
-        const uint32_t kept = c.destFactor == D3DBLEND_ONE ? Channel(dest[x], i) : Div255(Channel(dest[x], i) * (255 - alpha));
+        const uint32_t kept =
+            c.destFactor == D3DBLEND_ONE ? Channel(dest[x], i) : Div255(Channel(dest[x], i) * (255 - alpha));
         expected |= std::min<uint32_t>(255, share + kept) << (8 * i);
       }
       ASSERT_EQ(result[x], expected) << "pixel " << x << ", colour " << std::hex << c.colour;

@@ -62,7 +62,8 @@ TEST_F(CountingTest, PartCoverageWritesItsPixelsAlone) {
   for (int y = 0; y < 4; ++y) {
     for (int x = 0; x < 8; ++x) {
       EXPECT_EQ(counts[y * 8 + x], 1) << x << "," << y;
-      EXPECT_NEAR(static_cast<double>(depths[y * 8 + x]), x < 4 ? 0.5 * kFar : 0.7 * kFar, kDepthTolerance) << x << "," << y;
+      EXPECT_NEAR(static_cast<double>(depths[y * 8 + x]), x < 4 ? 0.5 * kFar : 0.7 * kFar, kDepthTolerance)
+          << x << "," << y;
     }
   }
 }
