@@ -4,7 +4,9 @@
 # on exit.
 
 bench_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-bench_work=$(mktemp -d)
+# In memory where the machine has it: the trace written every step is
+# there to follow the run, and should cost it as little as it can.
+bench_work=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
 bench_xvfb_pid=""
 bench_lirae_pid=""
 bench_trace=$bench_work/trace.jsonl
