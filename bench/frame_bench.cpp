@@ -15,7 +15,7 @@
 #include "app/globals.h"
 #include "app/key_state.h"
 #include "frame_ratio.h"
-#include "platform/real_host.h"
+#include "platform/hosts/real_host.h"
 #include "platform/win32.h"
 #include "render/render_device.h"
 #include "screens/opening_screen.h"

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "../tests/render/bitmap_file.h"
 #include "frame_ratio.h"
 #include "platform/win32.h"
 #include "render/bitmap_surface.h"
 #include "render/render_device.h"
+#include "support/bitmap_file.h"
 #include "visual/sprite.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
-#include "../tests/platform/midi_builder.h"
-#include "platform/midi_sequencer.h"
-#include "platform/synth_fluid.h"
+#include "platform/dmusic/fluid_synth.h"
+#include "platform/dmusic/midi_sequencer.h"
+#include "support/midi_builder.h"
 
 namespace {
 

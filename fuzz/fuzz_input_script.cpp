@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/input_script.h"
+#include "platform/hosts/input_script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<InputEvent> events;

@@ -6,8 +6,8 @@
 #include <span>
 #include <string>
 
-#include "platform/dmusic_segment.h"
-#include "platform/midi_sequencer.h"
+#include "platform/dmusic/direct_music_segment.h"
+#include "platform/dmusic/midi_sequencer.h"
 
 namespace {
 

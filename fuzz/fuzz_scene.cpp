@@ -12,9 +12,9 @@
 
 #include "app/globals.h"
 #include "app/key_state.h"
-#include "../tests/platform/null_host.h"
 #include "script/game_screen.h"
 #include "script/scene_parser.h"
+#include "support/null_host.h"
 
 namespace {
 

@@ -8,8 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/cp949.h"
-#include "platform/gdi_internal.h"
+#include "base/cp949_rule.h"
+#include "platform/gdi/gdi_internal.h"
+#include "platform/text/cp949.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 # directly in RESOURCE_DIR is also the numbered resource NNN.
 file(GLOB_RECURSE files RELATIVE ${RESOURCE_DIR} ${RESOURCE_DIR}/*)
 list(SORT files)
-set(out "// Generated from resources/ at build time.\n#include \"platform/resource_table.h\"\n\nnamespace {\n")
+set(out "// Generated from resources/ at build time.\n#include \"platform/win32/resource_table.h\"\n\nnamespace {\n")
 set(entries "")
 set(index 0)
 foreach(relative ${files})

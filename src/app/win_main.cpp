@@ -2,7 +2,6 @@
 
 #include "app/game_app.h"
 #include "app/globals.h"
-#include "app/trace.h"
 
 RunControls g_runControls;
 
@@ -45,7 +44,7 @@ bool StepLimitReached() { return g_runControls.stepLimit > 0 && g_runControls.st
 void RunStep() {
   const int result = g_gameApp.Step();
   ++g_runControls.stepsRun;
-  if (g_runControls.trace) g_runControls.trace->Write(g_runControls.stepsRun, g_gameApp);
+  if (g_runControls.afterStep) g_runControls.afterStep(g_runControls.stepsRun);
   if (result == 0 || StepLimitReached()) DestroyWindow(g_mainWindow);
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/cp949.h"
+#include "platform/services.h"
 
 namespace {
 

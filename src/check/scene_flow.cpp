@@ -4,7 +4,7 @@
 #include <tuple>
 
 #include "check/check_report.h"
-#include "platform/cp949.h"
+#include "platform/services.h"
 #include "script/scene_parser.h"
 
 namespace {

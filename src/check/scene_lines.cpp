@@ -2,12 +2,12 @@
 // parser, with the lines the game would pass over in silence looked at too.
 #include <optional>
 
+#include "base/ascii.h"
 #include "check/check_report.h"
 #include "check/checked_scene.h"
 #include "check/command_checks.h"
-#include "platform/bmp_decoder.h"
-#include "platform/cp949.h"
-#include "platform/game_path.h"
+#include "platform/services.h"
+#include "render/bitmap_surface.h"
 #include "script/scene_file.h"
 #include "script/scene_parser.h"
 
@@ -123,9 +123,12 @@ class SceneReading {
 BitmapShelf::Status BitmapShelf::Look(const std::string& windowsName) {
   auto known = known_.find(windowsName);
   if (known != known_.end()) return known->second;
-  Status status = Missing;
-  if (const std::optional<std::string> path = ResolveGamePath(windowsName)) {
-    status = LoadBmpFile(*path) ? Readable : Unreadable;
+  // The game's own lookup: the executable's resources first, then the file.
+  Status status = Readable;
+  if (HBITMAP bitmap = LoadBitmapHandle(windowsName.c_str())) {
+    DeleteObject(AsGdiObject(bitmap));
+  } else {
+    status = ResolveGamePath(windowsName) ? Unreadable : Missing;
   }
   known_.emplace(windowsName, status);
   return status;

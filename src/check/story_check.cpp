@@ -9,11 +9,12 @@
 #include <set>
 #include <tuple>
 
+#include "base/ascii.h"
 #include "check/check_report.h"
 #include "check/checked_scene.h"
 #include "check/scene_flow.h"
 #include "check/story_graph.h"
-#include "platform/game_path.h"
+#include "platform/services.h"
 #include "script/scene_parser.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/game_path.h"
+#include "platform/services.h"
 
 SceneLineReader::~SceneLineReader() { Close(); }
 

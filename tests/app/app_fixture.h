@@ -17,12 +17,12 @@
 #include "app/key_state.h"
 #include "app/screen.h"
 #include "app/win_main.h"
-#include "platform/driver_profile.h"
-#include "platform/game_path_fixture.h"
-#include "platform/headless_host.h"
+#include "platform/ddraw/driver_profile.h"
 #include "platform/host.h"
-#include "platform/midi_builder.h"
+#include "platform/hosts/headless_host.h"
 #include "render/render_device.h"
+#include "support/game_path_fixture.h"
+#include "support/midi_builder.h"
 
 namespace app_test {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "app/app_fixture.h"
 #include "app/game_app.h"
 #include "app/key_state.h"
-#include "app_fixture.h"
 #include "music/music_player.h"
 #include "render/render_device.h"
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "app/app_fixture.h"
 #include "app/game_app.h"
 #include "app/globals.h"
 #include "app/win_main.h"
-#include "app_fixture.h"
 #include "render/render_device.h"
 
 namespace app_test {

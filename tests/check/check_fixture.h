@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "check/story_check.h"
-#include "platform/bmp_builder.h"
-#include "platform/game_path_fixture.h"
+#include "support/bmp_builder.h"
+#include "support/game_path_fixture.h"
 
 namespace check_test {
 

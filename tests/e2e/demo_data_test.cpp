@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/scratch_files.h"
+#include "support/scratch_files.h"
 
 namespace demo_test {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless_host.h"
-#include "platform/scratch_files.h"
+#include "platform/hosts/headless_host.h"
+#include "support/scratch_files.h"
 
 namespace e2e {
 

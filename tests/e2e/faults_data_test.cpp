@@ -7,7 +7,7 @@
 #include <tuple>
 
 #include "e2e/faults_harness.h"
-#include "render/bitmap_file.h"
+#include "support/bitmap_file.h"
 
 namespace faults_test {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "e2e/faults_harness.h"
-#include "platform/driver_profile.h"
+#include "platform/ddraw/driver_profile.h"
 
 namespace faults_test {
 namespace {

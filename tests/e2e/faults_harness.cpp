@@ -12,12 +12,12 @@
 #include <thread>
 
 #include "app/game_app.h"
-#include "app/trace.h"
 #include "app/win_main.h"
 #include "e2e/demo_playthrough.h"
 #include "e2e/e2e_support.h"
+#include "main/trace.h"
 #include "platform/host.h"
-#include "platform/input_script.h"
+#include "platform/hosts/input_script.h"
 
 namespace faults_test {
 namespace {
@@ -43,7 +43,7 @@ int RunEntryPoint(const fs::path& game, const fs::path& tracePath, int frames, H
   if (!trace.Open(tracePath.string(), &error) || chdir(game.c_str()) != 0) return 99;
   SetCurrentHost(&host);
   g_runControls.stepLimit = frames;
-  g_runControls.trace = &trace;
+  g_runControls.afterStep = [&trace](int step) { trace.Write(step, g_gameApp); };
   const int result = WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
   g_gameApp.ReleaseDevices();
   host.Finish();

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless_host.h"
-#include "platform/scratch_files.h"
+#include "platform/hosts/headless_host.h"
+#include "support/scratch_files.h"
 
 namespace faults_test {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "e2e/faults_harness.h"
-#include "platform/bmp_builder.h"
-#include "platform/midi_builder.h"
+#include "support/bmp_builder.h"
+#include "support/midi_builder.h"
 
 namespace faults_test {
 namespace {

@@ -11,7 +11,7 @@
 #include "e2e/demo_playthrough.h"
 #include "e2e/e2e_support.h"
 #include "e2e/faults_harness.h"
-#include "platform/driver_profile.h"
+#include "platform/ddraw/driver_profile.h"
 
 namespace faults_test {
 namespace {

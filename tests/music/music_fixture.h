@@ -11,9 +11,9 @@
 
 #include "music/music_player.h"
 #include "platform/dmusic.h"
-#include "platform/dmusic_test_host.h"
-#include "platform/game_path_fixture.h"
-#include "platform/midi_builder.h"
+#include "support/dmusic_test_host.h"
+#include "support/game_path_fixture.h"
+#include "support/midi_builder.h"
 
 inline const wchar_t* const kSongFiles[6] = {L"midi\\m_op.mid",     L"midi\\m_menu.mid", L"midi\\m_room.mid",
                                              L"midi\\m_normal.mid", L"midi\\m_ba.mid",   L"midi\\m_ed.mid"};

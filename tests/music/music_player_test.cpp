@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "music/music_fixture.h"
-#include "platform/synth_fluid.h"
+#include "platform/dmusic/fluid_synth.h"
 
 namespace {
 

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/driver_profile.h"
-#include "platform/game_path_fixture.h"
+#include "platform/ddraw/driver_profile.h"
 #include "platform/host.h"
-#include "platform/null_host.h"
-#include "platform/pixel_buffer.h"
-#include "platform/surface_pixels.h"
-#include "render/bitmap_file.h"
+#include "platform/pixels/pixel_buffer.h"
 #include "render/render_device.h"
+#include "support/bitmap_file.h"
+#include "support/game_path_fixture.h"
+#include "support/null_host.h"
+#include "support/surface_pixels.h"
 
 namespace graphics_test {
 

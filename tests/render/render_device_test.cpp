@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/driver_profile.h"
-#include "platform/headless_host.h"
+#include "platform/ddraw/driver_profile.h"
 #include "platform/host.h"
+#include "platform/hosts/headless_host.h"
 #include "render/render_device.h"
 
 namespace {

@@ -5,7 +5,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/cp949.h"
+#include "base/cp949_rule.h"
+#include "platform/text/cp949.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/midi_builder.h"
 #include "render/graphics_fixture.h"
+#include "support/midi_builder.h"
 
 namespace screens_test {
 

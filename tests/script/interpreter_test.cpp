@@ -4,8 +4,8 @@
 
 #include "app/game_app.h"
 #include "music/music_player.h"
-#include "platform/midi_builder.h"
 #include "script/game_fixture.h"
+#include "support/midi_builder.h"
 
 namespace {
 

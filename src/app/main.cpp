@@ -1,3 +1,0 @@
-#include "app/launcher.h"
-
-int main(int argc, char** argv) { return RunLirae(argc, argv, LIRAE_DEMO_DIR); }

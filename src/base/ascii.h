@@ -1,0 +1,15 @@
+// ASCII letter case, as Windows folds names and commands: only A-Z and a-z
+// fold; every other byte (CP949 text among them) is kept as it is.
+#pragma once
+
+#include <string_view>
+
+inline constexpr char ToLowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+inline constexpr bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (ToLowerAscii(a[i]) != ToLowerAscii(b[i])) return false;
+  }
+  return true;
+}

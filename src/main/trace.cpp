@@ -1,0 +1,83 @@
+#include "main/trace.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "app/game_app.h"
+#include "platform/services.h"
+
+namespace {
+
+void AddField(std::string& line, const char* name, const std::string& value) {
+  line += ",\"";
+  line += name;
+  line += "\":";
+  line += value;
+}
+
+void AddField(std::string& line, const char* name, int value) { AddField(line, name, std::to_string(value)); }
+
+void AddGameFields(std::string& line, const GameScreen& game) {
+  AddField(line, "scene", JsonString(game.sceneName));
+  AddField(line, "programCounter", game.programCounter);
+  AddField(line, "commandCount", game.commandCount);
+  AddField(line, "waiting", game.waiting);
+  AddField(line, "initEnded", game.initEnded);
+  AddField(line, "messageState", game.messageWindow.state);
+  AddField(line, "selectionOpen", game.selectionWindow.closed ? 0 : 1);
+  std::string variables = "[";
+  for (size_t i = 0; i < sizeof game.variables / sizeof game.variables[0]; ++i) {
+    if (i > 0) variables += ',';
+    variables += std::to_string(game.variables[i]);
+  }
+  AddField(line, "variables", variables + "]");
+}
+
+}  // namespace
+
+std::string JsonString(const char* textCp949) {
+  const size_t length = strnlen(textCp949, 260);
+  const std::string utf8 = Cp949ToUtf8(std::string_view(textCp949, length));
+  std::string out = "\"";
+  for (const char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+Trace::~Trace() {
+  if (file_) std::fclose(file_);
+}
+
+bool Trace::Open(const std::string& path, std::string* error) {
+  file_ = std::fopen(path.c_str(), "w");
+  if (file_) return true;
+  *error = path + ": " + std::strerror(errno);
+  return false;
+}
+
+std::string Trace::Line(int step, const GameApp& app) {
+  std::string line = "{\"step\":" + std::to_string(step);
+  AddField(line, "state", app.state);
+  if (app.state == 11) AddField(line, "frame", app.opening.frame);
+  if (app.state == 21) AddField(line, "hovered", app.title.hovered);
+  if (app.state == 31) AddGameFields(line, app.game);
+  return line + "}";
+}
+
+// Flushed at once, so the trace survives a run that is cut short.
+void Trace::Write(int step, const GameApp& app) {
+  if (!file_) return;
+  std::fputs((Line(step, app) + "\n").c_str(), file_);
+  std::fflush(file_);
+}

@@ -1,0 +1,302 @@
+#include <algorithm>
+#include <type_traits>
+
+#include "platform/ddraw/ddraw_objects.h"
+#include "platform/ddraw/driver_profile.h"
+#include "platform/gdi/gdi_internal.h"
+
+namespace {
+
+// Rows start on 16-byte boundaries, so callers must honour the pitch.
+constexpr int kRowAlignment = 16;
+
+// Never destroyed: surfaces held by static objects are released after
+// every other static has gone.
+std::vector<DirectDrawSurface*>& LiveSurfaces() {
+  static auto* surfaces = new std::vector<DirectDrawSurface*>;
+  return *surfaces;
+}
+
+int PitchFor(int width, const DDPIXELFORMAT& format) {
+  const int bytes = width * BytesPerPixel(format);
+  return (bytes + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
+}
+
+// The surfaces holding drawing they put off.
+std::vector<DirectDrawSurface*>& Deferring() {
+  static auto* surfaces = new std::vector<DirectDrawSurface*>;
+  return *surfaces;
+}
+
+uint64_t NewSurfaceId() {
+  static uint64_t last = 0;
+  return ++last;
+}
+
+template <class T>
+void Replace(T*& slot, T* value) {
+  if (value) value->AddRef();
+  if (slot) slot->Release();
+  slot = value;
+}
+
+}  // namespace
+
+DirectDrawSurface* AsSurface(IDirectDrawSurface7* surface) { return dynamic_cast<DirectDrawSurface*>(surface); }
+
+void MarkAllSurfacesLost() { DirectDrawSurface::MarkAllLost(); }
+
+void DirectDrawSurface::MarkAllLost() {
+  for (DirectDrawSurface* surface : LiveSurfaces()) surface->MarkLost();
+}
+
+DirectDrawSurface::DirectDrawSurface(DirectDraw* owner, SurfaceKind kind, const DDSCAPS2& caps, int width,
+                                     int height, const DDPIXELFORMAT& format)
+    : owner_(owner),
+      kind_(kind),
+      caps_(caps),
+      width_(width),
+      height_(height),
+      pitch_(PitchFor(width, format)),
+      format_(format),
+      id_(NewSurfaceId()) {
+  owner_->AddRef();
+  if (kind_ != SurfaceKind::Primary) memory_.assign(static_cast<size_t>(pitch_) * height_, 0);
+  LiveSurfaces().push_back(this);
+}
+
+DirectDrawSurface::~DirectDrawSurface() {
+  DropDeferred();
+  auto& live = LiveSurfaces();
+  live.erase(std::find(live.begin(), live.end(), this));
+  if (dc_) DestroySurfaceDC(dc_);
+  Replace<DirectDrawClipper>(clipper_, nullptr);
+  Replace<DirectDrawSurface>(attachedZ_, nullptr);
+  owner_->Release();
+}
+
+PixelBuffer DirectDrawSurface::Pixels() {
+  MakeCurrent();
+  return PixelsAsIs();
+}
+
+void DirectDrawSurface::MakeCurrent() {
+  FlushReadersOf(this);
+  Flush();
+  WritePendingFill();
+}
+
+void DirectDrawSurface::FlushReadersOf(const DirectDrawSurface* surface) {
+  // Flushing changes the list: look again after each.
+  for (bool flushed = true; flushed;) {
+    flushed = false;
+    for (DirectDrawSurface* reader : Deferring()) {
+      const auto readsSurface = [surface](const auto& op) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(op)>, DeferredCopy>) return op.from == surface;
+        return false;
+      };
+      const bool reads = std::any_of(reader->deferred_.begin(), reader->deferred_.end(),
+                                     [&](const auto& op) { return std::visit(readsSurface, op); });
+      if (reader == surface || !reads) continue;
+      reader->Flush();
+      flushed = true;
+      break;
+    }
+  }
+}
+
+void DirectDrawSurface::Record(TextDrawing text) { PutOff(std::move(text)); }
+
+void DirectDrawSurface::PutOff(DeferredOp op) {
+  if (deferred_.empty()) Deferring().push_back(this);
+  deferred_.push_back(std::move(op));
+}
+
+void DirectDrawSurface::Flush() {
+  deferring_ = false;
+  if (DeviceContext* context = FindDeviceContext(dc_)) context->recorder = nullptr;
+  if (deferred_.empty()) return;
+  auto& deferring = Deferring();
+  deferring.erase(std::find(deferring.begin(), deferring.end(), this));
+  auto ops = std::move(deferred_);
+  deferred_.clear();
+  for (auto& op : ops) {
+    if (auto* copy = std::get_if<DeferredCopy>(&op)) {
+      CopyFrom(*copy->from, copy->area, copy->x, copy->y, copy->keyed);
+      copy->from->Release();
+    } else {
+      DrawTextDrawing(PixelsAsIs(), std::get<TextDrawing>(op));
+    }
+  }
+}
+
+// The memory already shows what was put off, or no longer matters.
+void DirectDrawSurface::DropDeferred() {
+  if (DeviceContext* context = FindDeviceContext(dc_)) context->recorder = nullptr;
+  if (deferred_.empty()) return;
+  auto& deferring = Deferring();
+  deferring.erase(std::find(deferring.begin(), deferring.end(), this));
+  for (auto& op : deferred_) {
+    if (auto* copy = std::get_if<DeferredCopy>(&op)) copy->from->Release();
+  }
+  deferred_.clear();
+}
+
+void DirectDrawSurface::WritePendingFill() {
+  if (!pendingFill_) return;
+  const uint32_t value = *pendingFill_;
+  pendingFill_.reset();
+  const int bytes = BytesPerPixel(format_);
+  for (int y = 0; y < height_; ++y) {
+    uint8_t* row = memory_.data() + static_cast<size_t>(y) * pitch_;
+    for (int x = 0; x < width_; ++x) StorePixelValue(row + x * bytes, bytes, value);
+  }
+}
+
+PixelBuffer DirectDrawSurface::PixelsAsIs() {
+  PixelBuffer buffer;
+  buffer.pixels = memory_.empty() ? nullptr : memory_.data();
+  buffer.width = width_;
+  buffer.height = height_;
+  buffer.pitch = pitch_;
+  buffer.format = format_;
+  return buffer;
+}
+
+const ArgbImage& DirectDrawSurface::Texels() {
+  if (texelsVersion_ == version_) return texels_;
+  texelsVersion_ = version_;
+  MakeCurrent();
+  texels_.width = width_;
+  texels_.height = height_;
+  texels_.texels.resize(static_cast<size_t>(width_) * height_);
+  const PixelCodec codec(format_);
+  const int bytes = BytesPerPixel(format_);
+  for (int y = 0; y < height_; ++y) {
+    const uint8_t* row = memory_.data() + static_cast<size_t>(y) * pitch_;
+    uint32_t* out = texels_.texels.data() + static_cast<size_t>(y) * width_;
+    for (int x = 0; x < width_; ++x) out[x] = codec.ToArgb(LoadPixelValue(row + x * bytes, bytes));
+  }
+  const auto& t = texels_.texels;
+  texels_.uniform = std::all_of(t.begin(), t.end(), [&](uint32_t v) { return v == t.front(); });
+  texels_.opaque = std::all_of(t.begin(), t.end(), [](uint32_t v) { return v >> 24 == 0xFF; });
+  return texels_;
+}
+
+HRESULT DirectDrawSurface::GetSurfaceDesc(DDSURFACEDESC2* desc) {
+  if (!desc) return DDERR_INVALIDPARAMS;
+  *desc = DDSURFACEDESC2{};
+  desc->dwSize = sizeof(DDSURFACEDESC2);
+  desc->dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT;
+  desc->dwWidth = static_cast<DWORD>(width_);
+  desc->dwHeight = static_cast<DWORD>(height_);
+  desc->lPitch = pitch_;
+  desc->ddpfPixelFormat = format_;
+  desc->ddsCaps = caps_;
+  desc->ddckCKSrcBlt = colourKey_;
+  return DD_OK;
+}
+
+HRESULT DirectDrawSurface::GetPixelFormat(DDPIXELFORMAT* format) {
+  if (!format) return DDERR_INVALIDPARAMS;
+  *format = format_;
+  return DD_OK;
+}
+
+HRESULT DirectDrawSurface::SetColorKey(DWORD flags, DDCOLORKEY* key) {
+  if (flags != DDCKEY_SRCBLT) return DDERR_INVALIDPARAMS;
+  FlushReadersOf(this);
+  hasColourKey_ = key != nullptr;
+  colourKey_ = key ? *key : DDCOLORKEY{};
+  return DD_OK;
+}
+
+HRESULT DirectDrawSurface::IsLost() { return lost_ ? DDERR_SURFACELOST : DD_OK; }
+
+HRESULT DirectDrawSurface::Restore() {
+  if (!lost_) return DD_OK;
+  FlushReadersOf(this);
+  DropDeferred();
+  deferring_ = false;
+  pendingFill_.reset();
+  std::fill(memory_.begin(), memory_.end(), uint8_t{0});
+  lost_ = false;
+  ContentChanged();
+  return DD_OK;
+}
+
+HRESULT DirectDrawSurface::GetDC(HDC* dc) {
+  if (!dc) return DDERR_INVALIDPARAMS;
+  *dc = nullptr;
+  if (lost_) return DDERR_SURFACELOST;
+  if (memory_.empty() || dc_ || locked_ || kind_ == SurfaceKind::ZBuffer) return DDERR_CANTCREATEDC;
+  // Text waits with the rest while drawing is put off.
+  const bool putOff = PutsOff();
+  dc_ = CreateSurfaceDC(putOff ? PixelsAsIs() : Pixels());
+  if (!dc_) return DDERR_CANTCREATEDC;
+  if (putOff) FindDeviceContext(dc_)->recorder = this;
+  *dc = dc_;
+  return DD_OK;
+}
+
+HRESULT DirectDrawSurface::ReleaseDC(HDC dc) {
+  if (!dc || dc != dc_) return DDERR_INVALIDPARAMS;
+  if (const DeviceContext* context = FindDeviceContext(dc_)) {
+    ContentDrawn(context->drawing);
+  } else {
+    ContentChanged();
+  }
+  DestroySurfaceDC(dc_);
+  dc_ = nullptr;
+  return DD_OK;
+}
+
+bool DirectDrawSurface::RectInside(const RECT& rect) const {
+  return rect.left >= 0 && rect.top >= 0 && rect.left < rect.right && rect.top < rect.bottom &&
+         rect.right <= width_ && rect.bottom <= height_;
+}
+
+HRESULT DirectDrawSurface::Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD, HANDLE) {
+  if (!desc) return DDERR_INVALIDPARAMS;
+  if (lost_) return DDERR_SURFACELOST;
+  const RECT area = rect ? *rect : WholeRect();
+  if (memory_.empty() || locked_ || dc_ || !RectInside(area)) return DDERR_INVALIDPARAMS;
+  MakeCurrent();
+  GetSurfaceDesc(desc);
+  desc->lpSurface = memory_.data() + static_cast<size_t>(area.top) * pitch_ + area.left * BytesPerPixel(format_);
+  locked_ = true;
+  return DD_OK;
+}
+
+HRESULT DirectDrawSurface::Unlock(RECT*) {
+  if (!locked_) return DDERR_NOTLOCKED;
+  locked_ = false;
+  ContentChanged();
+  return DD_OK;
+}
+
+HRESULT DirectDrawSurface::SetClipper(IDirectDrawClipper* clipper) {
+  if (DriverCallFails("IDirectDrawSurface7::SetClipper")) return E_FAIL;
+  DirectDrawClipper* ours = clipper ? dynamic_cast<DirectDrawClipper*>(clipper) : nullptr;
+  if (clipper && !ours) return DDERR_INVALIDPARAMS;
+  Replace(clipper_, ours);
+  return DD_OK;
+}
+
+HRESULT DirectDrawSurface::AddAttachedSurface(IDirectDrawSurface7* surface) {
+  if (DriverCallFails("IDirectDrawSurface7::AddAttachedSurface")) return E_FAIL;
+  DirectDrawSurface* z = surface ? AsSurface(surface) : nullptr;
+  if (!z || z->kind_ != SurfaceKind::ZBuffer || kind_ == SurfaceKind::ZBuffer || attachedZ_) {
+    return DDERR_INVALIDPARAMS;
+  }
+  if (z->width_ < width_ || z->height_ < height_) return DDERR_INVALIDPARAMS;
+  Replace(attachedZ_, z);
+  return DD_OK;
+}
+
+HRESULT DirectDrawSurface::GetDDInterface(void** ddraw) {
+  if (!ddraw) return DDERR_INVALIDPARAMS;
+  owner_->AddRef();
+  *ddraw = static_cast<IDirectDraw7*>(owner_);
+  return DD_OK;
+}

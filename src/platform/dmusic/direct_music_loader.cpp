@@ -1,0 +1,151 @@
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/dmusic/direct_music_segment.h"
+#include "platform/dmusic/dmusic_classes.h"
+#include "platform/services.h"
+#include "platform/text/cp949.h"
+
+namespace {
+
+// Far above any song; keeps a bogus file from taking all memory.
+constexpr std::streamsize kMaxMidiFileBytes = 16 << 20;
+
+std::string Narrow(const WCHAR* wide, UINT codePage) {
+  const int needed = WideCharToMultiByte(codePage, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+  if (needed <= 0) return {};
+  std::string text(static_cast<size_t>(needed), '\0');
+  WideCharToMultiByte(codePage, 0, wide, -1, text.data(), needed, nullptr, nullptr);
+  text.pop_back();
+  return text;
+}
+
+std::optional<std::string> CurrentDirectory() {
+  char buffer[PATH_MAX];
+  if (getcwd(buffer, sizeof buffer) == nullptr) return std::nullopt;
+  return std::string(buffer);
+}
+
+std::optional<std::string> RealPath(const std::string& path) {
+  char* real = realpath(path.c_str(), nullptr);
+  if (real == nullptr) return std::nullopt;
+  std::string result(real);
+  std::free(real);
+  return result;
+}
+
+// The current directory as the game reads it: CP949 bytes widened.
+std::wstring CurrentDirectoryWide(const std::string& directory) {
+  const int needed = MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, directory.c_str(), -1, nullptr, 0);
+  if (needed <= 0) return {};
+  std::wstring wide(static_cast<size_t>(needed), L'\0');
+  MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, directory.c_str(), -1, wide.data(), needed);
+  wide.pop_back();
+  return wide;
+}
+
+// A search directory as a Windows name relative to the game directory (the
+// current directory), "" for the game directory itself; nothing outside.
+std::optional<std::string> RelativeToGameDirectory(const WCHAR* path) {
+  std::optional<std::string> current = CurrentDirectory();
+  if (!current) return std::nullopt;
+  // The name the game made from the current directory may not survive a
+  // trip through CP949 (UTF-8 names here); recognise it as it is.
+  if (CurrentDirectoryWide(*current) == path) return std::string();
+  std::optional<std::string> base = RealPath(*current);
+  std::optional<std::string> target = RealPath(Narrow(path, CP_UTF8));
+  if (!base || !target) return std::nullopt;
+  if (*target == *base) return std::string();
+  const std::string prefix = *base == "/" ? "/" : *base + "/";
+  if (target->compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+  return target->substr(prefix.size());
+}
+
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
+  if (!file) return std::nullopt;
+  const std::streamsize size = file.tellg();
+  if (size < 0 || size > kMaxMidiFileBytes) return std::nullopt;
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  file.seekg(0);
+  if (!file.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
+  return bytes;
+}
+
+void ReportLoadFailure(const std::string& windowsName, const std::string& reason) {
+  std::fprintf(stderr, "lirae: %s: %s\n", Cp949ToUtf8(windowsName).c_str(), reason.c_str());
+}
+
+class MidiLoader final : public RefCounted<IDirectMusicLoader> {
+ public:
+  HRESULT SetSearchDirectory(REFGUID objectClass, const WCHAR* path, BOOL clear) override;
+  HRESULT GetObject(DMUS_OBJECTDESC* desc, REFIID iid, void** out) override;
+
+ private:
+  HRESULT LoadSegment(const std::string& windowsName, void** out);
+
+  std::string searchDirectory_;  // relative to the game directory
+};
+
+HRESULT MidiLoader::SetSearchDirectory(REFGUID objectClass, const WCHAR* path, BOOL) {
+  if (path == nullptr) return E_POINTER;
+  if (!(objectClass == GUID_DirectMusicAllTypes) && !(objectClass == CLSID_DirectMusicSegment)) {
+    return DMUS_E_TYPE_UNSUPPORTED;
+  }
+  std::optional<std::string> relative = RelativeToGameDirectory(path);
+  if (!relative) return DMUS_E_LOADER_BADPATH;
+  searchDirectory_ = *relative;
+  return S_OK;
+}
+
+HRESULT MidiLoader::GetObject(DMUS_OBJECTDESC* desc, REFIID iid, void** out) {
+  if (out == nullptr || desc == nullptr) return E_POINTER;
+  *out = nullptr;
+  if (desc->dwSize < sizeof(DMUS_OBJECTDESC)) return E_INVALIDARG;
+  const DWORD needed = DMUS_OBJ_CLASS | DMUS_OBJ_FILENAME;
+  if ((desc->dwValidData & needed) != needed) return E_INVALIDARG;
+  if (!(desc->guidClass == CLSID_DirectMusicSegment)) return DMUS_E_TYPE_UNSUPPORTED;
+  if (!(iid == IID_IDirectMusicSegment2)) return E_NOINTERFACE;
+  if (wmemchr(desc->wszFileName, L'\0', DMUS_MAX_FILENAME) == nullptr) return E_INVALIDARG;
+  const std::string fileName = Narrow(desc->wszFileName, CP_ACP);
+  const std::string windowsName = searchDirectory_.empty() ? fileName : searchDirectory_ + "\\" + fileName;
+  return LoadSegment(windowsName, out);
+}
+
+HRESULT MidiLoader::LoadSegment(const std::string& windowsName, void** out) {
+  std::optional<std::string> path = ResolveGamePath(windowsName);
+  if (!path) {
+    ReportLoadFailure(windowsName, "no such file in the game directory");
+    return DMUS_E_LOADER_FAILEDOPEN;
+  }
+  std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(*path);
+  if (!bytes) {
+    ReportLoadFailure(windowsName, "cannot be read (or is larger than 16 MB)");
+    return DMUS_E_LOADER_FAILEDOPEN;
+  }
+  std::string reason;
+  IDirectMusicSegment2* segment = nullptr;
+  const HRESULT result = CreateMidiSegment(*bytes, &segment, &reason);
+  if (FAILED(result)) {
+    ReportLoadFailure(windowsName, reason);
+    return result;
+  }
+  *out = segment;
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT CreateDirectMusicLoader(REFIID iid, void** out) {
+  if (!(iid == IID_IDirectMusicLoader)) return E_NOINTERFACE;
+  *out = static_cast<IDirectMusicLoader*>(new MidiLoader);
+  return S_OK;
+}

@@ -1,0 +1,164 @@
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+#include "platform/dmusic/direct_music_segment.h"
+#include "platform/dmusic/dmusic_classes.h"
+#include "platform/dmusic/fluid_synth.h"
+#include "platform/dmusic/midi_sequencer.h"
+#include "platform/host.h"
+
+namespace {
+
+// Stands in for the synthesizer when there is no SoundFont.
+class SilentSink final : public MidiSink {
+ public:
+  void Send(const MidiEvent&) override {}
+  void AllSoundsOff() override {}
+  void Reset() override {}
+  void Render(float* stereo, int frames) override { std::fill(stereo, stereo + 2 * frames, 0.0f); }
+};
+
+SilentSink g_silentSink;
+
+// The performance with its one default port: the host's audio device,
+// which pulls samples from it on its own thread. Without a device the
+// song's clock follows the wall clock, so the game still hears "playing"
+// for as long as the music would last.
+class MidiPerformance final : public RefCounted<IDirectMusicPerformance2>, public AudioSource {
+ public:
+  ~MidiPerformance() override { CloseDown(); }
+
+  HRESULT Init(IDirectMusic** directMusic, IDirectSound* directSound, HWND window) override;
+  HRESULT AddPort(IDirectMusicPort* port) override;
+  HRESULT PlaySegment(IDirectMusicSegment* segment, DWORD flags, REFERENCE_TIME startTime,
+                      IDirectMusicSegmentState** segmentState) override;
+  HRESULT IsPlaying(IDirectMusicSegment* segment, IDirectMusicSegmentState* segmentState) override;
+  HRESULT Stop(IDirectMusicSegment* segment, IDirectMusicSegmentState* segmentState, MUSIC_TIME time,
+               DWORD flags) override;
+  HRESULT CloseDown() override;
+
+  void RenderAudio(float* interleavedStereo, int frames) override;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  void FollowWallClock();
+  bool IsCurrent(IDirectMusicSegment* segment, IDirectMusicSegmentState* segmentState) const;
+  void StopLocked();
+
+  std::mutex mutex_;  // the audio thread renders while the game calls in
+  MidiSequencer sequencer_;
+  MidiSink* sink_ = &g_silentSink;
+  MidiSegmentState* current_ = nullptr;
+  Host* audioHost_ = nullptr;  // the host whose device pulls samples
+  bool initialised_ = false;
+  bool portAdded_ = false;
+  Clock::time_point clockStart_;
+  uint64_t framesFollowed_ = 0;
+};
+
+HRESULT MidiPerformance::Init(IDirectMusic** directMusic, IDirectSound* directSound, HWND) {
+  if (initialised_) return DMUS_E_ALREADY_INITED;
+  if (directMusic != nullptr || directSound != nullptr) return E_INVALIDARG;
+  initialised_ = true;
+  return S_OK;
+}
+
+HRESULT MidiPerformance::AddPort(IDirectMusicPort* port) {
+  if (!initialised_) return DMUS_E_NOT_INIT;
+  if (port != nullptr) return E_INVALIDARG;
+  if (portAdded_) return S_OK;
+  if (MidiSink* synth = SharedSynthesizer()) sink_ = synth;
+  portAdded_ = true;
+  clockStart_ = Clock::now();
+  std::string error;
+  Host& host = CurrentHost();
+  if (host.OpenAudio(this, &error)) {
+    audioHost_ = &host;
+  } else {
+    std::fprintf(stderr, "lirae: music is silent: the audio device cannot be opened (%s)\n", error.c_str());
+  }
+  return S_OK;
+}
+
+void MidiPerformance::FollowWallClock() {
+  if (audioHost_ != nullptr || !portAdded_) return;
+  const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - clockStart_).count();
+  const uint64_t frames = static_cast<uint64_t>(elapsed) * kAudioSampleRate / 1000000000;
+  sequencer_.Skip(frames - framesFollowed_);
+  framesFollowed_ = frames;
+}
+
+HRESULT MidiPerformance::PlaySegment(IDirectMusicSegment* segment, DWORD, REFERENCE_TIME,
+                                     IDirectMusicSegmentState** segmentState) {
+  if (!portAdded_) return DMUS_E_NOT_INIT;
+  if (segment == nullptr) return E_POINTER;
+  auto* midi = dynamic_cast<MidiSegment*>(segment);
+  if (midi == nullptr) return E_INVALIDARG;
+  std::lock_guard lock(mutex_);
+  FollowWallClock();
+  if (current_) current_->Release();
+  current_ = new MidiSegmentState(midi);
+  sequencer_.Start(*sink_, midi->Song(), midi->Repeats());
+  if (segmentState) {
+    current_->AddRef();
+    *segmentState = current_;
+  }
+  return S_OK;
+}
+
+bool MidiPerformance::IsCurrent(IDirectMusicSegment* segment, IDirectMusicSegmentState* segmentState) const {
+  if (current_ == nullptr) return false;
+  if (segmentState != nullptr && segmentState != current_) return false;
+  return segment == nullptr || segment == current_->Segment();
+}
+
+HRESULT MidiPerformance::IsPlaying(IDirectMusicSegment* segment, IDirectMusicSegmentState* segmentState) {
+  if (segment == nullptr && segmentState == nullptr) return E_POINTER;
+  std::lock_guard lock(mutex_);
+  FollowWallClock();
+  return sequencer_.IsPlaying() && IsCurrent(segment, segmentState) ? S_OK : S_FALSE;
+}
+
+HRESULT MidiPerformance::Stop(IDirectMusicSegment* segment, IDirectMusicSegmentState* segmentState, MUSIC_TIME, DWORD) {
+  std::lock_guard lock(mutex_);
+  const bool everything = segment == nullptr && segmentState == nullptr;
+  if (everything || IsCurrent(segment, segmentState)) StopLocked();
+  return S_OK;
+}
+
+void MidiPerformance::StopLocked() {
+  sequencer_.Stop(*sink_);
+  if (current_) current_->Release();
+  current_ = nullptr;
+}
+
+// The device is closed without holding the lock: closing waits for the
+// audio thread, which may be waiting for the lock.
+HRESULT MidiPerformance::CloseDown() {
+  {
+    std::lock_guard lock(mutex_);
+    StopLocked();
+  }
+  if (audioHost_ != nullptr) audioHost_->CloseAudio();
+  audioHost_ = nullptr;
+  portAdded_ = false;
+  initialised_ = false;
+  return S_OK;
+}
+
+void MidiPerformance::RenderAudio(float* interleavedStereo, int frames) {
+  std::lock_guard lock(mutex_);
+  sequencer_.Render(*sink_, interleavedStereo, frames);
+}
+
+}  // namespace
+
+HRESULT CreateDirectMusicPerformance(REFIID iid, void** out) {
+  if (!(iid == IID_IDirectMusicPerformance2)) return E_NOINTERFACE;
+  *out = static_cast<IDirectMusicPerformance2*>(new MidiPerformance);
+  return S_OK;
+}

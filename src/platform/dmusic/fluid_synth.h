@@ -1,0 +1,41 @@
+// The General MIDI synthesizer under the music: FluidSynth with a SoundFont,
+// rendering into buffers that the host's audio device pulls (no FluidSynth
+// audio driver).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dmusic/midi_sequencer.h"
+
+struct _fluid_hashtable_t;
+struct _fluid_synth_t;
+
+class FluidSynthesizer final : public MidiSink {
+ public:
+  // Null, with the reason in error, when the SoundFont cannot be loaded.
+  static std::unique_ptr<FluidSynthesizer> Create(const std::string& soundFontPath, int sampleRate, std::string* error);
+  ~FluidSynthesizer() override;
+
+  void Send(const MidiEvent& event) override;
+  void AllSoundsOff() override;
+  void Reset() override;
+  void Render(float* stereo, int frames) override;
+
+ private:
+  FluidSynthesizer(_fluid_hashtable_t* settings, _fluid_synth_t* synth) : settings_(settings), synth_(synth) {}
+
+  _fluid_hashtable_t* settings_;
+  _fluid_synth_t* synth_;
+  bool muted_ = false;
+};
+
+// Where the SoundFont is looked for: the file that LIRAE_SOUNDFONT names
+// when it is set, else the usual General MIDI paths in order.
+std::vector<std::string> SoundFontCandidates();
+
+// The process's one synthesizer, made on first use from the first
+// candidate that exists. Null when there is none (music is silent; one
+// line on stderr says why).
+MidiSink* SharedSynthesizer();

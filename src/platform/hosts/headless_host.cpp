@@ -1,0 +1,187 @@
+#include "platform/hosts/headless_host.h"
+
+#include <cstdio>
+
+#include "platform/formats/png_writer.h"
+#include "platform/text/cp949.h"
+
+namespace {
+
+constexpr UINT kButtonsMask = 0x0000000F;
+constexpr UINT kDefaultButtonMask = 0x00000F00;
+
+const char* AnswerName(int answer) {
+  if (answer == IDYES) return "Yes";
+  if (answer == IDNO) return "No";
+  return "OK";
+}
+
+// The log keeps one line per box.
+std::string OneLine(std::string text) {
+  for (char& c : text) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  return text;
+}
+
+}  // namespace
+
+HeadlessHost::HeadlessHost(HeadlessOptions options)
+    : options_(std::move(options)), screenshotTaken_(options_.screenshots.size(), false) {}
+
+bool HeadlessHost::Start(std::string* error) {
+  if (options_.audioOutPath.empty()) return true;
+  return wav_.Open(options_.audioOutPath, kAudioSampleRate, error);
+}
+
+bool HeadlessHost::Finish() {
+  bool complete = !screenshotFailed_;
+  if (wav_.IsOpen() && !wav_.Close()) {
+    std::fprintf(stderr, "headless: %s: write failed\n", options_.audioOutPath.c_str());
+    complete = false;
+  }
+  for (size_t i = 0; i < options_.screenshots.size(); ++i) {
+    if (screenshotTaken_[i]) continue;
+    std::fprintf(stderr, "headless: no frame was presented at step %d for %s\n", options_.screenshots[i].step,
+                 options_.screenshots[i].path.c_str());
+    complete = false;
+  }
+  return complete;
+}
+
+void HeadlessHost::PresentFrame(const FrameView& frame, const RECT& destination) {
+  lastWidth_ = frame.width;
+  lastHeight_ = frame.height;
+  PackFrame(frame, &lastFrame_);
+  lastDestination_ = destination;
+  ++presentCount_;
+  CaptureScreenshots();
+}
+
+// A later present in the same step replaces the file: the step's last
+// frame is the one that stays on screen.
+void HeadlessHost::CaptureScreenshots() {
+  for (size_t i = 0; i < options_.screenshots.size(); ++i) {
+    const Screenshot& shot = options_.screenshots[i];
+    if (shot.step != stepCount_) continue;
+    std::string error;
+    if (WritePng(shot.path, lastFrame_.data(), lastWidth_, lastHeight_, &error)) {
+      screenshotTaken_[i] = true;
+      continue;
+    }
+    std::fprintf(stderr, "headless: %s\n", error.c_str());
+    screenshotFailed_ = true;
+  }
+}
+
+int HeadlessHost::Answer(UINT type) const {
+  if ((type & kButtonsMask) != MB_YESNO) return IDOK;
+  if (options_.yesNoAnswer != 0) return options_.yesNoAnswer;
+  return (type & kDefaultButtonMask) == MB_DEFBUTTON2 ? IDNO : IDYES;
+}
+
+int HeadlessHost::ShowMessageBox(HWND, const char* text, const char* caption, UINT type) {
+  const int answer = Answer(type);
+  const std::string line = OneLine(Cp949ToUtf8(caption ? caption : "") + ": " + Cp949ToUtf8(text ? text : "")) +
+                           " -> " + AnswerName(answer);
+  std::fprintf(stderr, "messagebox: %s\n", line.c_str());
+  MessageBoxLog().push_back(line);
+  return answer;
+}
+
+SHORT HeadlessHost::AsyncKeyState(int virtualKey) {
+  if (virtualKey < 0 || virtualKey >= 256 || !keysDown_[virtualKey]) return 0;
+  return static_cast<SHORT>(0x8000);
+}
+
+void HeadlessHost::SetKeyDown(int virtualKey, bool down) {
+  if (virtualKey >= 0 && virtualKey < 256) keysDown_[virtualKey] = down;
+}
+
+bool HeadlessHost::OpenAudio(AudioSource* source, std::string*) {
+  audio_ = source;
+  return true;
+}
+
+void HeadlessHost::CloseAudio() { audio_ = nullptr; }
+
+// Silence while nothing plays keeps the file in step with the steps.
+void HeadlessHost::PullAudio() {
+  float samples[kAudioFramesPerStep * 2] = {};
+  if (audio_) audio_->RenderAudio(samples, kAudioFramesPerStep);
+  wav_.Append(samples, kAudioFramesPerStep);
+}
+
+void HeadlessHost::Post(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (window_) PostMessageA(window_, message, wParam, lParam);
+}
+
+void HeadlessHost::Apply(const InputEvent& event) {
+  switch (event.kind) {
+    case InputEventKind::Move:
+      Post(WM_MOUSEMOVE, 0, MAKELPARAM(event.x, event.y));
+      return;
+    case InputEventKind::Down:
+    case InputEventKind::Up:
+      SetKeyDown(event.virtualKey, event.kind == InputEventKind::Down);
+      return;
+    case InputEventKind::Close:
+      Post(WM_CLOSE, 0, 0);
+      return;
+    case InputEventKind::Minimize:
+      Post(WM_SIZE, SIZE_MINIMIZED, 0);
+      return;
+    case InputEventKind::Restore: {
+      RECT client{0, 0, 0, 0};
+      GetClientRect(window_, &client);
+      Post(WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+      return;
+    }
+    case InputEventKind::Deactivate:
+    case InputEventKind::Activate:
+      Post(WM_ACTIVATEAPP, event.kind == InputEventKind::Activate ? 1 : 0, 0);
+      return;
+  }
+}
+
+void HeadlessHost::ApplyEventsUpTo(int step) {
+  while (nextEvent_ < options_.events.size() && options_.events[nextEvent_].step <= step) {
+    Apply(options_.events[nextEvent_++]);
+  }
+}
+
+// No step can run: hand over the next scripted events at once, without
+// counting a step. With nothing left, no step could ever run again, so the
+// run ends as if the window were destroyed.
+void HeadlessHost::PumpEvents(bool wait) {
+  if (!wait) return;
+  if (nextEvent_ < options_.events.size()) {
+    ApplyEventsUpTo(options_.events[nextEvent_].step);
+    return;
+  }
+  std::fprintf(stderr, "headless: input ended while the game cannot step; ending the run\n");
+  if (window_) {
+    DestroyWindow(window_);
+    return;
+  }
+  PostQuitMessage(0);
+}
+
+void HeadlessHost::AwaitStep() {
+  if (!nextStepInputApplied_) {
+    nextStepInputApplied_ = true;
+    ApplyEventsUpTo(stepCount_ + 1);
+    if (!MessageQueueEmpty()) return;
+  }
+  nextStepInputApplied_ = false;
+  ++stepCount_;
+  PullAudio();
+}
+
+void HeadlessHost::WindowCreated(HWND window, const char*, int, int) { window_ = window; }
+
+void HeadlessHost::WindowShown(HWND) {}
+
+void HeadlessHost::WindowDestroyed(HWND window) {
+  if (window == window_) window_ = nullptr;
+}

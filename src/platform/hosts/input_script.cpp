@@ -1,0 +1,156 @@
+#include "platform/hosts/input_script.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+#include "platform/win32.h"
+
+namespace {
+
+constexpr int kMaxStep = 1000000000;
+constexpr int kClientWidth = 640;
+constexpr int kClientHeight = 480;
+
+std::vector<std::string_view> SplitWords(std::string_view line) {
+  std::vector<std::string_view> words;
+  size_t pos = 0;
+  while (pos < line.size()) {
+    while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
+    const size_t start = pos;
+    while (pos < line.size() && line[pos] != ' ' && line[pos] != '\t') ++pos;
+    if (pos > start) words.push_back(line.substr(start, pos - start));
+  }
+  return words;
+}
+
+bool ParseInt(std::string_view word, int low, int high, int* value) {
+  int parsed = 0;
+  const auto [end, status] = std::from_chars(word.data(), word.data() + word.size(), parsed);
+  if (status != std::errc() || end != word.data() + word.size()) return false;
+  if (parsed < low || parsed > high) return false;
+  *value = parsed;
+  return true;
+}
+
+// left, right, return, space, escape, a letter or a digit.
+int KeyCode(std::string_view word) {
+  if (word == "left") return VK_LBUTTON;
+  if (word == "right") return VK_RBUTTON;
+  if (word == "return") return VK_RETURN;
+  if (word == "space") return VK_SPACE;
+  if (word == "escape") return VK_ESCAPE;
+  if (word.size() != 1) return 0;
+  const char c = word[0];
+  if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
+  if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return c;
+  return 0;
+}
+
+struct EventWord {
+  const char* name;
+  InputEventKind kind;
+};
+
+constexpr EventWord kPlainEvents[] = {
+    {"close", InputEventKind::Close},           {"minimize", InputEventKind::Minimize},
+    {"restore", InputEventKind::Restore},       {"deactivate", InputEventKind::Deactivate},
+    {"activate", InputEventKind::Activate},
+};
+
+InputEvent MakeEvent(int step, InputEventKind kind) {
+  InputEvent event;
+  event.step = step;
+  event.kind = kind;
+  return event;
+}
+
+// Appends the events of one line, or returns the reason it is malformed.
+std::string ParseLine(const std::vector<std::string_view>& words, std::vector<InputEvent>* events) {
+  int step = 0;
+  if (!ParseInt(words[0], 1, kMaxStep, &step)) return "step must be a number from 1 to 1000000000";
+  if (words.size() < 2) return "event missing";
+  const std::string_view name = words[1];
+  const size_t argCount = words.size() - 2;
+
+  for (const EventWord& plain : kPlainEvents) {
+    if (name != plain.name) continue;
+    if (argCount != 0) return std::string(plain.name) + " takes no arguments";
+    events->push_back(MakeEvent(step, plain.kind));
+    return "";
+  }
+  if (name == "move" || name == "click") {
+    InputEvent move = MakeEvent(step, InputEventKind::Move);
+    if (argCount != 2) return std::string(name) + " needs X Y";
+    if (!ParseInt(words[2], 0, kClientWidth - 1, &move.x) || !ParseInt(words[3], 0, kClientHeight - 1, &move.y)) {
+      return "position must lie in the 640x480 client area";
+    }
+    events->push_back(move);
+    if (name == "move") return "";
+    InputEvent down = MakeEvent(step, InputEventKind::Down);
+    down.virtualKey = VK_LBUTTON;
+    InputEvent up = down;
+    up.kind = InputEventKind::Up;
+    up.step = step + 1;
+    events->push_back(down);
+    events->push_back(up);
+    return "";
+  }
+  if (name == "down" || name == "up" || name == "key") {
+    if (argCount != 1) return std::string(name) + " needs one KEY";
+    const int key = KeyCode(words[2]);
+    if (key == 0) return "unknown key '" + std::string(words[2]) + "'";
+    InputEvent down = MakeEvent(step, name == "up" ? InputEventKind::Up : InputEventKind::Down);
+    down.virtualKey = key;
+    events->push_back(down);
+    if (name != "key") return "";
+    InputEvent up = down;
+    up.kind = InputEventKind::Up;
+    up.step = step + 1;
+    events->push_back(up);
+    return "";
+  }
+  return "unknown event '" + std::string(name) + "'";
+}
+
+}  // namespace
+
+bool ParseInputScript(std::string_view text, std::vector<InputEvent>* events, std::string* error) {
+  std::vector<InputEvent> parsed;
+  int lineNumber = 0;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    ++lineNumber;
+    line = line.substr(0, line.find('#'));
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::vector<std::string_view> words = SplitWords(line);
+    if (words.empty()) continue;
+    const std::string reason = ParseLine(words, &parsed);
+    if (!reason.empty()) {
+      *error = "line " + std::to_string(lineNumber) + ": " + reason;
+      return false;
+    }
+  }
+  std::stable_sort(parsed.begin(), parsed.end(),
+                   [](const InputEvent& a, const InputEvent& b) { return a.step < b.step; });
+  *events = std::move(parsed);
+  return true;
+}
+
+bool LoadInputScript(const std::string& path, std::vector<InputEvent>* events, std::string* error) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    *error = path + ": cannot be read";
+    return false;
+  }
+  std::ostringstream text;
+  text << file.rdbuf();
+  if (ParseInputScript(text.str(), events, error)) return true;
+  *error = path + ": " + *error;
+  return false;
+}

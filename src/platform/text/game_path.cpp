@@ -1,0 +1,94 @@
+#include "platform/services.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "base/ascii.h"
+#include "platform/text/cp949.h"
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool Exists(const std::string& path) {
+  struct stat info{};
+  return stat(path.c_str(), &info) == 0;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat info{};
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Splits a Windows name into its folder and file components. Refuses
+// anything that could reach outside the game directory.
+std::optional<std::vector<std::string_view>> SplitRelativeName(std::string_view name) {
+  if (name.empty() || IsSeparator(name.front())) return std::nullopt;
+  if (name.find('\0') != std::string_view::npos) return std::nullopt;
+  if (name.size() >= 2 && name[1] == ':') return std::nullopt;
+  std::vector<std::string_view> components;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = start;
+    while (end < name.size() && !IsSeparator(name[end])) ++end;
+    std::string_view component = name.substr(start, end - start);
+    if (component == "..") return std::nullopt;
+    if (!component.empty() && component != ".") components.push_back(component);
+    start = end + 1;
+  }
+  if (components.empty()) return std::nullopt;
+  return components;
+}
+
+// The entry of directory whose name equals component up to ASCII case;
+// the first in byte order when several do, so the choice is repeatable.
+std::optional<std::string> FindEntryIgnoringCase(const std::string& directory, std::string_view component) {
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr) return std::nullopt;
+  std::optional<std::string> best;
+  while (const dirent* entry = readdir(dir)) {
+    std::string_view entryName = entry->d_name;
+    if (!EqualsIgnoringAsciiCase(entryName, component)) continue;
+    if (!best || entryName < *best) best = std::string(entryName);
+  }
+  closedir(dir);
+  return best;
+}
+
+// Tries a component as written, then its UTF-8 spelling (Korean names on
+// disk here are UTF-8 while the game's texts are CP949), each exactly and
+// then ignoring ASCII case.
+std::optional<std::string> ResolveComponent(const std::string& directory, std::string_view component) {
+  std::vector<std::string> spellings{std::string(component)};
+  const bool hasHighBytes = std::any_of(component.begin(), component.end(), IsHighByte);
+  if (hasHighBytes && IsValidCp949(component)) spellings.push_back(Cp949ToUtf8(component));
+  for (const std::string& spelling : spellings) {
+    std::string exact = directory + "/" + spelling;
+    if (Exists(exact)) return exact;
+  }
+  for (const std::string& spelling : spellings) {
+    if (std::optional<std::string> found = FindEntryIgnoringCase(directory, spelling)) {
+      return directory + "/" + *found;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> ResolveGamePath(std::string_view windowsName) {
+  std::optional<std::vector<std::string_view>> components = SplitRelativeName(windowsName);
+  if (!components) return std::nullopt;
+  std::string path = ".";
+  for (size_t i = 0; i < components->size(); ++i) {
+    std::optional<std::string> next = ResolveComponent(path, (*components)[i]);
+    if (!next) return std::nullopt;
+    bool isLast = i + 1 == components->size();
+    if (!isLast && !IsDirectory(*next)) return std::nullopt;
+    path = std::move(*next);
+  }
+  return path.substr(2);
+}

@@ -1,0 +1,93 @@
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string_view>
+
+#include "platform/formats/bmp_decoder.h"
+#include "platform/gdi/gdi_internal.h"
+#include "platform/services.h"
+#include "platform/win32/icon_resource.h"
+#include "platform/win32/resource_table.h"
+
+struct ModuleInstance {};
+
+namespace {
+
+ModuleInstance g_module;
+
+constexpr uint32_t kOpaque = 0xFF000000u;
+constexpr uint32_t kKeyGreen = 0x0000FF00u;
+
+// Numbers given as MAKEINTRESOURCEA does fit in 16 bits.
+bool IsIntResource(const char* name) { return reinterpret_cast<uintptr_t>(name) < 0x10000; }
+
+char Fold(char c) {
+  if (c == '\\') return '/';
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameResourceName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Fold(a[i]) != Fold(b[i])) return false;
+  }
+  return true;
+}
+
+std::optional<DecodedImage> DecodeResource(HINSTANCE instance, const char* name) {
+  if (instance != &g_module) return std::nullopt;
+  const ResourceEntry* entry = FindResourceEntry(g_resourceTable, name);
+  if (entry == nullptr) return std::nullopt;
+  return DecodeBmp(entry->data, entry->size);
+}
+
+std::optional<DecodedImage> DecodeFile(const char* name) {
+  if (IsIntResource(name)) return std::nullopt;
+  std::optional<std::string> path = ResolveGamePath(name);
+  if (!path) return std::nullopt;
+  return LoadBmpFile(*path);
+}
+
+// Green is the game's transparent colour, in the icon as in its pictures.
+std::unique_ptr<IconResource> MakeIcon(const DecodedImage& image) {
+  auto icon = std::make_unique<IconResource>();
+  icon->width = image.width;
+  icon->height = image.height;
+  icon->argb.reserve(image.pixels.size());
+  for (uint32_t rgb : image.pixels) icon->argb.push_back(rgb == kKeyGreen ? 0 : (rgb | kOpaque));
+  return icon;
+}
+
+}  // namespace
+
+const ResourceEntry* FindResourceEntry(const ResourceEntry* table, const char* nameOrId) {
+  if (table == nullptr || nameOrId == nullptr) return nullptr;
+  bool byId = IsIntResource(nameOrId);
+  auto id = static_cast<unsigned>(reinterpret_cast<uintptr_t>(nameOrId));
+  for (const ResourceEntry* entry = table; entry->name != nullptr; ++entry) {
+    if (byId ? entry->id == id : SameResourceName(entry->name, nameOrId)) return entry;
+  }
+  return nullptr;
+}
+
+HMODULE GetModuleHandleA(const char* moduleName) { return moduleName == nullptr ? &g_module : nullptr; }
+
+HANDLE LoadImageA(HINSTANCE instance, const char* name, UINT type, int, int, UINT flags) {
+  if (name == nullptr || type != IMAGE_BITMAP) return nullptr;
+  std::optional<DecodedImage> image = (flags & LR_LOADFROMFILE) ? DecodeFile(name) : DecodeResource(instance, name);
+  if (!image) return nullptr;
+  return CreateGdiBitmap(image->width, image->height, std::move(image->pixels));
+}
+
+// Icons are shared and live as long as the program, as loaded icons do.
+HICON LoadIconA(HINSTANCE instance, const char* name) {
+  static std::map<const ResourceEntry*, std::unique_ptr<IconResource>> icons;
+  if (instance != &g_module) return nullptr;
+  const ResourceEntry* entry = FindResourceEntry(g_resourceTable, name);
+  if (entry == nullptr) return nullptr;
+  auto found = icons.find(entry);
+  if (found != icons.end()) return found->second.get();
+  std::optional<DecodedImage> image = DecodeBmp(entry->data, entry->size);
+  if (!image) return nullptr;
+  return icons.emplace(entry, MakeIcon(*image)).first->second.get();
+}

@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "app/game_app.h"
+#include "main/trace.h"
+
+namespace {
+
+TEST(TraceTest, LineCarriesTheRunningScreensFields) {
+  GameApp app;
+  app.state = 0;
+  EXPECT_EQ(Trace::Line(1, app), "{\"step\":1,\"state\":0}");
+  app.state = 10;
+  EXPECT_EQ(Trace::Line(2, app), "{\"step\":2,\"state\":10}");
+
+  app.state = 11;
+  app.opening.frame = 42;
+  EXPECT_EQ(Trace::Line(3, app), "{\"step\":3,\"state\":11,\"frame\":42}");
+
+  app.state = 21;
+  app.title.hovered = -1;
+  EXPECT_EQ(Trace::Line(4, app), "{\"step\":4,\"state\":21,\"hovered\":-1}");
+
+  GameScreen& game = app.game;
+  app.state = 31;
+  std::strcpy(game.sceneName, "scene\\scn002.txt");
+  game.programCounter = 7;
+  game.commandCount = 30;
+  game.waiting = 1;
+  game.initEnded = 1;
+  game.messageWindow.state = Typing;
+  game.selectionWindow.closed = 0;
+  for (int i = 0; i < 50; ++i) game.variables[i] = i == 1 ? -5 : 0;
+  std::string variables = "[0,-5";
+  for (int i = 2; i < 50; ++i) variables += ",0";
+  EXPECT_EQ(Trace::Line(5, app),
+            "{\"step\":5,\"state\":31,\"scene\":\"scene\\\\scn002.txt\",\"programCounter\":7,\"commandCount\":30,"
+            "\"waiting\":1,\"initEnded\":1,\"messageState\":11,\"selectionOpen\":1,\"variables\":" +
+                variables + "]}");
+  game.selectionWindow.closed = 1;
+  EXPECT_NE(Trace::Line(5, app).find("\"selectionOpen\":0"), std::string::npos);
+  game.commandCount = 0;  // there are no commands to free
+}
+
+TEST(TraceTest, NamesAreJsonInUtf8) {
+  // "장면" in CP949, a quote, a tab and a byte that is no CP949 character.
+  EXPECT_EQ(JsonString("\xC0\xE5\xB8\xE9\"\t"), "\"장면\\\"\\u0009\"");
+  EXPECT_EQ(JsonString(""), "\"\"");
+  EXPECT_EQ(JsonString("\xFF"), "\"\xEF\xBF\xBD\"");
+}
+
+}  // namespace

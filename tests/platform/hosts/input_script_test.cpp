@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include "platform/hosts/input_script.h"
+#include "platform/win32.h"
+
+namespace {
+
+struct ValidCase {
+  const char* text;
+  std::vector<InputEvent> expected;
+};
+
+InputEvent Ev(int step, InputEventKind kind, int a = 0, int b = 0) {
+  InputEvent event;
+  event.step = step;
+  event.kind = kind;
+  if (kind == InputEventKind::Move) {
+    event.x = a;
+    event.y = b;
+  } else {
+    event.virtualKey = a;
+  }
+  return event;
+}
+
+bool Same(const InputEvent& a, const InputEvent& b) {
+  return a.step == b.step && a.kind == b.kind && a.x == b.x && a.y == b.y && a.virtualKey == b.virtualKey;
+}
+
+using K = InputEventKind;
+
+TEST(InputScriptTest, ParsesEveryEvent) {
+  const ValidCase cases[] = {
+      {"", {}},
+      {"# only a comment\n\n   \n", {}},
+      {"3 move 10 20", {Ev(3, K::Move, 10, 20)}},
+      {"1 down left\n2 up left", {Ev(1, K::Down, VK_LBUTTON), Ev(2, K::Up, VK_LBUTTON)}},
+      {"5 click 639 479", {Ev(5, K::Move, 639, 479), Ev(5, K::Down, VK_LBUTTON), Ev(6, K::Up, VK_LBUTTON)}},
+      {"7 key return", {Ev(7, K::Down, VK_RETURN), Ev(8, K::Up, VK_RETURN)}},
+      {"1 key space\n1 key escape\n1 down right",
+       {Ev(1, K::Down, VK_SPACE), Ev(1, K::Down, VK_ESCAPE), Ev(1, K::Down, VK_RBUTTON), Ev(2, K::Up, VK_SPACE),
+        Ev(2, K::Up, VK_ESCAPE)}},
+      {"1 down a\n1 down Z\n1 down 7", {Ev(1, K::Down, 'A'), Ev(1, K::Down, 'Z'), Ev(1, K::Down, '7')}},
+      {"2 close\n3 minimize\n4 restore\n5 deactivate\n6 activate",
+       {Ev(2, K::Close), Ev(3, K::Minimize), Ev(4, K::Restore), Ev(5, K::Deactivate), Ev(6, K::Activate)}},
+      {"\t9   move\t1 2   # trailing comment\r\n", {Ev(9, K::Move, 1, 2)}},
+      {"9 close\n2 activate\n9 restore", {Ev(2, K::Activate), Ev(9, K::Close), Ev(9, K::Restore)}},
+  };
+  for (const ValidCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<InputEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParseInputScript(c.text, &events, &error)) << error;
+    ASSERT_EQ(events.size(), c.expected.size());
+    for (size_t i = 0; i < events.size(); ++i) EXPECT_TRUE(Same(events[i], c.expected[i])) << "event " << i;
+  }
+}
+
+TEST(InputScriptTest, RefusesMalformedLinesWithTheirNumber) {
+  const struct {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"0 close", "line 1: step must be a number from 1 to 1000000000"},
+      {"-3 close", "line 1: step must be a number from 1 to 1000000000"},
+      {"1000000001 close", "line 1: step must be a number from 1 to 1000000000"},
+      {"99999999999999999999 close", "line 1: step must be a number from 1 to 1000000000"},
+      {"x close", "line 1: step must be a number from 1 to 1000000000"},
+      {"1 close\n\n3", "line 3: event missing"},
+      {"1 jump", "line 1: unknown event 'jump'"},
+      {"1 CLOSE", "line 1: unknown event 'CLOSE'"},
+      {"1 close now", "line 1: close takes no arguments"},
+      {"1 move 10", "line 1: move needs X Y"},
+      {"1 move 10 20 30", "line 1: move needs X Y"},
+      {"1 click 640 0", "line 1: position must lie in the 640x480 client area"},
+      {"1 move 0 480", "line 1: position must lie in the 640x480 client area"},
+      {"1 move -1 0", "line 1: position must lie in the 640x480 client area"},
+      {"1 move 1x 0", "line 1: position must lie in the 640x480 client area"},
+      {"1 key", "line 1: key needs one KEY"},
+      {"1 down shift", "line 1: unknown key 'shift'"},
+      {"1 up !", "line 1: unknown key '!'"},
+      {"# header\n2 key return\n2 key return return", "line 3: key needs one KEY"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<InputEvent> events{Ev(1, K::Close)};
+    std::string error;
+    EXPECT_FALSE(ParseInputScript(c.text, &events, &error));
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(events.size(), 1u) << "a refused script leaves the events alone";
+  }
+}
+
+TEST(InputScriptTest, TheLastStepStillHasRoomForARelease) {
+  std::vector<InputEvent> events;
+  std::string error;
+  ASSERT_TRUE(ParseInputScript("1000000000 key a", &events, &error)) << error;
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[1].step, 1000000001);
+}
+
+TEST(InputScriptTest, MissingFileIsNamed) {
+  std::vector<InputEvent> events;
+  std::string error;
+  EXPECT_FALSE(LoadInputScript("/nonexistent/input.txt", &events, &error));
+  EXPECT_EQ(error, "/nonexistent/input.txt: cannot be read");
+}
+
+}  // namespace

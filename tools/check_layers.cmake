@@ -1,0 +1,71 @@
+# Fails when a source file under SOURCE_DIR includes what its room may not
+# see. Run as: cmake -DSOURCE_DIR=src -P tools/check_layers.cmake
+#
+#   base/                    nothing but base/
+#   platform/*.h             the public face: base/ and platform/
+#   platform/formats/        base/ and formats/ only (no Windows or host types)
+#   platform/pixels/         base/, pixels/ and the public face
+#   platform/raster/         base/, pixels/, raster/ and the public face
+#   platform/<other room>/   base/ and anything of platform/
+#   app/ render/ visual/ message/ script/ screens/ music/   (the engine)
+#                            base/, the engine and the platform's public face
+#   check/                   what the engine may, and check/
+#   main/                    all of the above and platform/hosts/
+if(NOT SOURCE_DIR)
+  message(FATAL_ERROR "usage: cmake -DSOURCE_DIR=DIR -P check_layers.cmake")
+endif()
+
+get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
+set(engine_rooms app render visual message script screens music)
+set(public_face "^platform/[^/]+\\.h$")
+
+# Sets allowed to the list of regular expressions a file of this room may include.
+function(allowed_includes file out)
+  string(REGEX MATCH "^[^/]+" room "${file}")
+  set(allowed "^base/")
+  if(file MATCHES "^platform/formats/")
+    list(APPEND allowed "^platform/formats/")
+  elseif(file MATCHES "^platform/pixels/")
+    list(APPEND allowed "^platform/pixels/" "${public_face}")
+  elseif(file MATCHES "^platform/raster/")
+    list(APPEND allowed "^platform/pixels/" "^platform/raster/" "${public_face}")
+  elseif(room STREQUAL "platform")
+    list(APPEND allowed "^platform/")
+  elseif(room STREQUAL "base")
+  else()
+    list(APPEND allowed "${public_face}")
+    foreach(engine ${engine_rooms})
+      list(APPEND allowed "^${engine}/")
+    endforeach()
+    if(room STREQUAL "check" OR room STREQUAL "main")
+      list(APPEND allowed "^check/")
+    endif()
+    if(room STREQUAL "main")
+      list(APPEND allowed "^main/" "^platform/hosts/")
+    endif()
+  endif()
+  set(${out} "${allowed}" PARENT_SCOPE)
+endfunction()
+
+file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
+set(errors "")
+foreach(file ${sources})
+  file(STRINGS ${SOURCE_DIR}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  allowed_includes(${file} allowed)
+  foreach(line ${includes})
+    string(REGEX REPLACE "^[^\"]*\"([^\"]*)\".*$" "\\1" included "${line}")
+    set(ok FALSE)
+    foreach(pattern ${allowed})
+      if(included MATCHES "${pattern}")
+        set(ok TRUE)
+        break()
+      endif()
+    endforeach()
+    if(NOT ok)
+      string(APPEND errors "  ${file}: may not include \"${included}\"\n")
+    endif()
+  endforeach()
+endforeach()
+if(errors)
+  message(FATAL_ERROR "includes across the layers (see tools/check_layers.cmake):\n${errors}")
+endif()
