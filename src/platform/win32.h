@@ -67,6 +67,7 @@ struct POINT {
   LONG x, y;
 };
 BOOL PtInRect(const RECT* rect, POINT point);
+BOOL EqualRect(const RECT* a, const RECT* b);
 
 constexpr WORD LOWORD(uintptr_t v) { return static_cast<WORD>(v & 0xFFFF); }
 constexpr WORD HIWORD(uintptr_t v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
@@ -165,6 +166,8 @@ void PostQuitMessage(int exitCode);
 // ---- Message boxes ---------------------------------------------------------
 
 inline constexpr UINT MB_OK = 0x00000000;
+inline constexpr UINT MB_TYPEMASK = 0x0000000F;  // the buttons
+inline constexpr UINT MB_DEFMASK = 0x00000F00;   // the default button
 inline constexpr UINT MB_YESNO = 0x00000004;
 inline constexpr UINT MB_ICONERROR = 0x00000010;
 inline constexpr UINT MB_DEFBUTTON2 = 0x00000100;

@@ -18,10 +18,6 @@ struct CopyJob {
   int y;
 };
 
-bool SameRect(const RECT& a, const RECT& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 uint8_t* PixelAt(const PixelBuffer& buffer, int x, int y) {
   return buffer.pixels + static_cast<ptrdiff_t>(y) * buffer.pitch +
          static_cast<ptrdiff_t>(x) * BytesPerPixel(buffer.format);
@@ -229,7 +225,7 @@ uint64_t NewFrameSerial() {
 // before it: drawing the same over the same gives the same again.
 bool DirectDrawSurface::RepeatsShownFrame(const DirectDrawSurface& source, const RECT& sourceRect) const {
   return shownRepeat_ && !shownDrawing_.unknown && !source.drawing_.unknown && shownSource_ == source.id_ &&
-         shownSourcePresents_ == source.presents_ && SameRect(shownSourceRect_, sourceRect) &&
+         shownSourcePresents_ == source.presents_ && EqualRect(&shownSourceRect_, &sourceRect) &&
          shownDrawing_.bytes == source.drawing_.bytes;
 }
 

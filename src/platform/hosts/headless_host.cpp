@@ -7,9 +7,6 @@
 
 namespace {
 
-constexpr UINT kButtonsMask = 0x0000000F;
-constexpr UINT kDefaultButtonMask = 0x00000F00;
-
 const char* AnswerName(int answer) {
   if (answer == IDYES) return "Yes";
   if (answer == IDNO) return "No";
@@ -75,9 +72,9 @@ void HeadlessHost::CaptureScreenshots() {
 }
 
 int HeadlessHost::Answer(UINT type) const {
-  if ((type & kButtonsMask) != MB_YESNO) return IDOK;
+  if ((type & MB_TYPEMASK) != MB_YESNO) return IDOK;
   if (options_.yesNoAnswer != 0) return options_.yesNoAnswer;
-  return (type & kDefaultButtonMask) == MB_DEFBUTTON2 ? IDNO : IDYES;
+  return (type & MB_DEFMASK) == MB_DEFBUTTON2 ? IDNO : IDYES;
 }
 
 int HeadlessHost::ShowMessageBox(HWND, const char* text, const char* caption, UINT type) {

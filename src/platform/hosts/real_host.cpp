@@ -12,9 +12,6 @@
 
 namespace {
 
-constexpr UINT kButtonsMask = 0x0000000F;
-constexpr UINT kDefaultButtonMask = 0x00000F00;
-
 // "예" / "아니요" / "확인"
 constexpr const char* kYesCp949 = "\xBF\xB9";
 constexpr const char* kNoCp949 = "\xBE\xC6\xB4\xCF\xBF\xE4";
@@ -35,10 +32,6 @@ int MouseKey(Uint8 button) {
   return 0;
 }
 
-bool SameRect(const RECT& a, const RECT& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 struct BoxButtons {
   SDL_MessageBoxButtonData data[2];
   int count;
@@ -46,8 +39,8 @@ struct BoxButtons {
 
 BoxButtons ButtonsFor(UINT type, const std::string& yes, const std::string& no, const std::string& ok) {
   constexpr Uint32 kBoth = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-  if ((type & kButtonsMask) != MB_YESNO) return BoxButtons{{{kBoth, IDOK, ok.c_str()}, {}}, 1};
-  const bool noIsDefault = (type & kDefaultButtonMask) == MB_DEFBUTTON2;
+  if ((type & MB_TYPEMASK) != MB_YESNO) return BoxButtons{{{kBoth, IDOK, ok.c_str()}, {}}, 1};
+  const bool noIsDefault = (type & MB_DEFMASK) == MB_DEFBUTTON2;
   const Uint32 yesFlags = noIsDefault ? 0 : SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
   const Uint32 noFlags =
       SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT | (noIsDefault ? SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT : 0);
@@ -55,7 +48,7 @@ BoxButtons ButtonsFor(UINT type, const std::string& yes, const std::string& no, 
 }
 
 // Escape, or closing the box, answers as its escape button.
-int EscapeAnswer(UINT type) { return (type & kButtonsMask) == MB_YESNO ? IDNO : IDOK; }
+int EscapeAnswer(UINT type) { return (type & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK; }
 
 }  // namespace
 
@@ -154,7 +147,7 @@ void RealHost::DestroySdlWindow() {
 // The frame's serial tells a repeat without looking at its pixels.
 bool RealHost::SameAsShown(const FrameView& frame, const RECT& destination) const {
   return frame.serial != 0 && frame.serial == shownSerial_ && frame.width == shownWidth_ &&
-         frame.height == shownHeight_ && SameRect(destination, shownDestination_);
+         frame.height == shownHeight_ && EqualRect(&destination, &shownDestination_);
 }
 
 void RealHost::Keep(const FrameView& frame, const RECT& destination) {

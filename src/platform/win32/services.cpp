@@ -21,6 +21,11 @@ BOOL PtInRect(const RECT* rect, POINT point) {
   return point.x >= rect->left && point.x < rect->right && point.y >= rect->top && point.y < rect->bottom;
 }
 
+BOOL EqualRect(const RECT* a, const RECT* b) {
+  if (!a || !b) return FALSE;
+  return a->left == b->left && a->top == b->top && a->right == b->right && a->bottom == b->bottom;
+}
+
 void OutputDebugStringA(const char* text) {
   if (!text) return;
   const size_t length = std::strlen(text);
