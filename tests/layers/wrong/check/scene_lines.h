@@ -1,0 +1,3 @@
+// The checker asks what the game asks.
+#include "platform/services.h"
+#include "render/bitmap_surface.h"

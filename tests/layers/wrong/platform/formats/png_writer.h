@@ -1,0 +1,2 @@
+// File formats know nothing of Windows or the hosts.
+#include "platform/host.h"

@@ -1,0 +1,3 @@
+// The engine sees the platform only through its public headers.
+#include "platform/ddraw.h"
+#include "platform/ddraw/direct_draw.h"
