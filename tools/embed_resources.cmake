@@ -1,7 +1,9 @@
 # Turns every file below RESOURCE_DIR into an entry of the executable's
 # resource table, named by its path below RESOURCE_DIR. A file "NNN.bmp"
-# directly in RESOURCE_DIR is also the numbered resource NNN.
+# directly in RESOURCE_DIR is also the numbered resource NNN. The folder's
+# README.md describes it and is not embedded.
 file(GLOB_RECURSE files RELATIVE ${RESOURCE_DIR} ${RESOURCE_DIR}/*)
+list(REMOVE_ITEM files README.md)
 list(SORT files)
 set(out "// Generated from resources/ at build time.\n#include \"platform/win32/resource_table.h\"\n\nnamespace {\n")
 set(entries "")
