@@ -15,3 +15,15 @@ inline constexpr size_t Cp949CharLength(std::string_view text, size_t pos) {
   if (pos + 1 < text.size() && IsHighByte(text[pos]) && IsHighByte(text[pos + 1])) return 2;
   return 1;
 }
+
+// The longest prefix of text of at most limit bytes that does not split a
+// two-byte character.
+inline constexpr size_t Cp949CutLength(std::string_view text, size_t limit) {
+  size_t length = 0;
+  while (length < text.size()) {
+    const size_t step = Cp949CharLength(text, length);
+    if (length + step > limit) break;
+    length += step;
+  }
+  return length;
+}

@@ -2,7 +2,9 @@
 // it out a character at a time, and drawing the speaker and the lines.
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
+#include "base/cp949_rule.h"
 #include "message/message_window.h"
 #include "render/render_device.h"
 
@@ -18,20 +20,6 @@ constexpr int kSpeakerY = 371;
 constexpr int kFirstLineY = 396;
 constexpr int kLineHeight = 18;
 constexpr COLORREF kTextColour = 0;
-
-bool IsHigh(char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; }
-
-// Two bytes with bit 7 set make one character.
-bool PairAt(const char* text, int pos) { return IsHigh(text[pos]) && IsHigh(text[pos + 1]); }
-
-// Where a text of 64 bytes or more is cut: after 63 bytes, or after 62 when
-// a two-byte character starts at byte 62.
-int CutLength(const char* text) {
-  int pos = 0;
-  while (pos < kLineSlot - 2) pos += PairAt(text, pos) ? 2 : 1;
-  if (pos == kLineSlot - 1) return pos;
-  return PairAt(text, pos) ? pos : pos + 1;
-}
 
 int LineY(int line) { return kFirstLineY + kLineHeight * line; }
 
@@ -50,9 +38,10 @@ void MessageWindow::SetText(const char* text) {
   for (int line = 0; line < kLineCount; ++line) {
     const int length = static_cast<int>(std::strlen(rest));
     const bool last = length < kLineSlot || line == kLineCount - 1;
-    // The last line keeps the whole remainder while it fits its slot; a
-    // longer remainder is cut like any other line.
-    const int taken = length < kLineSlot ? length : CutLength(rest);
+    // A line holds what fits in 63 bytes without splitting a two-byte
+    // character: a longer text is cut after 63 bytes, or after 62 when a
+    // two-byte character starts at byte 62. The last line is cut alike.
+    const auto taken = static_cast<int>(Cp949CutLength(rest, kLineSlot - 1));
     std::memcpy(lines[line], rest, taken);
     lineBytes[line] = taken;
     rest += taken;
@@ -82,7 +71,8 @@ int MessageWindow::TypeStep(int line) {
     ++currentLine;
     return 1;
   }
-  const int width = PairAt(lines[line], typedBytes[line]) ? 2 : 1;
+  const std::string_view slot(lines[line], kLineSlot);
+  const auto width = static_cast<int>(Cp949CharLength(slot, static_cast<size_t>(typedBytes[line])));
   const int delay = charDelay--;
   if (delay <= 0) {
     typedBytes[line] += width;

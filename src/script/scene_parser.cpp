@@ -5,6 +5,8 @@
 #include <limits>
 #include <new>
 
+#include "base/cp949_rule.h"
+
 namespace {
 
 // Indexed by CommandKind.
@@ -18,24 +20,10 @@ constexpr int kKindCount = static_cast<int>(std::size(kCommandWords)) - 1;
 // The blanks scanf skips.
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsHigh(char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; }
 
 const char* SkipBlanks(const char* p) {
   while (IsBlank(*p)) ++p;
   return p;
-}
-
-// The longest prefix of text of at most limit bytes that does not split a
-// two-byte character.
-size_t CutLength(std::string_view text, size_t limit) {
-  size_t length = 0;
-  while (length < text.size()) {
-    const bool pair = IsHigh(text[length]) && length + 1 < text.size() && IsHigh(text[length + 1]);
-    const size_t step = pair ? 2 : 1;
-    if (length + step > limit) break;
-    length += step;
-  }
-  return length;
 }
 
 // Reads the arguments of a line as scanf reads them with "%s" and "%d":
@@ -83,7 +71,7 @@ class ArgumentScanner {
   }
 
   static void CopyCut(char* field, size_t size, std::string_view text, LineObserver* observer) {
-    const size_t length = CutLength(text, size - 1);
+    const size_t length = Cp949CutLength(text, size - 1);
     if (length < text.size() && observer) observer->Note({LineIssue::TextCut, 0, static_cast<int64_t>(text.size())});
     if (length > 0) std::memcpy(field, text.data(), length);
     field[length] = '\0';

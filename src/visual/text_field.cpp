@@ -1,30 +1,14 @@
 #include "visual/text_field.h"
 
 #include <cstring>
+#include <string_view>
 
-namespace {
-
-bool HighBit(unsigned char byte) { return (byte & 0x80) != 0; }
-
-// Bytes of the character starting at text[i].
-size_t CharacterLength(const char* text, size_t i) {
-  const auto lead = static_cast<unsigned char>(text[i]);
-  const auto next = static_cast<unsigned char>(text[i + 1]);
-  return HighBit(lead) && HighBit(next) ? 2 : 1;
-}
-
-}  // namespace
+#include "base/cp949_rule.h"
 
 void CopyToTextField(char* field, size_t fieldSize, const char* text) {
   if (fieldSize == 0) return;
-  size_t length = 0;
-  if (text) {
-    while (text[length] != '\0') {
-      const size_t step = CharacterLength(text, length);
-      if (length + step > fieldSize - 1) break;
-      length += step;
-    }
-    std::memcpy(field, text, length);
-  }
+  const std::string_view source = text ? text : "";
+  const size_t length = Cp949CutLength(source, fieldSize - 1);
+  std::memcpy(field, source.data(), length);
   field[length] = '\0';
 }

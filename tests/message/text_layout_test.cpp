@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/key_state.h"
+#include "base/cp949_rule.h"
 #include "message/message_window.h"
 
 namespace {
@@ -60,6 +61,30 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"FourthLineCutTwoByte", std::string(189, 'a') + Repeat(kGa, 40), {63, 63, 63, 62}},
         LayoutCase{"LongerThanTheWorkingCopy", std::string(2000, 'z'), {63, 63, 63, 63}}),
     [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
+// The cut shared by the lines here, the scene's text fields and the visual
+// elements' names.
+TEST(Cp949Cut, TakesTheLongestPrefixThatSplitsNoCharacter) {
+  const struct {
+    std::string text;
+    size_t limit;
+    size_t length;
+  } cases[] = {
+      {"", 5, 0},
+      {"abc", 0, 0},
+      {"abc", 5, 3},
+      {"abc", 3, 3},
+      {"abc", 2, 2},
+      {"a" + kGa, 2, 1},  // the pair would cross the limit
+      {"a" + kGa, 3, 3},
+      {kGa + kGa, 3, 2},
+      {"a\xB0" "A", 2, 2},  // a lead byte before ASCII is a character of its own
+      {"ab\xB0", 3, 3},     // and so is a lead byte at the end
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Cp949CutLength(c.text, c.limit), c.length) << testing::PrintToString(c.text) << " limit " << c.limit;
+  }
+}
 
 TEST(MessageLayout, SetTextIsIgnoredUnlessIdle) {
   MessageWindow window;
