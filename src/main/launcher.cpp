@@ -1,6 +1,5 @@
 #include "main/launcher.h"
 
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -9,6 +8,7 @@
 
 #include "app/game_app.h"
 #include "app/win_main.h"
+#include "base/ascii.h"
 #include "check/story_check.h"
 #include "main/command_line.h"
 #include "main/trace.h"
@@ -27,9 +27,7 @@ constexpr int kNoWindow = -1;  // as when the window cannot be created
 bool HoldsSceneFolder(const fs::path& dir) {
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(dir, error)) {
-    std::string name = entry.path().filename().string();
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (name == "scene" && entry.is_directory(error)) return true;
+    if (EqualsIgnoringAsciiCase(entry.path().filename().string(), "scene") && entry.is_directory(error)) return true;
   }
   return false;
 }

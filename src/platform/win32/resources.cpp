@@ -3,6 +3,7 @@
 #include <memory>
 #include <string_view>
 
+#include "base/ascii.h"
 #include "platform/formats/bmp_decoder.h"
 #include "platform/gdi/gdi_internal.h"
 #include "platform/services.h"
@@ -21,10 +22,8 @@ constexpr uint32_t kKeyGreen = 0x0000FF00u;
 // Numbers given as MAKEINTRESOURCEA does fit in 16 bits.
 bool IsIntResource(const char* name) { return reinterpret_cast<uintptr_t>(name) < 0x10000; }
 
-char Fold(char c) {
-  if (c == '\\') return '/';
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+// Resource names match in any letter case and with either slash.
+char Fold(char c) { return c == '\\' ? '/' : ToLowerAscii(c); }
 
 bool SameResourceName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
