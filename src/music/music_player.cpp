@@ -4,6 +4,7 @@
 
 #include <cwchar>
 
+#include "base/reference.h"
 #include "platform/dmusic.h"
 
 namespace {
@@ -160,10 +161,7 @@ HRESULT MusicPlayer::Stop() {
   return 0;
 }
 
-void MusicPlayer::ReleaseSegmentState() {
-  if (segmentState != nullptr) segmentState->Release();
-  segmentState = nullptr;
-}
+void MusicPlayer::ReleaseSegmentState() { ReleaseReference(segmentState); }
 
 int MusicPlayer::Release() {
   if (performance != nullptr) performance->Stop(nullptr, nullptr, 0, 0);
@@ -172,21 +170,14 @@ int MusicPlayer::Release() {
     for (unsigned slot = 0; slot < slotCount; ++slot) {
       if (segments[slot] == nullptr) continue;
       segments[slot]->SetParam(GUID_Unload, kAllTrackGroups, 0, 0, performance);
-      segments[slot]->Release();
-      segments[slot] = nullptr;
+      ReleaseReference(segments[slot]);
     }
   }
   delete[] segments;
   segments = nullptr;
-  if (performance != nullptr) {
-    performance->CloseDown();
-    performance->Release();
-    performance = nullptr;
-  }
-  if (loader != nullptr) {
-    loader->Release();
-    loader = nullptr;
-  }
+  if (performance != nullptr) performance->CloseDown();
+  ReleaseReference(performance);
+  ReleaseReference(loader);
   CoUninitialize();
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "app/globals.h"
+#include "base/reference.h"
 #include "render/render_device.h"
 
 namespace {
@@ -12,13 +13,6 @@ namespace {
 constexpr float kFieldOfView = std::numbers::pi_v<float> * 60.0f / 180.0f;
 constexpr float kNearPlane = 1.0f;
 constexpr float kFarPlane = 100.0f;
-
-template <class Interface>
-void ReleaseInterface(Interface*& object) {
-  if (!object) return;
-  object->Release();
-  object = nullptr;
-}
 
 struct ZBufferSearch {
   DDSURFACEDESC2* description;
@@ -240,12 +234,12 @@ HRESULT RenderDevice::SetView() {
 }
 
 int RenderDevice::ReleaseAll() {
-  ReleaseInterface(device);
-  ReleaseInterface(zBuffer);
-  ReleaseInterface(backBuffer);
-  ReleaseInterface(primary);
-  ReleaseInterface(d3d);
-  ReleaseInterface(ddraw);
+  ReleaseReference(device);
+  ReleaseReference(zBuffer);
+  ReleaseReference(backBuffer);
+  ReleaseReference(primary);
+  ReleaseReference(d3d);
+  ReleaseReference(ddraw);
   // Handles convert as on the platform: a font is a GDI object.
   if (font) DeleteObject(reinterpret_cast<HGDIOBJ>(font));
   font = nullptr;

@@ -1,4 +1,5 @@
 #include "app/globals.h"
+#include "base/reference.h"
 #include "render/bitmap_surface.h"
 #include "render/render_device.h"
 #include "visual/character.h"
@@ -30,10 +31,10 @@ HrCharacter::HrCharacter() : AnimatedCharacter(kHrLayout) {}
 int AnimatedCharacter::Load(RenderDevice& device) {
   if (LoadBody(device, layout_.bodyFile, layout_.bodyWidth, layout_.bodyHeight) != 0) return E_FAIL;
   // Missing overlays only leave the body's own eyes and mouth showing.
-  ReplaceSurface(eyeSurface, LoadBitmapSurface(device.ddraw, layout_.eyeFile));
+  ReplaceReference(eyeSurface, LoadBitmapSurface(device.ddraw, layout_.eyeFile));
   eyeWidth = layout_.eyeWidth;
   eyeHeight = layout_.eyeHeight;
-  ReplaceSurface(mouthSurface, LoadBitmapSurface(device.ddraw, layout_.mouthFile));
+  ReplaceReference(mouthSurface, LoadBitmapSurface(device.ddraw, layout_.mouthFile));
   mouthWidth = layout_.mouthWidth;
   mouthHeight = layout_.mouthHeight;
   return 0;

@@ -1,5 +1,6 @@
 #include "visual/character.h"
 
+#include "base/reference.h"
 #include "render/bitmap_surface.h"
 #include "render/render_device.h"
 #include "visual/text_field.h"
@@ -35,23 +36,18 @@ void Character::Release() {
   mouthWidth = 0;
   mouthHeight = 0;
   visible = 0;
-  ReplaceSurface(bodySurface, nullptr);
-  ReplaceSurface(eyeSurface, nullptr);
-  ReplaceSurface(mouthSurface, nullptr);
+  ReleaseReference(bodySurface);
+  ReleaseReference(eyeSurface);
+  ReleaseReference(mouthSurface);
 }
 
 void Character::SetName(const char* text) { CopyToTextField(name, sizeof name, text); }
 
 int Character::LoadBody(RenderDevice& device, const char* fileName, int width, int height) {
-  ReplaceSurface(bodySurface, LoadBitmapSurface(device.ddraw, fileName));
+  ReplaceReference(bodySurface, LoadBitmapSurface(device.ddraw, fileName));
   if (!bodySurface) return E_FAIL;
   if (device.SetGreenColourKey(bodySurface) < 0) return E_FAIL;
   bodyWidth = width;
   bodyHeight = height;
   return 0;
-}
-
-void Character::ReplaceSurface(IDirectDrawSurface7*& surface, IDirectDrawSurface7* fresh) {
-  if (surface) surface->Release();
-  surface = fresh;
 }

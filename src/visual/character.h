@@ -46,8 +46,6 @@ class Character {
   // Load steps shared by the kinds: the colour-keyed body of the given
   // size; 0, or E_FAIL when the bitmap or its key fails.
   int LoadBody(RenderDevice& device, const char* fileName, int width, int height);
-  // Gives up a held surface and keeps fresh instead.
-  static void ReplaceSurface(IDirectDrawSurface7*& surface, IDirectDrawSurface7* fresh);
 };
 
 // The layout of an animated kind.

@@ -1,5 +1,6 @@
 #include "visual/picture.h"
 
+#include "base/reference.h"
 #include "render/bitmap_surface.h"
 #include "render/render_device.h"
 
@@ -30,8 +31,7 @@ void Picture::Update() {}
 
 void Picture::Release() {
   if (!surface) return;
-  surface->Release();
-  surface = nullptr;
+  ReleaseReference(surface);
   width = 0;
   height = 0;
 }

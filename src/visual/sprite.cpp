@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/reference.h"
 #include "platform/win32.h"
 #include "render/render_device.h"
 #include "render/texture.h"
@@ -155,8 +156,7 @@ void QuadSprite::DrawSquare(RenderDevice& device, DWORD alphaRef, bool setWorld)
 bool QuadSprite::TextureLost() { return texture && texture->IsLost() == DDERR_SURFACELOST; }
 
 int QuadSprite::ReplaceTexture(IDirectDrawSurface7* fresh) {
-  if (texture) texture->Release();
-  texture = fresh;
+  ReplaceReference(texture, fresh);
   return fresh ? 0 : E_FAIL;
 }
 

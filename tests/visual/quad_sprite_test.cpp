@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/reference.h"
 #include "render/graphics_fixture.h"
 #include "visual/sprite.h"
 
@@ -249,6 +250,28 @@ TEST_F(QuadSpriteTest, ReleaseKeepsTheSettingsAndAllowsALoadAgain) {
   EXPECT_EQ(sprite.Load(Device(), "data\\absent.bmp"), 0) << "a missing bitmap is no failure";
   EXPECT_EQ(sprite.texture, nullptr);
   EXPECT_TRUE(host_.boxes.empty());
+}
+
+// Counts the releases it is given, as a counted reference would.
+struct Counted {
+  int releases = 0;
+  void Release() { ++releases; }
+};
+
+TEST(ReferenceSlot, GivesBackWhatItHoldsOnceAndOnlyThat) {
+  Counted first, second;
+  Counted* slot = nullptr;
+  ReplaceReference(slot, &first);
+  EXPECT_EQ(slot, &first);
+  ReplaceReference(slot, &second);
+  EXPECT_EQ(slot, &second);
+  EXPECT_EQ(first.releases, 1);
+  EXPECT_EQ(second.releases, 0) << "the fresh reference is kept, not given back";
+  ReleaseReference(slot);
+  EXPECT_EQ(slot, nullptr);
+  EXPECT_EQ(second.releases, 1);
+  ReleaseReference(slot);
+  EXPECT_EQ(first.releases + second.releases, 2) << "an empty slot gives back nothing";
 }
 
 }  // namespace
