@@ -9,15 +9,6 @@
 
 namespace {
 
-constexpr int kNotStarted = 0;
-constexpr int kOpeningInit = 10;
-constexpr int kOpeningRun = 11;
-constexpr int kTitleInit = 20;
-constexpr int kTitleRun = 21;
-constexpr int kGameInit = 30;
-constexpr int kGameRun = 31;
-constexpr int kQuit = 99;
-
 constexpr int kTitleStart = 0;
 constexpr int kTitleQuit = 3;
 
@@ -37,7 +28,7 @@ int GameApp::Init(HWND newWindow) {
   window = newWindow;
   // A device left from an earlier call (music set-up failed, state 0) also
   // counts as initialised: making a second one would leak the first.
-  if (state != kNotStarted || renderDevice) return E_FAIL;
+  if (state != NotStarted || renderDevice) return E_FAIL;
   renderDevice = new (std::nothrow) RenderDevice;
   if (!renderDevice || renderDevice->Create(window) < 0) return E_FAIL;
   musicPlayer = new (std::nothrow) MusicPlayer(window);
@@ -46,7 +37,7 @@ int GameApp::Init(HWND newWindow) {
   for (unsigned song = 0; song < kSongCount; ++song) {
     if (!musicPlayer->Load(kSongFiles[song], song)) return 0;
   }
-  state = kOpeningInit;
+  state = OpeningInit;
   return 0;
 }
 
@@ -54,28 +45,28 @@ int GameApp::Step() {
   g_keyState.Poll();
   const int result = RunState();
   if (result != 1) return result;
-  if (state == kNotStarted) return 1;
+  if (state == NotStarted) return 1;
   Draw();
   return 1;
 }
 
 int GameApp::RunState() {
   switch (state) {
-    case kOpeningInit:
-      return EnterScreen(*openingScreen, kOpeningSong, kOpeningRun);
-    case kOpeningRun:
-      if (openingScreen->Update() == -1) LeaveScreen(*openingScreen, kTitleInit);
+    case OpeningInit:
+      return EnterScreen(*openingScreen, kOpeningSong, OpeningRun);
+    case OpeningRun:
+      if (openingScreen->Update() == -1) LeaveScreen(*openingScreen, TitleInit);
       return 1;
-    case kTitleInit:
-      return EnterScreen(*titleScreen, kTitleSong, kTitleRun);
-    case kTitleRun:
+    case TitleInit:
+      return EnterScreen(*titleScreen, kTitleSong, TitleRun);
+    case TitleRun:
       return RunTitle();
-    case kGameInit:
+    case GameInit:
       return EnterGame();
-    case kGameRun:
-      if (gameScreen->Update() == -1) LeaveScreen(*gameScreen, kTitleInit);
+    case GameRun:
+      if (gameScreen->Update() == -1) LeaveScreen(*gameScreen, TitleInit);
       return 1;
-    case kQuit:
+    case Quit:
       return 0;
     default:
       return 1;
@@ -84,7 +75,7 @@ int GameApp::RunState() {
 
 // Presses still pending from the screen before are dropped, so that the
 // key that left it does not act again in the new one.
-int GameApp::EnterScreen(Screen& screen, int song, int nextState) {
+int GameApp::EnterScreen(Screen& screen, int song, GameState nextState) {
   g_keyState.DropPresses();
   if (screen.Init(*renderDevice) < 0) return E_FAIL;
   if (musicPlayer) musicPlayer->Play(song);
@@ -98,27 +89,27 @@ int GameApp::EnterGame() {
   g_keyState.DropPresses();
   if (gameScreen->Init(*renderDevice) < 0) {
     gameScreen->Release();
-    state = kTitleInit;
+    state = TitleInit;
     return E_FAIL;
   }
-  state = kGameRun;
+  state = GameRun;
   return 1;
 }
 
 int GameApp::RunTitle() {
   const int choice = titleScreen->Update();
   if (choice == kTitleStart) {
-    LeaveScreen(*titleScreen, kGameInit);
+    LeaveScreen(*titleScreen, GameInit);
     return 1;
   }
   if (choice != kTitleQuit) return 1;
   if (AskToQuit(window)) {
-    LeaveScreen(*titleScreen, kQuit);
+    LeaveScreen(*titleScreen, Quit);
   }
   return 1;
 }
 
-void GameApp::LeaveScreen(Screen& screen, int nextState) {
+void GameApp::LeaveScreen(Screen& screen, GameState nextState) {
   if (musicPlayer) musicPlayer->Stop();
   screen.Release();
   state = nextState;
@@ -126,11 +117,11 @@ void GameApp::LeaveScreen(Screen& screen, int nextState) {
 
 Screen* GameApp::CurrentScreen() const {
   switch (state) {
-    case kOpeningRun:
+    case OpeningRun:
       return openingScreen;
-    case kTitleRun:
+    case TitleRun:
       return titleScreen;
-    case kGameRun:
+    case GameRun:
       return gameScreen;
     default:
       return nullptr;

@@ -13,6 +13,18 @@ class MusicPlayer;
 
 class GameApp {
  public:
+  // The controller's states, numbered as the trace writes them.
+  enum GameState : int {
+    NotStarted = 0,
+    OpeningInit = 10,
+    OpeningRun = 11,
+    TitleInit = 20,
+    TitleRun = 21,
+    GameInit = 30,
+    GameRun = 31,
+    Quit = 99,
+  };
+
   GameApp() = default;
   virtual ~GameApp();
 
@@ -23,7 +35,7 @@ class GameApp {
   void ReleaseDevices();
 
   HWND window = nullptr;
-  int state = 0;
+  int state = NotStarted;  // a GameState, kept as the number the trace writes
   RenderDevice* renderDevice = nullptr;
   MusicPlayer* musicPlayer = nullptr;
   OpeningScreen opening;
@@ -38,10 +50,10 @@ class GameApp {
 
  private:
   int RunState();
-  int EnterScreen(Screen& screen, int song, int nextState);
+  int EnterScreen(Screen& screen, int song, GameState nextState);
   int EnterGame();
   int RunTitle();
-  void LeaveScreen(Screen& screen, int nextState);
+  void LeaveScreen(Screen& screen, GameState nextState);
   Screen* CurrentScreen() const;
 };
 

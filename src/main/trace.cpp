@@ -69,9 +69,9 @@ bool Trace::Open(const std::string& path, std::string* error) {
 std::string Trace::Line(int step, const GameApp& app) {
   std::string line = "{\"step\":" + std::to_string(step);
   AddField(line, "state", app.state);
-  if (app.state == 11) AddField(line, "frame", app.opening.frame);
-  if (app.state == 21) AddField(line, "hovered", app.title.hovered);
-  if (app.state == 31) AddGameFields(line, app.game);
+  if (app.state == GameApp::OpeningRun) AddField(line, "frame", app.opening.frame);
+  if (app.state == GameApp::TitleRun) AddField(line, "hovered", app.title.hovered);
+  if (app.state == GameApp::GameRun) AddGameFields(line, app.game);
   return line + "}";
 }
 

@@ -9,6 +9,8 @@
 namespace app_test {
 namespace {
 
+using enum GameApp::GameState;
+
 // A controller of the test's own, on recording screens, with a real render
 // device and no music player unless a test makes one with Init.
 class GameAppTest : public ShellTest {
@@ -56,24 +58,27 @@ TEST_F(GameAppTest, EachStateDoesItsWorkAndMovesOn) {
     int stepResult;
     bool presented;
   } cases[] = {
-      {"opening entered and drawn", 10, "opening", 0, 0, {"opening.Init", "opening.Draw"}, 11, 1, true},
-      {"opening cannot start", 10, "opening", -1, 0, {"opening.Init"}, 10, E_FAIL, false},
-      {"opening runs", 11, "opening", 0, 0, {"opening.Update", "opening.Draw"}, 11, 1, true},
-      {"opening ends in black", 11, "opening", -1, 0, {"opening.Update", "opening.Release"}, 20, 1, true},
-      {"title entered", 20, "title", 0, 0, {"title.Init", "title.Draw"}, 21, 1, true},
-      {"title cannot start", 20, "title", -1, 0, {"title.Init"}, 20, E_FAIL, false},
-      {"title nothing clicked", 21, "title", -1, 0, {"title.Update", "title.Draw"}, 21, 1, true},
-      {"title item 1", 21, "title", 1, 0, {"title.Update", "title.Draw"}, 21, 1, true},
-      {"title item 2", 21, "title", 2, 0, {"title.Update", "title.Draw"}, 21, 1, true},
-      {"title starts the game", 21, "title", 0, 0, {"title.Update", "title.Release"}, 30, 1, true},
-      {"quit answered No", 21, "title", 3, IDNO, {"title.Update", "title.Draw"}, 21, 1, true},
-      {"quit answered Yes", 21, "title", 3, IDYES, {"title.Update", "title.Release"}, 99, 1, true},
-      {"game entered", 30, "game", 0, 0, {"game.Init", "game.Draw"}, 31, 1, true},
-      {"game cannot start: back to the title", 30, "game", -1, 0, {"game.Init", "game.Release"}, 20, E_FAIL, false},
-      {"game runs", 31, "game", 0, 0, {"game.Update", "game.Draw"}, 31, 1, true},
-      {"game ends", 31, "game", -1, 0, {"game.Update", "game.Release"}, 20, 1, true},
-      {"quit", 99, "game", 0, 0, {}, 99, 0, false},
-      {"not started", 0, "game", 0, 0, {}, 0, 1, false},
+      {"opening entered and drawn", OpeningInit, "opening", 0, 0,
+       {"opening.Init", "opening.Draw"}, OpeningRun, 1, true},
+      {"opening cannot start", OpeningInit, "opening", -1, 0, {"opening.Init"}, OpeningInit, E_FAIL, false},
+      {"opening runs", OpeningRun, "opening", 0, 0, {"opening.Update", "opening.Draw"}, OpeningRun, 1, true},
+      {"opening ends in black", OpeningRun, "opening", -1, 0,
+       {"opening.Update", "opening.Release"}, TitleInit, 1, true},
+      {"title entered", TitleInit, "title", 0, 0, {"title.Init", "title.Draw"}, TitleRun, 1, true},
+      {"title cannot start", TitleInit, "title", -1, 0, {"title.Init"}, TitleInit, E_FAIL, false},
+      {"title nothing clicked", TitleRun, "title", -1, 0, {"title.Update", "title.Draw"}, TitleRun, 1, true},
+      {"title item 1", TitleRun, "title", 1, 0, {"title.Update", "title.Draw"}, TitleRun, 1, true},
+      {"title item 2", TitleRun, "title", 2, 0, {"title.Update", "title.Draw"}, TitleRun, 1, true},
+      {"title starts the game", TitleRun, "title", 0, 0, {"title.Update", "title.Release"}, GameInit, 1, true},
+      {"quit answered No", TitleRun, "title", 3, IDNO, {"title.Update", "title.Draw"}, TitleRun, 1, true},
+      {"quit answered Yes", TitleRun, "title", 3, IDYES, {"title.Update", "title.Release"}, Quit, 1, true},
+      {"game entered", GameInit, "game", 0, 0, {"game.Init", "game.Draw"}, GameRun, 1, true},
+      {"game cannot start: back to the title", GameInit, "game", -1, 0,
+       {"game.Init", "game.Release"}, TitleInit, E_FAIL, false},
+      {"game runs", GameRun, "game", 0, 0, {"game.Update", "game.Draw"}, GameRun, 1, true},
+      {"game ends", GameRun, "game", -1, 0, {"game.Update", "game.Release"}, TitleInit, 1, true},
+      {"quit", Quit, "game", 0, 0, {}, Quit, 0, false},
+      {"not started", NotStarted, "game", 0, 0, {}, NotStarted, 1, false},
   };
   MakeDevice();
   for (const auto& c : cases) {
@@ -82,7 +87,8 @@ TEST_F(GameAppTest, EachStateDoesItsWorkAndMovesOn) {
     MessageBoxLog().clear();
     host_->SetYesNoAnswer(c.answer);
     RecordingScreen* screen = ScreenNamed(c.screen);
-    screen->initResult = c.state % 10 == 0 ? c.screenResult : 0;
+    const bool entering = c.state == OpeningInit || c.state == TitleInit || c.state == GameInit;
+    screen->initResult = entering ? c.screenResult : 0;
     screen->updateResults = {c.screenResult};
     app_.state = c.state;
     const int presentsBefore = host_->PresentCount();
@@ -103,7 +109,7 @@ TEST_F(GameAppTest, EachStateDoesItsWorkAndMovesOn) {
 TEST_F(GameAppTest, QuitQuestionHasNoAsItsDefault) {
   MakeDevice();
   app_.window = window_;
-  app_.state = 21;
+  app_.state = TitleRun;
   title_.updateResults = {3};
   Quietly([&] { return app_.Step(); });
   ASSERT_EQ(MessageBoxLog().size(), 1u);
@@ -112,13 +118,13 @@ TEST_F(GameAppTest, QuitQuestionHasNoAsItsDefault) {
 
 TEST_F(GameAppTest, EnteringAScreenDropsPendingPressesButNotHeldKeys) {
   MakeDevice();
-  app_.state = 11;
+  app_.state = OpeningRun;
   opening_.updateResults = {0, -1};
   host_->SetKeyDown(VK_ESCAPE, true);
   app_.Step();  // the opening sees Escape go down and is cut short
   ASSERT_EQ(g_keyState.pressed[VK_ESCAPE], 1);
   app_.Step();
-  EXPECT_EQ(app_.state, 20);
+  EXPECT_EQ(app_.state, TitleInit);
   app_.Step();  // the title is entered
   EXPECT_EQ(g_keyState.pressed[VK_ESCAPE], 0);
   EXPECT_EQ(g_keyState.held[VK_ESCAPE], 0x80);
@@ -129,7 +135,7 @@ TEST_F(GameAppTest, EnteringAScreenDropsPendingPressesButNotHeldKeys) {
   app_.Step();
   ASSERT_EQ(game_.escapePressedAtUpdate.size(), 1u);
   EXPECT_EQ(game_.escapePressedAtUpdate[0], 0);
-  EXPECT_EQ(app_.state, 31) << "the Escape that cut the opening short does not end the game";
+  EXPECT_EQ(app_.state, GameRun) << "the Escape that cut the opening short does not end the game";
 
   host_->SetKeyDown(VK_ESCAPE, false);
   app_.Step();
@@ -140,13 +146,13 @@ TEST_F(GameAppTest, EnteringAScreenDropsPendingPressesButNotHeldKeys) {
 
 TEST_F(GameAppTest, ScreensCanBeEnteredAgainAndAgain) {
   MakeDevice();
-  app_.state = 20;
+  app_.state = TitleInit;
   for (int round = 0; round < 3; ++round) {
     title_.updateResults = {0};
     game_.updateResults = {-1};
     for (int step = 0; step < 4; ++step) app_.Step();
   }
-  EXPECT_EQ(app_.state, 20);
+  EXPECT_EQ(app_.state, TitleInit);
   EXPECT_EQ(Count(log_, "title.Init"), 3);
   EXPECT_EQ(Count(log_, "title.Release"), 3);
   EXPECT_EQ(Count(log_, "game.Init"), 3);
@@ -155,7 +161,7 @@ TEST_F(GameAppTest, ScreensCanBeEnteredAgainAndAgain) {
 
 TEST_F(GameAppTest, InitMakesTheDevicesLoadsTheSongsAndStartsTheOpening) {
   ASSERT_EQ(Quietly([&] { return app_.Init(window_); }), 0);
-  EXPECT_EQ(app_.state, 10);
+  EXPECT_EQ(app_.state, OpeningInit);
   EXPECT_EQ(app_.window, window_);
   ASSERT_NE(app_.renderDevice, nullptr);
   ASSERT_NE(app_.musicPlayer, nullptr);
@@ -167,7 +173,7 @@ TEST_F(GameAppTest, InitMakesTheDevicesLoadsTheSongsAndStartsTheOpening) {
   EXPECT_EQ(app_.musicPlayer->currentSlot, 0u);
   app_.Step();
   app_.Step();
-  EXPECT_EQ(app_.state, 21);
+  EXPECT_EQ(app_.state, TitleRun);
   EXPECT_EQ(app_.musicPlayer->currentSlot, 1u);
 
   RenderDevice* device = app_.renderDevice;
@@ -175,14 +181,14 @@ TEST_F(GameAppTest, InitMakesTheDevicesLoadsTheSongsAndStartsTheOpening) {
   EXPECT_EQ(app_.Init(other), E_FAIL);
   EXPECT_EQ(app_.window, other) << "only the stored window changes";
   EXPECT_EQ(app_.renderDevice, device);
-  EXPECT_EQ(app_.state, 21);
+  EXPECT_EQ(app_.state, TitleRun);
   DestroyWindow(other);
 }
 
 TEST_F(GameAppTest, MissingSongKeepsTheControllerInStateZero) {
   fs::remove(Root() / "midi" / "m_normal.mid");
   EXPECT_EQ(Quietly([&] { return app_.Init(window_); }), 0);
-  EXPECT_EQ(app_.state, 0);
+  EXPECT_EQ(app_.state, NotStarted);
   ASSERT_EQ(MessageBoxLog().size(), 1u);
   EXPECT_NE(MessageBoxLog()[0].find("m_normal.mid"), std::string::npos);
   EXPECT_EQ(app_.musicPlayer->segments[4], nullptr) << "later songs are not loaded";
@@ -198,7 +204,7 @@ TEST_F(GameAppTest, MissingSongKeepsTheControllerInStateZero) {
 TEST_F(GameAppTest, DeviceThatCannotBeMadeFailsInit) {
   g_driverProfile.failingCalls = {"DirectDrawCreateEx"};
   EXPECT_EQ(app_.Init(window_), E_FAIL);
-  EXPECT_EQ(app_.state, 0);
+  EXPECT_EQ(app_.state, NotStarted);
   EXPECT_NE(app_.renderDevice, nullptr) << "kept for ReleaseDevices";
   EXPECT_EQ(app_.musicPlayer, nullptr);
   app_.ReleaseDevices();
@@ -211,8 +217,8 @@ TEST_F(GameAppTest, RestoringTheDeviceRestoresTheCurrentScreenOnly) {
   const struct {
     int state;
     const char* restored;
-  } cases[] = {{11, "opening.Restore"}, {21, "title.Restore"}, {31, "game.Restore"}, {10, nullptr}, {20, nullptr},
-               {0, nullptr}};
+  } cases[] = {{OpeningRun, "opening.Restore"}, {TitleRun, "title.Restore"}, {GameRun, "game.Restore"},
+               {OpeningInit, nullptr}, {TitleInit, nullptr}, {NotStarted, nullptr}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.state);
     log_.clear();
@@ -223,27 +229,27 @@ TEST_F(GameAppTest, RestoringTheDeviceRestoresTheCurrentScreenOnly) {
   }
   log_.clear();
   g_driverProfile.failingCalls = {"DirectDrawCreateEx"};
-  app_.state = 21;
+  app_.state = TitleRun;
   EXPECT_EQ(app_.RestoreDevice(window_), E_FAIL);
   EXPECT_TRUE(log_.empty()) << "nothing to restore onto";
 }
 
 TEST_F(GameAppTest, ReleasingTheDevicesReleasesTheRunningScreenFirst) {
   MakeDevice();
-  app_.state = 21;
+  app_.state = TitleRun;
   app_.ReleaseDevices();
   app_.ReleaseDevices();
   EXPECT_EQ(log_, std::vector<std::string>{"title.Release"});
   EXPECT_EQ(app_.renderDevice, nullptr);
   MakeDevice();
-  app_.state = 20;
+  app_.state = TitleInit;
   app_.ReleaseDevices();
   EXPECT_EQ(log_.size(), 1u) << "a screen not yet entered holds nothing";
 }
 
 TEST_F(GameAppTest, PresentFailureIsReportedByDrawAndIgnoredByStep) {
   MakeDevice();
-  app_.state = 21;
+  app_.state = TitleRun;
   EXPECT_EQ(app_.Draw(), 0);
   app_.renderDevice->ReleaseAll();
   EXPECT_EQ(app_.Draw(), E_FAIL);

@@ -30,7 +30,7 @@ class WindowMessagesTest : public ShellTest {
   }
   static void ResetShell() {
     g_gameApp.ReleaseDevices();
-    g_gameApp.state = 0;
+    g_gameApp.state = GameApp::NotStarted;
     g_mainWindow = nullptr;
     g_appActive = 0;
     g_appReady = 0;
@@ -157,7 +157,7 @@ TEST_F(WindowMessagesTest, MissingSongsStillLetTheWindowBeClosed) {
   fs::remove(Root() / "midi" / "m_op.mid");
   UseHost("4 close", IDYES);
   EXPECT_EQ(Run(100), 0);
-  EXPECT_EQ(g_gameApp.state, 0);
+  EXPECT_EQ(g_gameApp.state, GameApp::NotStarted);
   EXPECT_EQ(host_->StepCount(), 3);
   EXPECT_EQ(MessageBoxLog().size(), 2u) << "the music's message, then the question";
   EXPECT_TRUE(log_.empty());

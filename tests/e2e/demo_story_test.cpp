@@ -10,17 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "app/game_app.h"
 #include "e2e/demo_playthrough.h"
+#include "message/message_window.h"
 
 namespace demo_test {
 namespace {
-
-constexpr int kOpening = 11;
-constexpr int kTitleInit = 20;
-constexpr int kTitle = 21;
-constexpr int kGame = 31;
-constexpr int kWaiting = 12;
-constexpr int kTyping = 11;
 
 // Story variables: 10 is Yerin's heart, 11 the place visited first
 // (1 her house, 2 the observatory), 12 the heart a good ending needs,
@@ -49,14 +44,14 @@ const Branch kBranches[] = {
 std::vector<std::string> ScenesInOrder(const std::vector<TraceStep>& trace) {
   std::vector<std::string> scenes;
   for (const TraceStep& step : trace) {
-    if (step.state == kGame && (scenes.empty() || scenes.back() != step.scene)) scenes.push_back(step.scene);
+    if (step.state == GameApp::GameRun && (scenes.empty() || scenes.back() != step.scene)) scenes.push_back(step.scene);
   }
   return scenes;
 }
 
 size_t LastGameStep(const std::vector<TraceStep>& trace) {
   for (size_t i = trace.size(); i-- > 0;) {
-    if (trace[i].state == kGame) return i;
+    if (trace[i].state == GameApp::GameRun) return i;
   }
   return trace.size();
 }
@@ -71,9 +66,9 @@ TEST_P(DemoBranch, PlaysFromTheOpeningToTheTitleAndBack) {
   ASSERT_FALSE(run.trace.empty());
 
   // Opening, title before the click that starts the game, then the game.
-  EXPECT_EQ(run.trace.front().state, kOpening);
-  EXPECT_EQ(run.trace[kTitleClickStep - 2].state, kTitle);
-  EXPECT_EQ(run.trace[kTitleClickStep].state, kGame);
+  EXPECT_EQ(run.trace.front().state, GameApp::OpeningRun);
+  EXPECT_EQ(run.trace[kTitleClickStep - 2].state, GameApp::TitleRun);
+  EXPECT_EQ(run.trace[kTitleClickStep].state, GameApp::GameRun);
   EXPECT_EQ(ScenesInOrder(run.trace), branch.scenes);
 
   // Each selection opened, and the box clicked is the choice the story saw.
@@ -88,8 +83,8 @@ TEST_P(DemoBranch, PlaysFromTheOpeningToTheTitleAndBack) {
   // The last scene's end leads back to the title, with the story's state.
   const size_t last = LastGameStep(run.trace);
   ASSERT_LT(last + 2, run.trace.size()) << "the story did not end within " << kStepLimit << " steps";
-  EXPECT_EQ(run.trace[last + 1].state, kTitleInit);
-  EXPECT_EQ(run.trace.back().state, kTitle);
+  EXPECT_EQ(run.trace[last + 1].state, GameApp::TitleInit);
+  EXPECT_EQ(run.trace.back().state, GameApp::TitleRun);
   const std::vector<int>& variables = run.trace[last].variables;
   ASSERT_EQ(variables.size(), 50u);
   EXPECT_EQ(variables[1], -1);
@@ -153,8 +148,8 @@ TEST(DemoFrames, SpokenLineChoiceAndThreePortraitsShowCleanly) {
   const Playthrough& plain = SharedPlayer().Play(kBranches[0].choices);
   ASSERT_GE(plain.selectionSteps.size(), 2u);
   const int secondChoice = plain.selectionSteps[1];
-  const std::vector<int> waits = MessageSpells(plain.trace, Scene(1), kWaiting, plain.selectionSteps[0]);
-  const std::vector<int> typing = MessageSpells(plain.trace, Scene(2), kTyping, secondChoice);
+  const std::vector<int> waits = MessageSpells(plain.trace, Scene(1), Waiting, plain.selectionSteps[0]);
+  const std::vector<int> typing = MessageSpells(plain.trace, Scene(2), Typing, secondChoice);
   ASSERT_GE(waits.size(), 5u);
   ASSERT_GE(typing.size(), 2u);
 

@@ -102,20 +102,20 @@ TEST_P(DataFaultTest, GetsItsMessageAndTheGameGoesOn) {
     case Use::Opening: {
       const Outcome run = Play(kFirstLineRun);
       EXPECT_TRUE(run.boxes.empty()) << run.standardError;
-      EXPECT_EQ(run.At(kFirstLineRun).state, kGameRunning);
+      EXPECT_EQ(run.At(kFirstLineRun).state, GameApp::GameRun);
       break;
     }
     case Use::Title: {
       const Outcome run = Play(kFirstLineRun);
       EXPECT_EQ(run.boxes, std::vector<std::string>{PictureBox()});
-      EXPECT_EQ(run.At(kFirstLineRun).state, kGameRunning) << "the title's menu still starts the game";
+      EXPECT_EQ(run.At(kFirstLineRun).state, GameApp::GameRun) << "the title's menu still starts the game";
       break;
     }
     case Use::Window: {
       const Outcome run = Play(kFirstLineRun);
       EXPECT_EQ(run.boxes, std::vector<std::string>{PictureBox()}) << "one message, not one a step";
-      for (const TraceLine& line : run.trace) ASSERT_NE(line.state, kGameRunning) << "step " << line.step;
-      EXPECT_EQ(run.At(kFirstLineRun).state, kTitleRunning) << "back at the title";
+      for (const TraceLine& line : run.trace) ASSERT_NE(line.state, GameApp::GameRun) << "step " << line.step;
+      EXPECT_EQ(run.At(kFirstLineRun).state, GameApp::TitleRun) << "back at the title";
       break;
     }
     case Use::Story: {
@@ -123,7 +123,7 @@ TEST_P(DataFaultTest, GetsItsMessageAndTheGameGoesOn) {
       ASSERT_FALSE(run.boxes.empty());
       for (const std::string& box : run.boxes) EXPECT_EQ(box, PictureBox());
       EXPECT_TRUE(run.VisitedScene(LastScene(file_.box))) << "the story went on to its end";
-      EXPECT_EQ(run.At(kFullRun).state, kTitleRunning);
+      EXPECT_EQ(run.At(kFullRun).state, GameApp::TitleRun);
       break;
     }
     case Use::Song: {
@@ -131,7 +131,7 @@ TEST_P(DataFaultTest, GetsItsMessageAndTheGameGoesOn) {
       EXPECT_EQ(run.boxes, std::vector<std::string>{"DirectMusic: " + WindowsName(file_.path) + " -> OK"});
       EXPECT_NE(run.standardError.find("lirae: " + WindowsName(file_.path) + ": "), std::string::npos)
           << "standard error says why: " << run.standardError;
-      for (const TraceLine& line : run.trace) ASSERT_EQ(line.state, 0) << "step " << line.step;
+      for (const TraceLine& line : run.trace) ASSERT_EQ(line.state, GameApp::NotStarted) << "step " << line.step;
       break;
     }
     case Use::FirstScene:
@@ -144,19 +144,19 @@ TEST_P(DataFaultTest, GetsItsMessageAndTheGameGoesOn) {
         const Outcome run = Play(kFullRun, leave, kCloseStep - 1);
         EXPECT_EQ(run.boxes, std::vector<std::string>{"확인: 정말로 끝내시겠습니까? -> Yes"});
         const TraceLine still = run.At(kCloseStep - 1);
-        EXPECT_EQ(still.state, kGameRunning);
+        EXPECT_EQ(still.state, GameApp::GameRun);
         EXPECT_EQ(still.scene, WindowsName(file_.path));
         EXPECT_EQ(still.programCounter, still.commandCount);
       } else if (file_.use == Use::FirstScene) {
         const Outcome run = Play(kFirstLineRun);
         EXPECT_EQ(run.boxes, std::vector<std::string>{"오류: 파일을 열지 못했습니다. -> OK"});
-        EXPECT_EQ(run.At(kFirstLineRun).state, kTitleRunning);
+        EXPECT_EQ(run.At(kFirstLineRun).state, GameApp::TitleRun);
       } else {
         const Outcome run = Play(kFullRun);
         const std::vector<std::string> expected = {"오류: 파일을 열지 못했습니다. -> OK",
                                                    "파일을 찾을 수 없습니다: " + WindowsName(file_.path) + " -> OK"};
         EXPECT_EQ(run.boxes, expected);
-        EXPECT_EQ(run.At(kFullRun).state, kTitleRunning);
+        EXPECT_EQ(run.At(kFullRun).state, GameApp::TitleRun);
       }
       break;
     }
@@ -186,7 +186,7 @@ TEST(PictureSizeFaultTest, PicturesOfTheWrongSizeAreDrawnAsFarAsTheyGo) {
     EXPECT_FALSE(run.ReportsMemoryError()) << run.standardError;
     EXPECT_TRUE(run.boxes.empty()) << run.standardError;
     EXPECT_TRUE(run.VisitedScene(LastScene(0))) << size.width << " x " << size.height;
-    EXPECT_EQ(run.At(kFullRun).state, kTitleRunning);
+    EXPECT_EQ(run.At(kFullRun).state, GameApp::TitleRun);
   }
 }
 

@@ -90,7 +90,7 @@ TEST_P(DeviceSetupFaultTest, EndsWithItsMessageOrGoesOn) {
   EXPECT_FALSE(run.ReportsMemoryError()) << run.standardError;
   if (fault.status == 0) {
     ASSERT_EQ(run.trace.size(), static_cast<size_t>(kSteps));
-    EXPECT_EQ(run.trace.back().state, kOpeningRunning) << "the opening plays";
+    EXPECT_EQ(run.trace.back().state, GameApp::OpeningRun) << "the opening plays";
   } else {
     EXPECT_TRUE(run.trace.empty()) << "no step ran";
   }

@@ -52,7 +52,7 @@ TEST(AudioFaultTest, NoSoundFontPlaysSilentlyWithOneLine) {
   EXPECT_EQ(CountOf(run.standardError, "lirae: music is silent: "), 1) << run.standardError;
   EXPECT_EQ(CountOf(run.standardError, "/nonexistent/none.sf2"), 1) << "names what it looked for";
   EXPECT_TRUE(OnlySilence(game.Root() / "silent.wav"));
-  EXPECT_EQ(run.At(kFirstLineRun).state, kGameRunning);
+  EXPECT_EQ(run.At(kFirstLineRun).state, GameApp::GameRun);
 }
 
 TEST(AudioFaultTest, RealHostWithoutAnAudioDevicePlaysSilentlyWithOneLine) {
@@ -64,7 +64,7 @@ TEST(AudioFaultTest, RealHostWithoutAnAudioDevicePlaysSilentlyWithOneLine) {
   EXPECT_EQ(CountOf(run.standardError, "lirae: music is silent: the audio device cannot be opened"), 1)
       << run.standardError;
   ASSERT_EQ(run.trace.size(), static_cast<size_t>(kSteps));
-  EXPECT_EQ(run.trace.back().state, kOpeningRunning) << "the opening plays on";
+  EXPECT_EQ(run.trace.back().state, GameApp::OpeningRun) << "the opening plays on";
 }
 
 // The first line of the game, shown with whatever fonts the environment
@@ -91,8 +91,8 @@ class FontFaultTest : public ::testing::Test {
   e2e::Frame FirstLine(const std::vector<std::string>& environment, Outcome* run) {
     *run = game_.Play(ToFirstLine(), kFirstLineRun, {"--screenshot", "700:shot.png"}, environment);
     ExpectCleanRun(*run);
-    EXPECT_EQ(run->At(kFirstLineRun).state, kGameRunning);
-    EXPECT_EQ(run->At(kFirstLineRun).messageState, kLineWaiting) << "the line was typed out";
+    EXPECT_EQ(run->At(kFirstLineRun).state, GameApp::GameRun);
+    EXPECT_EQ(run->At(kFirstLineRun).messageState, Waiting) << "the line was typed out";
     e2e::Frame frame;
     EXPECT_TRUE(e2e::ReadPng((game_.Root() / "shot.png").string(), &frame));
     return frame;

@@ -11,20 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "app/game_app.h"
+#include "message/message_window.h"
 #include "platform/hosts/headless_host.h"
 #include "support/scratch_files.h"
 
 namespace faults_test {
 
 namespace fs = std::filesystem;
-
-// Controller and message window states as the trace gives them.
-inline constexpr int kOpeningRunning = 11;
-inline constexpr int kTitleRunning = 21;
-inline constexpr int kGameInit = 30;
-inline constexpr int kGameRunning = 31;
-inline constexpr int kLineTyping = 11;
-inline constexpr int kLineWaiting = 12;
 
 struct TraceLine {
   int step = 0;

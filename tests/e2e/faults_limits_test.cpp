@@ -65,7 +65,7 @@ TEST_F(LimitsTest, BitmapClaimingTenBillionPixelsIsAMissingPicture) {
   game_.Write("data/title.bmp", AsText(BuildBmp(huge)));
   const Outcome run = Play("100000 x 100000 bitmap");
   EXPECT_EQ(run.boxes, std::vector<std::string>{"BMP 파일 로드 실패: data\\title.bmp -> OK"});
-  EXPECT_EQ(run.At(kFirstLineRun).state, kGameRunning) << "the title still starts the game";
+  EXPECT_EQ(run.At(kFirstLineRun).state, GameApp::GameRun) << "the title still starts the game";
 }
 
 TEST_F(LimitsTest, SongTrackLongerThanItsFileIsRefused) {
@@ -80,7 +80,7 @@ TEST_F(LimitsTest, SongTrackLongerThanItsFileIsRefused) {
   EXPECT_NE(run.standardError.find("lirae: midi\\m_op.mid: a track's length runs past the end of the file"),
             std::string::npos)
       << run.standardError;
-  for (const TraceLine& line : run.trace) ASSERT_EQ(line.state, 0) << "step " << line.step;
+  for (const TraceLine& line : run.trace) ASSERT_EQ(line.state, GameApp::NotStarted) << "step " << line.step;
 }
 
 TEST_F(LimitsTest, SceneOfAMillionChoicesIsRefusedAsTooBig) {
@@ -90,7 +90,7 @@ TEST_F(LimitsTest, SceneOfAMillionChoicesIsRefusedAsTooBig) {
   });
   const Outcome run = Play("scene of a million choice lines");
   EXPECT_EQ(run.boxes, std::vector<std::string>{"오류: 메모리 부족으로 자료를 읽어들일 수 없습니다. -> OK"});
-  EXPECT_EQ(run.At(kFirstLineRun).state, kTitleRunning);
+  EXPECT_EQ(run.At(kFirstLineRun).state, GameApp::TitleRun);
 }
 
 TEST_F(LimitsTest, SceneWithAMillionNoteLinesPlays) {
@@ -103,7 +103,7 @@ TEST_F(LimitsTest, SceneWithAMillionNoteLinesPlays) {
   });
   const Outcome run = Play("scene of a million note lines");
   EXPECT_TRUE(run.boxes.empty()) << run.standardError;
-  EXPECT_EQ(run.At(kFirstLineRun).messageState, kLineWaiting) << "its first line is shown";
+  EXPECT_EQ(run.At(kFirstLineRun).messageState, Waiting) << "its first line is shown";
 }
 
 TEST_F(LimitsTest, LineOfAHundredMegabytesIsReadInPieces) {
@@ -114,9 +114,9 @@ TEST_F(LimitsTest, LineOfAHundredMegabytesIsReadInPieces) {
   });
   const Outcome run = Play(kLongLineMegabytes == 100 ? "line of 100 MB" : "line of 16 MB");
   EXPECT_TRUE(run.boxes.empty()) << run.standardError;
-  EXPECT_EQ(run.At(kFirstLineRun).state, kGameRunning);
+  EXPECT_EQ(run.At(kFirstLineRun).state, GameApp::GameRun);
   EXPECT_EQ(run.At(kFirstLineRun).commandCount, 2) << "the rest of the line holds no command";
-  EXPECT_GE(run.At(kFirstLineRun).messageState, kLineTyping) << "the line's first part is shown";
+  EXPECT_GE(run.At(kFirstLineRun).messageState, Typing) << "the line's first part is shown";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_app.h"
 #include "e2e/e2e_support.h"
 #include "screens/screens_fixture.h"
 
@@ -53,12 +54,12 @@ TEST_F(ScreensEndToEnd, OpeningCutWithEscapeLeadsToTheTitle) {
 
   const std::vector<TraceLine> trace = Steps(run.trace);
   ASSERT_EQ(trace.size(), 900u);
-  EXPECT_EQ(trace[0].state, 11);
+  EXPECT_EQ(trace[0].state, GameApp::OpeningRun);
   EXPECT_EQ(trace[0].frame, 0);
-  EXPECT_EQ(trace[611].state, 20);  // step 612: the 611th update ended it
-  EXPECT_EQ(trace[610].state, 11);
+  EXPECT_EQ(trace[611].state, GameApp::TitleInit);  // step 612: the 611th update ended it
+  EXPECT_EQ(trace[610].state, GameApp::OpeningRun);
   EXPECT_EQ(trace[610].frame, 610);
-  EXPECT_EQ(trace[612].state, 21);
+  EXPECT_EQ(trace[612].state, GameApp::TitleRun);
   EXPECT_EQ(trace[612].hovered, -1);
   EXPECT_EQ(trace[889].hovered, 0);
 

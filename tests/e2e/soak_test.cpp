@@ -70,7 +70,7 @@ Tour ReadTour(const fs::path& trace) {
     const TraceLine line = ParseTraceLine(text);
     ++tour.steps;
     ++tour.stepsInState[line.state];
-    if (line.state == kGameInit && previousState != kGameInit) ++tour.gamesStarted;
+    if (line.state == GameApp::GameInit && previousState != GameApp::GameInit) ++tour.gamesStarted;
     if (!line.scene.empty()) tour.scenes.insert(line.scene);
     previousState = line.state;
   }

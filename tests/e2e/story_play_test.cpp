@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_app.h"
 #include "e2e/e2e_support.h"
 #include "screens/screens_fixture.h"
 
@@ -99,7 +100,7 @@ TEST_F(StoryEndToEnd, PlaysALineAChoiceAndASceneChangeThenReturnsToTheTitle) {
 
   const std::vector<Step> trace = Steps(run.trace);
   ASSERT_EQ(trace.size(), 940u);
-  const int started = FirstStep(trace, 0, [](const Step& s) { return s["state"] == 31; });
+  const int started = FirstStep(trace, 0, [](const Step& s) { return s["state"] == GameApp::GameRun; });
   ASSERT_GT(started, 612);
   EXPECT_EQ(trace[started].scene, "scene\\scn001.txt");
   EXPECT_EQ(trace[started]["commandCount"], 8);
@@ -128,10 +129,10 @@ TEST_F(StoryEndToEnd, PlaysALineAChoiceAndASceneChangeThenReturnsToTheTitle) {
   EXPECT_EQ(trace[second].variables.at(10), 7);  // the true branch ran
   EXPECT_EQ(trace[second - 1].variables.at(1), 2);
 
-  const int title = FirstStep(trace, second, [](const Step& s) { return s["state"] == 20; });
+  const int title = FirstStep(trace, second, [](const Step& s) { return s["state"] == GameApp::TitleInit; });
   ASSERT_GT(title, 0);
   EXPECT_EQ(trace[title - 1].variables.at(11), 1);
-  EXPECT_EQ(trace.back()["state"], 21);
+  EXPECT_EQ(trace.back()["state"], GameApp::TitleRun);
 
   e2e::Frame frame;
   ASSERT_TRUE(e2e::ReadPng(shot, &frame));

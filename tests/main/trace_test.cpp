@@ -9,21 +9,21 @@ namespace {
 
 TEST(TraceTest, LineCarriesTheRunningScreensFields) {
   GameApp app;
-  app.state = 0;
+  app.state = GameApp::NotStarted;
   EXPECT_EQ(Trace::Line(1, app), "{\"step\":1,\"state\":0}");
-  app.state = 10;
+  app.state = GameApp::OpeningInit;
   EXPECT_EQ(Trace::Line(2, app), "{\"step\":2,\"state\":10}");
 
-  app.state = 11;
+  app.state = GameApp::OpeningRun;
   app.opening.frame = 42;
   EXPECT_EQ(Trace::Line(3, app), "{\"step\":3,\"state\":11,\"frame\":42}");
 
-  app.state = 21;
+  app.state = GameApp::TitleRun;
   app.title.hovered = -1;
   EXPECT_EQ(Trace::Line(4, app), "{\"step\":4,\"state\":21,\"hovered\":-1}");
 
   GameScreen& game = app.game;
-  app.state = 31;
+  app.state = GameApp::GameRun;
   std::strcpy(game.sceneName, "scene\\scn002.txt");
   game.programCounter = 7;
   game.commandCount = 30;

@@ -33,7 +33,7 @@ class ScreensFlowTest : public ScreenTest {
     Aim(POINT{0, 0});
     app_ = std::make_unique<GameApp>();
     ASSERT_EQ(app_->Init(Window()), 0);
-    ASSERT_EQ(app_->state, 10);
+    ASSERT_EQ(app_->state, GameApp::OpeningInit);
   }
   void TearDown() override {
     app_.reset();
@@ -70,13 +70,13 @@ class ScreensFlowTest : public ScreenTest {
     ASSERT_EQ(Tap(VK_ESCAPE), 1);
     ASSERT_EQ(app_->opening.fader.mode, 1);
     app_->opening.fader.frameCounter = 600;
-    StepUntilState(20, 20);
+    StepUntilState(GameApp::TitleInit, 20);
   }
 
   void EnterTitle() {
-    StepUntilState(11, 1);
+    StepUntilState(GameApp::OpeningRun, 1);
     CutOpening();
-    StepUntilState(21, 1);
+    StepUntilState(GameApp::TitleRun, 1);
   }
 
   std::unique_ptr<GameApp> app_;
@@ -91,7 +91,7 @@ TEST_F(ScreensFlowTest, QuitQuestionAnsweredNoKeepsTheTitle) {
   EXPECT_EQ(screensHost_.boxes[0], kQuitBox);
   EXPECT_EQ(screensHost_.boxTypes[0] & (MB_YESNO | MB_DEFBUTTON2), MB_YESNO | MB_DEFBUTTON2);
   StepTimes(3);
-  EXPECT_EQ(app_->state, 21);
+  EXPECT_EQ(app_->state, GameApp::TitleRun);
   EXPECT_EQ(app_->title.hovered, 3);
   EXPECT_EQ(screensHost_.boxes.size(), 1u);
 }
@@ -104,7 +104,7 @@ TEST_F(ScreensFlowTest, QuitQuestionAnsweredYesEndsTheLoop) {
   app_->Step();
   screensHost_.heldKeys.clear();
   ASSERT_EQ(screensHost_.boxes.size(), 1u);
-  EXPECT_EQ(app_->state, 99);
+  EXPECT_EQ(app_->state, GameApp::Quit);
   EXPECT_EQ(app_->title.titlePicture.surface, nullptr);  // released
   const int presented = screensHost_.presentCount;
   for (int i = 0; i < 3; ++i) EXPECT_EQ(app_->Step(), 0);
@@ -116,23 +116,23 @@ TEST_F(ScreensFlowTest, ItemsOneAndTwoChangeNothing) {
   for (int item : {1, 2}) {
     Aim(kItemPoints[item]);
     ASSERT_EQ(Tap(VK_LBUTTON), 1);
-    EXPECT_EQ(app_->state, 21);
+    EXPECT_EQ(app_->state, GameApp::TitleRun);
     EXPECT_EQ(app_->title.hovered, item);
   }
   EXPECT_TRUE(screensHost_.boxes.empty());
 }
 
 TEST_F(ScreensFlowTest, ClickDuringTheOpeningDoesNotReachTheTitle) {
-  StepUntilState(11, 1);
+  StepUntilState(GameApp::OpeningRun, 1);
   Aim(kItemPoints[0]);
   StepTimes(10);
   ASSERT_EQ(Tap(VK_LBUTTON), 1);
-  EXPECT_EQ(app_->state, 11);
+  EXPECT_EQ(app_->state, GameApp::OpeningRun);
   EXPECT_EQ(g_keyState.pressed[VK_LBUTTON], 1);  // the opening takes no presses
   CutOpening();
-  StepUntilState(21, 1);
+  StepUntilState(GameApp::TitleRun, 1);
   StepTimes(5);
-  EXPECT_EQ(app_->state, 21);
+  EXPECT_EQ(app_->state, GameApp::TitleRun);
   EXPECT_EQ(app_->title.hovered, 0);
 }
 
@@ -140,14 +140,14 @@ TEST_F(ScreensFlowTest, EscapeDuringTheOpeningDoesNotReachTheGame) {
   EnterTitle();  // Escape was tapped in the opening and left pending there
   Aim(kItemPoints[0]);
   ASSERT_EQ(Tap(VK_LBUTTON), 1);
-  StepUntilState(31, 3);
+  StepUntilState(GameApp::GameRun, 3);
   StepTimes(5);
-  EXPECT_EQ(app_->state, 31);
+  EXPECT_EQ(app_->state, GameApp::GameRun);
 }
 
 TEST_F(ScreensFlowTest, OpeningIsDrawnFromTheFirstStepAndTheTransitionFrameIsBlack) {
   ASSERT_EQ(app_->Step(), 1);
-  EXPECT_EQ(app_->state, 11);
+  EXPECT_EQ(app_->state, GameApp::OpeningRun);
   ASSERT_FALSE(screensHost_.lastFrame.empty());
   EXPECT_EQ(screensHost_.lastFrame[0] & 0xFFFFFFu, 0xFFFFD6u);
   CutOpening();
