@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/ascii.h"
 #include "platform/win32.h"
 
 namespace {
@@ -42,8 +43,7 @@ int KeyCode(std::string_view word) {
   if (word == "space") return VK_SPACE;
   if (word == "escape") return VK_ESCAPE;
   if (word.size() != 1) return 0;
-  const char c = word[0];
-  if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
+  const char c = ToUpperAscii(word[0]);
   if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return c;
   return 0;
 }
