@@ -160,7 +160,7 @@ int QuadSprite::ReplaceTexture(IDirectDrawSurface7* fresh) {
   return fresh ? 0 : E_FAIL;
 }
 
-int TimedQuadSprite::Advance(int frame) {
+int AdvanceFrameWindow(int frame, int startFrame, int endFrame, int& activeFrames, int& visible) {
   if (startFrame < frame && frame < endFrame) {
     ++activeFrames;
     visible = 1;
@@ -169,3 +169,5 @@ int TimedQuadSprite::Advance(int frame) {
   visible = 0;
   return 0;
 }
+
+int TimedQuadSprite::Advance(int frame) { return AdvanceFrameWindow(frame, startFrame, endFrame, activeFrames, visible); }

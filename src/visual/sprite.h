@@ -53,6 +53,11 @@ class QuadSprite : public Sprite {
   int ReplaceTexture(IDirectDrawSurface7* fresh);
 };
 
+// The timed elements' one rule: active strictly between startFrame and
+// endFrame, where each frame is counted and the element shown; hidden
+// outside. Returns 1 while active, else 0.
+int AdvanceFrameWindow(int frame, int startFrame, int endFrame, int& activeFrames, int& visible);
+
 class TimedQuadSprite : public QuadSprite {
  public:
   int Advance(int frame);

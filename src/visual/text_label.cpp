@@ -34,13 +34,9 @@ void TextLabel::SetText(const char* text) {
 }
 
 int TextLabel::Advance(int frame) {
-  if (!(startFrame < frame && frame < endFrame)) {
-    visible = 0;
-    return 0;
-  }
-  const int n = ++activeFrames;
+  if (!AdvanceFrameWindow(frame, startFrame, endFrame, activeFrames, visible)) return 0;
+  const int n = activeFrames;
   y = kStartRow - n / kFramesPerRow;
-  visible = 1;
   textColour = ScheduleColour(n);
   return 1;
 }
