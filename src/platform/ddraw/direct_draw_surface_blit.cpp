@@ -18,11 +18,6 @@ struct CopyJob {
   int y;
 };
 
-uint8_t* PixelAt(const PixelBuffer& buffer, int x, int y) {
-  return buffer.pixels + static_cast<ptrdiff_t>(y) * buffer.pitch +
-         static_cast<ptrdiff_t>(x) * BytesPerPixel(buffer.format);
-}
-
 void CopyOpaque(const CopyJob& job) {
   const FormatConverter convert(job.from.format, job.to.format);
   const int width = job.area.right - job.area.left;

@@ -25,10 +25,6 @@ int64_t SourceOffset(int d, int destSize, int sourceSize) {
 
 bool Inside(int64_t v, int limit) { return v >= 0 && v < limit; }
 
-uint8_t* PixelAt(const PixelBuffer& buffer, int x, int y) {
-  return buffer.pixels + static_cast<ptrdiff_t>(y) * buffer.pitch + static_cast<ptrdiff_t>(x) * BytesPerPixel(buffer.format);
-}
-
 struct BlitArea {
   int x, y, width, height;     // destination
   int sx, sy, sWidth, sHeight;  // source

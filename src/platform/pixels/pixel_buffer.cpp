@@ -124,14 +124,12 @@ static bool InBuffer(const PixelBuffer& buffer, int x, int y) {
 
 uint32_t ReadPixel(const PixelBuffer& buffer, int x, int y) {
   if (!InBuffer(buffer, x, y)) return 0;
-  const int bytes = BytesPerPixel(buffer.format);
-  return LoadPixelValue(buffer.pixels + static_cast<ptrdiff_t>(y) * buffer.pitch + x * bytes, bytes);
+  return LoadPixelValue(PixelAt(buffer, x, y), BytesPerPixel(buffer.format));
 }
 
 void WritePixel(const PixelBuffer& buffer, int x, int y, uint32_t value) {
   if (!InBuffer(buffer, x, y)) return;
-  const int bytes = BytesPerPixel(buffer.format);
-  StorePixelValue(buffer.pixels + static_cast<ptrdiff_t>(y) * buffer.pitch + x * bytes, bytes, value);
+  StorePixelValue(PixelAt(buffer, x, y), BytesPerPixel(buffer.format), value);
 }
 
 static bool SameLayout(const DDPIXELFORMAT& a, const DDPIXELFORMAT& b) {

@@ -3,6 +3,7 @@
 // it through a device context).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -23,6 +24,12 @@ int BytesPerPixel(const DDPIXELFORMAT& format);
 // map to a fixed 3-3-2 palette).
 uint32_t PackRgb(const DDPIXELFORMAT& format, uint8_t r, uint8_t g, uint8_t b);
 void UnpackRgb(const DDPIXELFORMAT& format, uint32_t value, uint8_t* r, uint8_t* g, uint8_t* b);
+// The address of pixel (x, y), unchecked.
+inline uint8_t* PixelAt(const PixelBuffer& buffer, int x, int y) {
+  return buffer.pixels + static_cast<ptrdiff_t>(y) * buffer.pitch +
+         static_cast<ptrdiff_t>(x) * BytesPerPixel(buffer.format);
+}
+// A pixel's raw value, or 0 outside the buffer; writes outside are dropped.
 uint32_t ReadPixel(const PixelBuffer& buffer, int x, int y);
 void WritePixel(const PixelBuffer& buffer, int x, int y, uint32_t value);
 
