@@ -7,6 +7,7 @@
 #include "platform/ddraw/ddraw_objects.h"
 #include "platform/ddraw/driver_profile.h"
 #include "platform/host.h"
+#include "platform/pixels/stretch.h"
 
 namespace {
 
@@ -296,10 +297,10 @@ HRESULT DirectDrawSurface::StretchFrom(const RECT& destRect, DirectDrawSurface& 
   }
   const FormatConverter convert(job.from.format, job.to.format);
   for (int row = 0; row < height; ++row) {
-    const int sourceRow = job.area.top + static_cast<int>(int64_t{row} * sourceHeight / height);
+    const int sourceRow = job.area.top + static_cast<int>(StretchSourceOffset(row, height, sourceHeight));
     uint8_t* dest = PixelAt(job.to, job.x, job.y + row);
     for (int col = 0; col < width; ++col) {
-      const int sourceCol = job.area.left + static_cast<int>(int64_t{col} * sourceWidth / width);
+      const int sourceCol = job.area.left + static_cast<int>(StretchSourceOffset(col, width, sourceWidth));
       convert.Row(PixelAt(job.from, sourceCol, sourceRow), dest + col * BytesPerPixel(job.to.format), 1);
     }
   }

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "platform/gdi/gdi_internal.h"
+#include "platform/pixels/stretch.h"
 
 namespace {
 
@@ -15,12 +16,6 @@ Span ClipSpan(int64_t origin, int size, int limit) {
   int64_t begin = std::clamp<int64_t>(-origin, 0, size);
   int64_t end = std::clamp<int64_t>(limit - origin, begin, size);
   return Span{static_cast<int>(begin), static_cast<int>(end)};
-}
-
-// The source coordinate of destination offset d, sampling at pixel centres
-// (nearest neighbour); the identity when the sizes agree.
-int64_t SourceOffset(int d, int destSize, int sourceSize) {
-  return (int64_t{2} * d + 1) * sourceSize / (int64_t{2} * destSize);
 }
 
 bool Inside(int64_t v, int limit) { return v >= 0 && v < limit; }
@@ -43,7 +38,7 @@ void CopyUnscaledRow(const PixelBuffer& dest, const PixelBuffer& source, const B
 
 void CopyScaledRow(const PixelBuffer& dest, const PixelBuffer& source, const BlitArea& a, int dy, Span columns,
                    const std::vector<int64_t>& sourceColumns, const PixelCodec& from, const PixelCodec& to) {
-  int srcY = static_cast<int>(a.sy + SourceOffset(dy, a.height, a.sHeight));
+  int srcY = static_cast<int>(a.sy + StretchSourceOffset(dy, a.height, a.sHeight));
   int sourceBytes = BytesPerPixel(source.format);
   int destBytes = BytesPerPixel(dest.format);
   const uint8_t* sourceRow = PixelAt(source, 0, srcY);
@@ -63,13 +58,15 @@ void Copy(const PixelBuffer& dest, const PixelBuffer& source, const BlitArea& a)
   std::vector<int64_t> sourceColumns;
   if (scaled) {
     sourceColumns.resize(static_cast<size_t>(a.width));
-    for (int dx = columns.begin; dx < columns.end; ++dx) sourceColumns[dx] = a.sx + SourceOffset(dx, a.width, a.sWidth);
+    for (int dx = columns.begin; dx < columns.end; ++dx) {
+      sourceColumns[dx] = a.sx + StretchSourceOffset(dx, a.width, a.sWidth);
+    }
   }
   const PixelCodec from(source.format);
   const PixelCodec to(dest.format);
   const FormatConverter convert(source.format, dest.format);
   for (int dy = rows.begin; dy < rows.end; ++dy) {
-    if (!Inside(a.sy + SourceOffset(dy, a.height, a.sHeight), source.height)) continue;
+    if (!Inside(a.sy + StretchSourceOffset(dy, a.height, a.sHeight), source.height)) continue;
     if (scaled) {
       CopyScaledRow(dest, source, a, dy, columns, sourceColumns, from, to);
     } else {

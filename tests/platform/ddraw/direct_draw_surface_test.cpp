@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <vector>
 
 #include "platform/ddraw/ddraw_fixture.h"
@@ -238,6 +239,40 @@ TEST_F(DDrawTest, BltStretchesBetweenMemorySurfaces) {
   EXPECT_EQ(ReadAll(dest), (std::vector<uint32_t>{0xF800, 0xF800, 0x001F, 0x001F, 0xF800, 0xF800, 0x001F, 0x001F}));
   RECT outside{0, 0, 5, 2};
   EXPECT_EQ(dest->Blt(&outside, source, nullptr, DDBLT_WAIT, nullptr), DDERR_INVALIDPARAMS);
+}
+
+// Both stretches, a surface copy and one between device contexts, show the
+// source pixel under each destination pixel's centre.
+TEST_F(DDrawTest, BltAndStretchBltSampleAtPixelCentres) {
+  struct Case {
+    int width;
+    int height;
+    std::vector<uint32_t> expected;
+  } cases[] = {
+      {2, 2, {5, 7, 13, 15}},
+      {3, 3, {0, 2, 3, 8, 10, 11, 12, 14, 15}},
+      {6, 2, {4, 5, 5, 6, 7, 7, 12, 13, 13, 14, 15, 15}},
+      {1, 1, {10}},
+  };
+  IDirectDrawSurface7* source = MakeOffscreen(4, 4, PixelFormatXrgb8888());
+  std::vector<uint32_t> ramp(16);
+  std::iota(ramp.begin(), ramp.end(), 0u);
+  WriteAll(source, ramp);
+  for (const Case& c : cases) {
+    IDirectDrawSurface7* blitted = MakeOffscreen(c.width, c.height, PixelFormatXrgb8888());
+    ASSERT_EQ(blitted->Blt(nullptr, source, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    EXPECT_EQ(ReadAll(blitted), c.expected) << c.width << "x" << c.height << " by Blt";
+
+    IDirectDrawSurface7* stretched = MakeOffscreen(c.width, c.height, PixelFormatXrgb8888());
+    HDC from = nullptr;
+    HDC to = nullptr;
+    ASSERT_EQ(source->GetDC(&from), DD_OK);
+    ASSERT_EQ(stretched->GetDC(&to), DD_OK);
+    EXPECT_TRUE(StretchBlt(to, 0, 0, c.width, c.height, from, 0, 0, 4, 4, SRCCOPY));
+    ASSERT_EQ(stretched->ReleaseDC(to), DD_OK);
+    ASSERT_EQ(source->ReleaseDC(from), DD_OK);
+    EXPECT_EQ(ReadAll(stretched), c.expected) << c.width << "x" << c.height << " by StretchBlt";
+  }
 }
 
 class PrimaryTest : public DDrawTest {
