@@ -1,4 +1,8 @@
-#include "platform/ddraw/d3d_objects.h"
+#include "platform/ddraw/direct3d.h"
+
+#include "platform/ddraw/direct3d_device.h"
+#include "platform/ddraw/direct_draw.h"
+#include "platform/ddraw/direct_draw_surface.h"
 #include "platform/ddraw/driver_profile.h"
 
 bool DeviceAvailable(const GUID& type) {

@@ -1,8 +1,12 @@
+#include "platform/ddraw/direct3d_device.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "platform/ddraw/d3d_objects.h"
+#include "platform/ddraw/direct3d.h"
+#include "platform/ddraw/direct_draw.h"
+#include "platform/ddraw/direct_draw_surface.h"
 #include "platform/ddraw/driver_profile.h"
 
 namespace {

@@ -4,7 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/ddraw/d3d_objects.h"
+#include "platform/ddraw/direct3d_device.h"
+#include "platform/ddraw/direct_draw_surface.h"
 #include "platform/raster/pending_depth.h"
 #include "platform/raster/rasterizer.h"
 

@@ -1,6 +1,9 @@
+#include "platform/ddraw/direct_draw.h"
+
 #include <cstdint>
 
-#include "platform/ddraw/ddraw_objects.h"
+#include "platform/ddraw/direct_draw_clipper.h"
+#include "platform/ddraw/direct_draw_surface.h"
 #include "platform/ddraw/driver_profile.h"
 
 namespace {
@@ -102,11 +105,6 @@ HRESULT PickFormat(const DDSURFACEDESC2& desc, SurfaceKind kind, const DDPIXELFO
 }
 
 }  // namespace
-
-HRESULT DirectDrawClipper::SetHWnd(DWORD, HWND window) {
-  window_ = window;
-  return DD_OK;
-}
 
 DirectDraw::DirectDraw() : displayFormat_(DesktopFormat(g_driverProfile.desktopBits)) {}
 

@@ -1,7 +1,9 @@
-#include <algorithm>
-#include <type_traits>
+#include "platform/ddraw/direct_draw_surface.h"
 
-#include "platform/ddraw/ddraw_objects.h"
+#include <algorithm>
+
+#include "platform/ddraw/direct_draw.h"
+#include "platform/ddraw/direct_draw_clipper.h"
 #include "platform/ddraw/driver_profile.h"
 #include "platform/gdi/gdi_internal.h"
 
@@ -20,12 +22,6 @@ std::vector<DirectDrawSurface*>& LiveSurfaces() {
 int PitchFor(int width, const DDPIXELFORMAT& format) {
   const int bytes = width * BytesPerPixel(format);
   return (bytes + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
-}
-
-// The surfaces holding drawing they put off.
-std::vector<DirectDrawSurface*>& Deferring() {
-  static auto* surfaces = new std::vector<DirectDrawSurface*>;
-  return *surfaces;
 }
 
 uint64_t NewSurfaceId() {
@@ -59,7 +55,8 @@ DirectDrawSurface::DirectDrawSurface(DirectDraw* owner, SurfaceKind kind, const 
       height_(height),
       pitch_(PitchFor(width, format)),
       format_(format),
-      id_(NewSurfaceId()) {
+      id_(NewSurfaceId()),
+      deferred_(*this) {
   owner_->AddRef();
   if (kind_ != SurfaceKind::Primary) memory_.assign(static_cast<size_t>(pitch_) * height_, 0);
   LiveSurfaces().push_back(this);
@@ -81,65 +78,27 @@ PixelBuffer DirectDrawSurface::Pixels() {
 }
 
 void DirectDrawSurface::MakeCurrent() {
-  FlushReadersOf(this);
+  DeferredDrawing::DrawReadersOf(*this);
   Flush();
   WritePendingFill();
 }
 
-void DirectDrawSurface::FlushReadersOf(const DirectDrawSurface* surface) {
-  // Flushing changes the list: look again after each.
-  for (bool flushed = true; flushed;) {
-    flushed = false;
-    for (DirectDrawSurface* reader : Deferring()) {
-      const auto readsSurface = [surface](const auto& op) {
-        if constexpr (std::is_same_v<std::decay_t<decltype(op)>, DeferredCopy>) return op.from == surface;
-        return false;
-      };
-      const bool reads = std::any_of(reader->deferred_.begin(), reader->deferred_.end(),
-                                     [&](const auto& op) { return std::visit(readsSurface, op); });
-      if (reader == surface || !reads) continue;
-      reader->Flush();
-      flushed = true;
-      break;
-    }
-  }
-}
-
-void DirectDrawSurface::Record(TextDrawing text) { PutOff(std::move(text)); }
-
-void DirectDrawSurface::PutOff(DeferredOp op) {
-  if (deferred_.empty()) Deferring().push_back(this);
-  deferred_.push_back(std::move(op));
-}
+void DirectDrawSurface::Record(TextDrawing text) { deferred_.AddText(std::move(text)); }
 
 void DirectDrawSurface::Flush() {
-  deferring_ = false;
-  if (DeviceContext* context = FindDeviceContext(dc_)) context->recorder = nullptr;
-  if (deferred_.empty()) return;
-  auto& deferring = Deferring();
-  deferring.erase(std::find(deferring.begin(), deferring.end(), this));
-  auto ops = std::move(deferred_);
-  deferred_.clear();
-  for (auto& op : ops) {
-    if (auto* copy = std::get_if<DeferredCopy>(&op)) {
-      CopyFrom(*copy->from, copy->area, copy->x, copy->y, copy->keyed);
-      copy->from->Release();
-    } else {
-      DrawTextDrawing(PixelsAsIs(), std::get<TextDrawing>(op));
-    }
-  }
+  DetachRecorder();
+  deferred_.Draw();
 }
 
-// The memory already shows what was put off, or no longer matters.
+// The memory already shows what was deferred, or no longer needs to.
 void DirectDrawSurface::DropDeferred() {
+  DetachRecorder();
+  deferred_.Drop();
+}
+
+// The device context draws into the memory again.
+void DirectDrawSurface::DetachRecorder() {
   if (DeviceContext* context = FindDeviceContext(dc_)) context->recorder = nullptr;
-  if (deferred_.empty()) return;
-  auto& deferring = Deferring();
-  deferring.erase(std::find(deferring.begin(), deferring.end(), this));
-  for (auto& op : deferred_) {
-    if (auto* copy = std::get_if<DeferredCopy>(&op)) copy->from->Release();
-  }
-  deferred_.clear();
 }
 
 void DirectDrawSurface::WritePendingFill() {
@@ -164,23 +123,14 @@ PixelBuffer DirectDrawSurface::PixelsAsIs() {
 }
 
 const ArgbImage& DirectDrawSurface::Texels() {
-  if (texelsVersion_ == version_) return texels_;
-  texelsVersion_ = version_;
-  MakeCurrent();
-  texels_.width = width_;
-  texels_.height = height_;
-  texels_.texels.resize(static_cast<size_t>(width_) * height_);
-  const PixelCodec codec(format_);
-  const int bytes = BytesPerPixel(format_);
-  for (int y = 0; y < height_; ++y) {
-    const uint8_t* row = memory_.data() + static_cast<size_t>(y) * pitch_;
-    uint32_t* out = texels_.texels.data() + static_cast<size_t>(y) * width_;
-    for (int x = 0; x < width_; ++x) out[x] = codec.ToArgb(LoadPixelValue(row + x * bytes, bytes));
-  }
-  const auto& t = texels_.texels;
-  texels_.uniform = std::all_of(t.begin(), t.end(), [&](uint32_t v) { return v == t.front(); });
-  texels_.opaque = std::all_of(t.begin(), t.end(), [](uint32_t v) { return v >> 24 == 0xFF; });
-  return texels_;
+  if (!texels_.Holds(version_)) texels_.Decode(Pixels(), version_);
+  return texels_.Texels();
+}
+
+const KeyedRuns& DirectDrawSurface::OpaqueRuns() {
+  const uint32_t key = colourKey_.dwColorSpaceLowValue;
+  if (!keyedRuns_.Holds(version_, key)) keyedRuns_.Find(Pixels(), version_, key);
+  return keyedRuns_.Runs();
 }
 
 HRESULT DirectDrawSurface::GetSurfaceDesc(DDSURFACEDESC2* desc) {
@@ -205,7 +155,7 @@ HRESULT DirectDrawSurface::GetPixelFormat(DDPIXELFORMAT* format) {
 
 HRESULT DirectDrawSurface::SetColorKey(DWORD flags, DDCOLORKEY* key) {
   if (flags != DDCKEY_SRCBLT) return DDERR_INVALIDPARAMS;
-  FlushReadersOf(this);
+  DeferredDrawing::DrawReadersOf(*this);
   hasColourKey_ = key != nullptr;
   colourKey_ = key ? *key : DDCOLORKEY{};
   return DD_OK;
@@ -215,9 +165,8 @@ HRESULT DirectDrawSurface::IsLost() { return lost_ ? DDERR_SURFACELOST : DD_OK; 
 
 HRESULT DirectDrawSurface::Restore() {
   if (!lost_) return DD_OK;
-  FlushReadersOf(this);
+  DeferredDrawing::DrawReadersOf(*this);
   DropDeferred();
-  deferring_ = false;
   pendingFill_.reset();
   std::fill(memory_.begin(), memory_.end(), uint8_t{0});
   lost_ = false;
@@ -230,11 +179,11 @@ HRESULT DirectDrawSurface::GetDC(HDC* dc) {
   *dc = nullptr;
   if (lost_) return DDERR_SURFACELOST;
   if (memory_.empty() || dc_ || locked_ || kind_ == SurfaceKind::ZBuffer) return DDERR_CANTCREATEDC;
-  // Text waits with the rest while drawing is put off.
-  const bool putOff = PutsOff();
-  dc_ = CreateSurfaceDC(putOff ? PixelsAsIs() : Pixels());
+  // Text waits with the rest while drawing is deferred.
+  const bool deferring = deferred_.Active();
+  dc_ = CreateSurfaceDC(deferring ? PixelsAsIs() : Pixels());
   if (!dc_) return DDERR_CANTCREATEDC;
-  if (putOff) FindDeviceContext(dc_)->recorder = this;
+  if (deferring) FindDeviceContext(dc_)->recorder = this;
   *dc = dc_;
   return DD_OK;
 }

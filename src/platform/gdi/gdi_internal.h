@@ -16,9 +16,9 @@ class FontRenderer;
 HDC CreateSurfaceDC(const PixelBuffer& target);
 void DestroySurfaceDC(HDC dc);
 
-// Objects count the device contexts holding them: deleting one that is
-// still selected is put off until it is deselected, so no context ever
-// points at freed memory. Stock objects are never deleted.
+// Objects count the device contexts holding them: one deleted while still
+// selected goes only once it is deselected, so no context ever points at
+// freed memory. Stock objects are never deleted.
 struct GdiSelectable : GdiObject {
   int selections = 0;
   bool deletePending = false;
@@ -57,7 +57,7 @@ struct TextDrawing {
 void DrawTextDrawing(const PixelBuffer& target, const TextDrawing& text);
 
 // Takes a surface context's drawing instead of its pixels while the
-// surface puts its drawing off; Flush draws everything taken so far, after
+// surface defers its drawing; Flush draws everything taken so far, after
 // which the context draws into the memory again.
 class DrawingRecorder {
  public:

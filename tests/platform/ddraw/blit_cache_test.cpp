@@ -148,9 +148,9 @@ TEST_F(DrawnFrameTest, WritesTheLogCannotTellAreCompared) {
   EXPECT_EQ(host_.firstPixels[3], 0x0000FFu);
 }
 
-// After repeats the back buffer puts its copies off: reading it, or
+// After repeats the back buffer defers its copies: reading it, or
 // changing what a copy reads, must still find everything drawn in order.
-TEST_F(DrawnFrameTest, CopiesPutOffShowWhenTheMemoryIsRead) {
+TEST_F(DrawnFrameTest, DeferredCopiesShowWhenTheMemoryIsRead) {
   for (int i = 0; i < 3; ++i) DrawAndPresent(0);
   ASSERT_EQ(back_->BltFast(0, 0, picture_, nullptr, 0), DD_OK);
   ASSERT_EQ(back_->BltFast(4, 0, mark_, nullptr, 0), DD_OK);
@@ -162,7 +162,7 @@ TEST_F(DrawnFrameTest, CopiesPutOffShowWhenTheMemoryIsRead) {
   EXPECT_EQ(host_.firstPixels[3], 0x102030u);
 }
 
-TEST_F(DrawnFrameTest, ACopyPutOffReadsItsSourceAsItWas) {
+TEST_F(DrawnFrameTest, ADeferredCopyReadsItsSourceAsItWas) {
   for (int i = 0; i < 3; ++i) DrawAndPresent(0);
   ASSERT_EQ(back_->BltFast(0, 0, picture_, nullptr, 0), DD_OK);
   ASSERT_EQ(back_->BltFast(0, 0, mark_, nullptr, 0), DD_OK);

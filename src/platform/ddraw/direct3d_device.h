@@ -1,24 +1,13 @@
-// The objects behind the Direct3D interfaces, private to the stand-in.
+// The device behind IDirect3DDevice7: transforms, states and a texture
+// stage, drawing into a DirectDraw surface through the rasterizer.
 #pragma once
 
 #include <array>
 
 #include "platform/d3d.h"
-#include "platform/ddraw/ddraw_objects.h"
 
-class Direct3D final : public RefCounted<IDirect3D7> {
- public:
-  explicit Direct3D(DirectDraw* ddraw);
-  ~Direct3D() override;
-  Direct3D(const Direct3D&) = delete;
-  Direct3D& operator=(const Direct3D&) = delete;
-
-  HRESULT CreateDevice(REFCLSID deviceType, IDirectDrawSurface7* target, IDirect3DDevice7** device) override;
-  HRESULT EnumZBufferFormats(REFCLSID deviceType, LPD3DENUMPIXELFORMATSCALLBACK callback, void* context) override;
-
- private:
-  DirectDraw* ddraw_;
-};
+class Direct3D;
+class DirectDrawSurface;
 
 class Direct3DDevice final : public RefCounted<IDirect3DDevice7> {
  public:
@@ -67,6 +56,3 @@ class Direct3DDevice final : public RefCounted<IDirect3DDevice7> {
   std::array<DWORD, kRenderStates> renderStates_{};
   std::array<std::array<DWORD, kStageStates>, kStages> stageStates_{};
 };
-
-// True when the profile lets a device of this identifier be made.
-bool DeviceAvailable(const GUID& type);

@@ -1,50 +1,28 @@
-// The objects behind the DirectDraw interfaces. Only the stand-in's own
-// files include this: the Direct3D part reaches surface memory through it.
+// The surface behind IDirectDrawSurface7: pixel memory (none for the
+// primary, which hands its frames to the host), locks and device contexts,
+// a source colour key, decoded copies of the content, the drawing log and
+// the drawing it defers. The Direct3D part reaches surface memory through
+// it.
 #pragma once
 
 #include <cstdint>
 #include <optional>
-#include <variant>
 #include <vector>
 
+#include "platform/ddraw/deferred_drawing.h"
+#include "platform/ddraw/keyed_runs_cache.h"
+#include "platform/ddraw/primary_present.h"
+#include "platform/ddraw/texel_cache.h"
 #include "platform/gdi/gdi_internal.h"
 #include "platform/pixels/argb_image.h"
 #include "platform/pixels/drawing_log.h"
 #include "platform/pixels/pixel_buffer.h"
 
 class DirectDraw;
-
-inline constexpr int kMaxSurfaceSide = 16384;
-inline constexpr int kMaxTextureSide = 4096;
-inline constexpr uint64_t kMaxSurfaceBytes = uint64_t{256} << 20;
+class DirectDrawClipper;
 
 enum class SurfaceKind { Primary, BackBuffer, Offscreen, Texture, ZBuffer };
 
-// A colour-keyed surface's rows as runs of pixels that differ from the key,
-// so that keyed copies skip the transparent parts without looking at them.
-struct OpaqueRun {
-  int left;
-  int right;  // exclusive
-};
-
-struct KeyedRuns {
-  std::vector<OpaqueRun> runs;
-  std::vector<uint32_t> rowStarts;  // row y's runs are runs[rowStarts[y]..rowStarts[y + 1])
-};
-
-class DirectDrawClipper final : public RefCounted<IDirectDrawClipper> {
- public:
-  HRESULT SetHWnd(DWORD flags, HWND window) override;
-  HWND BoundWindow() const { return window_; }
-
- private:
-  HWND window_ = nullptr;
-};
-
-// A surface whose last present repeated the frame before puts the next
-// frame's copies and text off: when that frame is drawn exactly the same
-// again, its memory already holds it and nothing needs doing; anything
-// else that needs the memory draws what was put off first, in order.
 class DirectDrawSurface final : public RefCounted<IDirectDrawSurface7>, public DrawingRecorder {
  public:
   // format is the surface's own format (the display's for the primary).
@@ -111,99 +89,58 @@ class DirectDrawSurface final : public RefCounted<IDirectDrawSurface7>, public D
   void MarkLost() { lost_ = true; }
   // Every surface alive, for surface loss.
   static void MarkAllLost();
+  // Copies the area of from to (x, y) now, deferring nothing; the caller
+  // has checked both rectangles.
+  void CopyFrom(DirectDrawSurface& from, const RECT& area, int x, int y, bool keyed);
 
-  // Text from this surface's device context while its drawing is put off.
+  // Text from this surface's device context while its drawing is deferred.
   void Record(TextDrawing text) override;
-  // Draws what was put off.
+  // Draws what was deferred.
   void Flush() override;
 
  private:
-  // Drawing put off; the copies hold a reference to their source.
-  struct DeferredCopy {
-    DirectDrawSurface* from;
-    RECT area;
-    int x;
-    int y;
-    bool keyed;
-  };
-  using DeferredOp = std::variant<DeferredCopy, TextDrawing>;
-
   HRESULT PresentFrom(const RECT* destRect, DirectDrawSurface& source, const RECT& sourceRect);
   HRESULT StretchFrom(const RECT& destRect, DirectDrawSurface& source, const RECT& sourceRect);
   bool RectInside(const RECT& rect) const;
   void WritePendingFill();
   // Makes the memory hold everything drawn: what this surface and those
-  // reading it put off, and a pending fill.
+  // reading it deferred, and a pending fill.
   void MakeCurrent();
-  void CopyFrom(DirectDrawSurface& from, const RECT& area, int x, int y, bool keyed);
-  bool PutsOff() const { return deferring_ || !deferred_.empty(); }
-  void PutOff(DeferredOp op);
-
   void DropDeferred();
-  static void FlushReadersOf(const DirectDrawSurface* surface);
-  bool RepeatsShownFrame(const DirectDrawSurface& source, const RECT& sourceRect) const;
+  void DetachRecorder();
+  FrameSource AsFrameSource(const RECT& area) const { return FrameSource{id_, presents_, area}; }
   RECT WholeRect() const { return RECT{0, 0, width_, height_}; }
 
   DirectDraw* owner_;
   SurfaceKind kind_;
   DDSCAPS2 caps_;
+  // The pixel memory.
   int width_;
   int height_;
   int pitch_;
   DDPIXELFORMAT format_;
   std::vector<uint8_t> memory_;
+  std::optional<uint32_t> pendingFill_;
   bool lost_ = false;
+  // Locks, device contexts and attachments.
   bool locked_ = false;
-  bool hasColourKey_ = false;
-  DDCOLORKEY colourKey_{};
   HDC dc_ = nullptr;
   DirectDrawClipper* clipper_ = nullptr;
   DirectDrawSurface* attachedZ_ = nullptr;
+  // The colour key.
+  bool hasColourKey_ = false;
+  DDCOLORKEY colourKey_{};
+  // The content, what drew it since this surface was last presented, and
+  // how often it was.
   uint64_t id_;
   uint64_t version_ = 0;
-  DrawingLog drawing_;  // since this surface was last presented
+  DrawingLog drawing_;
   uint64_t presents_ = 0;
-  uint64_t texelsVersion_ = ~uint64_t{0};
-  ArgbImage texels_;
-  uint64_t keyedRunsVersion_ = ~uint64_t{0};
-  uint32_t keyedRunsKey_ = 0;
-  KeyedRuns keyedRuns_;
-  std::optional<uint32_t> pendingFill_;
-  uint64_t frameSerial_ = 0;
-  // The primary's: how the frame it holds was drawn, from which source and
-  // area, after that source's how manieth present; and whether that frame
-  // was the same as the one before it.
-  DrawingLog shownDrawing_;
-  uint64_t shownSource_ = 0;
-  uint64_t shownSourcePresents_ = 0;
-  RECT shownSourceRect_{0, 0, 0, 0};
-  bool shownRepeat_ = false;
-  bool deferring_ = false;
-  std::vector<DeferredOp> deferred_;  // the primary's: changes whenever the frame it hands on does
-  std::vector<uint32_t> frame_;  // the primary's conversion buffer for the host
+  TexelCache texels_;
+  KeyedRunsCache keyedRuns_;
+  DeferredDrawing deferred_;
+  PrimaryPresent present_;  // the primary's
 };
-
-class DirectDraw final : public RefCounted<IDirectDraw7> {
- public:
-  DirectDraw();
-
-  HRESULT QueryInterface(REFIID iid, void** out) override;
-  HRESULT SetCooperativeLevel(HWND window, DWORD flags) override;
-  HRESULT CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface7** surface, IUnknown* outer) override;
-  HRESULT CreateClipper(DWORD flags, IDirectDrawClipper** clipper, IUnknown* outer) override;
-  HRESULT GetDisplayMode(DDSURFACEDESC2* desc) override;
-  HRESULT TestCooperativeLevel() override;
-
-  const DDPIXELFORMAT& DisplayFormat() const { return displayFormat_; }
-
- private:
-  DDPIXELFORMAT displayFormat_;
-  HWND window_ = nullptr;
-  DWORD cooperativeLevel_ = 0;
-};
-
-// The Direct3D object that DirectDraw's QueryInterface hands out.
-IUnknown* NewDirect3D(DirectDraw* ddraw);
 
 // Our own surface behind an interface pointer, or null for a foreign one.
 DirectDrawSurface* AsSurface(IDirectDrawSurface7* surface);

@@ -1,0 +1,47 @@
+// The primary surface's side of a present. It keeps the frame it hands the
+// host, 0x00RRGGBB and packed, under a serial that stays while the pixels
+// do, so that the host knows a repeated frame without comparing; and how
+// that frame was drawn, so that one drawn exactly as the frame before is
+// known without even looking.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/pixels/drawing_log.h"
+#include "platform/pixels/pixel_buffer.h"
+
+// Where a frame came from: which surface and area, after how many presents
+// of that surface.
+struct FrameSource {
+  uint64_t surface = 0;  // the source's Id
+  uint64_t presents = 0;
+  RECT area{0, 0, 0, 0};
+};
+
+class PrimaryPresent {
+ public:
+  // True when the frame held was drawn from source just before its present
+  // now, exactly as drawing says, and was itself the same as the frame
+  // before it: drawing the same over the same gives the same again.
+  bool Repeats(const FrameSource& source, const DrawingLog& drawing) const;
+  // Copies the area of pixels into the frame; true when that changed it,
+  // as the first frame always does.
+  bool TakeFrame(const PixelBuffer& pixels, const RECT& area);
+  // Remembers how the frame now held was drawn, taking drawing and leaving
+  // it empty; changed says whether the frame differs from the one before.
+  void Shown(const FrameSource& source, DrawingLog& drawing, bool changed);
+  // Whether the log knows how the frame held was drawn.
+  bool DrawingKnown() const { return !shownDrawing_.unknown; }
+  FrameView Frame(int width, int height) const {
+    return FrameView{frame_.data(), width, height, width, frameSerial_};
+  }
+
+ private:
+  std::vector<uint32_t> frame_;
+  uint64_t frameSerial_ = 0;
+  FrameSource shownSource_;
+  DrawingLog shownDrawing_;
+  bool shownRepeat_ = false;  // the frame held was the same as the one before it
+};
