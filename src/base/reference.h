@@ -9,6 +9,14 @@ void ReplaceReference(Interface*& slot, Interface* fresh) {
   slot = fresh;
 }
 
+// The slot takes a reference of its own to value, counted before the old one
+// goes, so that value may be what the slot already holds.
+template <class Interface>
+void ShareReference(Interface*& slot, Interface* value) {
+  if (value) value->AddRef();
+  ReplaceReference(slot, value);
+}
+
 template <class Interface>
 void ReleaseReference(Interface*& slot) {
   ReplaceReference<Interface>(slot, nullptr);

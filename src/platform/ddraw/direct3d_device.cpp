@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/reference.h"
 #include "platform/ddraw/direct3d.h"
 #include "platform/ddraw/direct_draw.h"
 #include "platform/ddraw/direct_draw_surface.h"
@@ -12,13 +13,6 @@
 namespace {
 
 constexpr D3DMATRIX kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
-template <class T>
-void Replace(T*& slot, T* value) {
-  if (value) value->AddRef();
-  if (slot) slot->Release();
-  slot = value;
-}
 
 // The raw z-buffer value for a depth in 0..1.
 uint32_t DepthValue(const DDPIXELFORMAT& format, float z) {
@@ -64,16 +58,16 @@ Direct3DDevice::Direct3DDevice(Direct3D* d3d, const GUID& type, DirectDrawSurfac
 }
 
 Direct3DDevice::~Direct3DDevice() {
-  Replace<DirectDrawSurface>(texture_, nullptr);
-  Replace<DirectDrawSurface>(zBuffer_, nullptr);
-  Replace<DirectDrawSurface>(target_, nullptr);
+  ReleaseReference(texture_);
+  ReleaseReference(zBuffer_);
+  ReleaseReference(target_);
   d3d_->Release();
 }
 
 // A new target brings its attached z-buffer and a viewport over all of it.
 void Direct3DDevice::UseTarget(DirectDrawSurface* target) {
-  Replace(target_, target);
-  Replace(zBuffer_, target->AttachedZBuffer());
+  ShareReference(target_, target);
+  ShareReference(zBuffer_, target->AttachedZBuffer());
   viewport_ = D3DVIEWPORT7{0, 0, static_cast<DWORD>(target->Width()), static_cast<DWORD>(target->Height()), 0.0f,
                            1.0f};
 }
@@ -222,7 +216,7 @@ HRESULT Direct3DDevice::SetTexture(DWORD stage, IDirectDrawSurface7* texture) {
   DirectDrawSurface* surface = texture ? AsSurface(texture) : nullptr;
   if (texture && (!surface || surface->Kind() != SurfaceKind::Texture)) return DDERR_INVALIDPARAMS;
   // Only stage 0 is drawn; textures on later stages are accepted and dropped.
-  if (stage == 0) Replace(texture_, surface);
+  if (stage == 0) ShareReference(texture_, surface);
   return D3D_OK;
 }
 

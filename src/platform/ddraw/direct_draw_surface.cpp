@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/reference.h"
 #include "platform/ddraw/direct_draw.h"
 #include "platform/ddraw/direct_draw_clipper.h"
 #include "platform/ddraw/driver_profile.h"
@@ -27,13 +28,6 @@ int PitchFor(int width, const DDPIXELFORMAT& format) {
 uint64_t NewSurfaceId() {
   static uint64_t last = 0;
   return ++last;
-}
-
-template <class T>
-void Replace(T*& slot, T* value) {
-  if (value) value->AddRef();
-  if (slot) slot->Release();
-  slot = value;
 }
 
 }  // namespace
@@ -67,8 +61,8 @@ DirectDrawSurface::~DirectDrawSurface() {
   auto& live = LiveSurfaces();
   live.erase(std::find(live.begin(), live.end(), this));
   if (dc_) DestroySurfaceDC(dc_);
-  Replace<DirectDrawClipper>(clipper_, nullptr);
-  Replace<DirectDrawSurface>(attachedZ_, nullptr);
+  ReleaseReference(clipper_);
+  ReleaseReference(attachedZ_);
   owner_->Release();
 }
 
@@ -228,7 +222,7 @@ HRESULT DirectDrawSurface::SetClipper(IDirectDrawClipper* clipper) {
   if (DriverCallFails("IDirectDrawSurface7::SetClipper")) return E_FAIL;
   DirectDrawClipper* ours = clipper ? dynamic_cast<DirectDrawClipper*>(clipper) : nullptr;
   if (clipper && !ours) return DDERR_INVALIDPARAMS;
-  Replace(clipper_, ours);
+  ShareReference(clipper_, ours);
   return DD_OK;
 }
 
@@ -239,7 +233,7 @@ HRESULT DirectDrawSurface::AddAttachedSurface(IDirectDrawSurface7* surface) {
     return DDERR_INVALIDPARAMS;
   }
   if (z->width_ < width_ || z->height_ < height_) return DDERR_INVALIDPARAMS;
-  Replace(attachedZ_, z);
+  ShareReference(attachedZ_, z);
   return DD_OK;
 }
 

@@ -32,7 +32,7 @@ FontRenderer* RendererOf(GdiFont* font) {
 
 void FillRun(const PixelBuffer& target, int x, int y, int count, uint32_t value) {
   const int bytes = BytesPerPixel(target.format);
-  uint8_t* start = target.pixels + static_cast<ptrdiff_t>(y) * target.pitch + static_cast<ptrdiff_t>(x) * bytes;
+  uint8_t* start = PixelAt(target, x, y);
   if (bytes == 4) {
     std::fill_n(reinterpret_cast<uint32_t*>(start), count, value);
     return;
@@ -120,7 +120,7 @@ void DrawTextDrawing(const PixelBuffer& target, const TextDrawing& text) {
 
 namespace {
 
-// Into the memory, or to the surface that puts its drawing off; logged
+// Into the memory, or to the surface that defers its drawing; logged
 // either way.
 void Draw(DeviceContext& context, TextDrawing text) {
   if (text.inRect) {
