@@ -192,6 +192,15 @@ TEST(Win32ServicesTest, PtInRectIncludesLeftTopAndExcludesRightBottom) {
   EXPECT_FALSE(PtInRect(&empty, POINT{5, 5}));
 }
 
+TEST(Win32ServicesTest, EqualRectComparesEveryEdge) {
+  const RECT rect{10, 20, 30, 40};
+  const RECT cases[] = {{11, 20, 30, 40}, {10, 21, 30, 40}, {10, 20, 31, 40}, {10, 20, 30, 41}};
+  for (const RECT& other : cases) EXPECT_FALSE(EqualRect(&rect, &other)) << other.left << "," << other.top;
+  const RECT same = rect;
+  EXPECT_TRUE(EqualRect(&rect, &same));
+  EXPECT_FALSE(EqualRect(&rect, nullptr));
+}
+
 TEST(Win32ServicesTest, DebugOutputIsOneLineOnStderr) {
   testing::internal::CaptureStderr();
   OutputDebugStringA("copy failed");
