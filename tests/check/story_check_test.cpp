@@ -32,6 +32,15 @@ TEST_F(WholeGameTest, CleanGameGivesNoFindings) {
   EXPECT_EQ(run.status, 0);
 }
 
+// The checker looks a picture up as the game does: the executable's own
+// resources first (the icon is one), then the game's files.
+TEST_F(WholeGameTest, PicturesTheExecutableCarriesAreFound) {
+  WriteScene(1, {"##loadbg 103.BMP", "##nextscene -1"});
+  const CheckRun run = Check();
+  EXPECT_TRUE(run.findings.empty()) << run.output;
+  EXPECT_EQ(run.status, 0);
+}
+
 TEST_F(WholeGameTest, GraphLabelsEdgesWithChoicesAndConditions) {
   WriteGame();
   const CheckRun run = Check(true);
