@@ -2,7 +2,7 @@
 # see. Run as: cmake -DSOURCE_DIR=src -P tools/check_layers.cmake
 #
 #   base/                    nothing but base/
-#   platform/*.h             the public face: base/ and platform/
+#   platform/*.h             the public face: base/ and the public face
 #   platform/formats/        base/ and formats/ only (no Windows or host types)
 #   platform/pixels/         base/, pixels/ and the public face
 #   platform/raster/         base/, pixels/, raster/ and the public face
@@ -27,6 +27,8 @@ function(allowed_includes file out)
     list(APPEND allowed "^platform/formats/")
   elseif(file MATCHES "^platform/pixels/")
     list(APPEND allowed "^platform/pixels/" "${public_face}")
+  elseif(file MATCHES "${public_face}")
+    list(APPEND allowed "${public_face}")
   elseif(file MATCHES "^platform/raster/")
     list(APPEND allowed "^platform/pixels/" "^platform/raster/" "${public_face}")
   elseif(room STREQUAL "platform")
