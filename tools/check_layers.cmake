@@ -11,6 +11,9 @@
 #                            base/, the engine and the platform's public face
 #   check/                   what the engine may, and check/
 #   main/                    all of the above and platform/hosts/
+#
+# Only platform/ includes the machine's libraries (SDL2, FreeType, fontconfig,
+# FluidSynth, libpng, iconv).
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "usage: cmake -DSOURCE_DIR=DIR -P check_layers.cmake")
 endif()
@@ -18,6 +21,7 @@ endif()
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
 set(engine_rooms app render visual message script screens music)
 set(public_face "^platform/[^/]+\\.h$")
+set(machine_libraries "^(SDL|ft2build\\.h|freetype/|fontconfig/|fluidsynth|png\\.h|iconv\\.h)")
 
 # Sets allowed to the list of regular expressions a file of this room may include.
 function(allowed_includes file out)
@@ -49,12 +53,26 @@ function(allowed_includes file out)
   set(${out} "${allowed}" PARENT_SCOPE)
 endfunction()
 
-file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
-set(errors "")
-foreach(file ${sources})
-  file(STRINGS ${SOURCE_DIR}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+# Appends to errors each include of the machine's libraries outside platform/.
+function(check_machine_includes file)
+  if(file MATCHES "^platform/")
+    return()
+  endif()
+  file(STRINGS ${SOURCE_DIR}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*<")
+  foreach(line ${lines})
+    string(REGEX REPLACE "^[^<]*<([^>]*)>.*$" "\\1" included "${line}")
+    if(included MATCHES "${machine_libraries}")
+      string(APPEND errors "  ${file}: may not include <${included}>: only the platform uses the machine's libraries\n")
+    endif()
+  endforeach()
+  set(errors "${errors}" PARENT_SCOPE)
+endfunction()
+
+# Appends to errors each project include the file's room may not see.
+function(check_project_includes file)
+  file(STRINGS ${SOURCE_DIR}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
   allowed_includes(${file} allowed)
-  foreach(line ${includes})
+  foreach(line ${lines})
     string(REGEX REPLACE "^[^\"]*\"([^\"]*)\".*$" "\\1" included "${line}")
     set(ok FALSE)
     foreach(pattern ${allowed})
@@ -67,6 +85,14 @@ foreach(file ${sources})
       string(APPEND errors "  ${file}: may not include \"${included}\"\n")
     endif()
   endforeach()
+  set(errors "${errors}" PARENT_SCOPE)
+endfunction()
+
+file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
+set(errors "")
+foreach(file ${sources})
+  check_machine_includes(${file})
+  check_project_includes(${file})
 endforeach()
 if(errors)
   message(FATAL_ERROR "includes across the layers (see tools/check_layers.cmake):\n${errors}")

@@ -1,0 +1,3 @@
+// Only the platform uses the machine's libraries.
+#include <SDL.h>
+#include <cstdint>
