@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "base/cp949_rule.h"
-#include "platform/text/cp949.h"
+#include "platform/services.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "base/ascii.h"
-#include "platform/services.h"
 
 namespace {
 
