@@ -13,7 +13,7 @@
 #   main/                    all of the above and platform/hosts/
 #
 # Only platform/ includes the machine's libraries (SDL2, FreeType, fontconfig,
-# FluidSynth, libpng, iconv).
+# FluidSynth, libpng, iconv, ALSA).
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "usage: cmake -DSOURCE_DIR=DIR -P check_layers.cmake")
 endif()
@@ -21,7 +21,7 @@ endif()
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
 set(engine_rooms app render visual message script screens music)
 set(public_face "^platform/[^/]+\\.h$")
-set(machine_libraries "^(SDL|ft2build\\.h|freetype/|fontconfig/|fluidsynth|png\\.h|iconv\\.h)")
+set(machine_libraries "^(SDL|ft2build\\.h|freetype/|fontconfig/|fluidsynth|png\\.h|iconv\\.h|alsa/)")
 
 # Sets allowed to the list of regular expressions a file of this room may include.
 function(allowed_includes file out)

@@ -1,8 +1,67 @@
 #include "main/command_line.h"
 
+#include <getopt.h>
+
 #include <charconv>
 
 namespace {
+
+// Options without a one-letter form are numbered past the letters.
+enum OptionId : int {
+  kGame = 256,
+  kDataDir,
+  kFps,
+  kScale,
+  kFilter,
+  kHeadless,
+  kFrames,
+  kInput,
+  kScreenshot,
+  kAnswer,
+  kTrace,
+  kAudioOut,
+  kStart,
+  kSet,
+  kWatch,
+  kCheck,
+  kGraph,
+  kVersionOption,
+  kHelpOption = 'h',
+};
+
+constexpr option kOptions[] = {
+    {"game", required_argument, nullptr, kGame},
+    {"data-dir", required_argument, nullptr, kDataDir},
+    {"fps", required_argument, nullptr, kFps},
+    {"scale", required_argument, nullptr, kScale},
+    {"filter", required_argument, nullptr, kFilter},
+    {"headless", no_argument, nullptr, kHeadless},
+    {"frames", required_argument, nullptr, kFrames},
+    {"input", required_argument, nullptr, kInput},
+    {"screenshot", required_argument, nullptr, kScreenshot},
+    {"answer", required_argument, nullptr, kAnswer},
+    {"trace", required_argument, nullptr, kTrace},
+    {"audio-out", required_argument, nullptr, kAudioOut},
+    {"start", required_argument, nullptr, kStart},
+    {"set", required_argument, nullptr, kSet},
+    {"watch", no_argument, nullptr, kWatch},
+    {"check", no_argument, nullptr, kCheck},
+    {"graph", no_argument, nullptr, kGraph},
+    {"version", no_argument, nullptr, kVersionOption},
+    {"help", no_argument, nullptr, kHelpOption},
+    {nullptr, 0, nullptr, 0},
+};
+
+// '-': words that are no option come back as id 1, in place; ':': a
+// missing value comes back as ':' rather than '?'.
+constexpr const char* kShortOptions = "-:h";
+
+std::string NameOf(int id) {
+  for (const option& entry : kOptions) {
+    if (entry.name && entry.val == id) return std::string("--") + entry.name;
+  }
+  return "-" + std::string(1, static_cast<char>(id));
+}
 
 bool ParseNumber(const std::string& text, int low, int high, int* value) {
   int parsed = 0;
@@ -19,111 +78,127 @@ bool ParseScreenshot(const std::string& text, Screenshot* shot) {
   return ParseNumber(text.substr(0, colon), 1, 1000000000, &shot->step);
 }
 
-class Parser {
- public:
-  Parser(const std::vector<std::string>& args, CommandLine* out) : args_(args), out_(out) {}
+std::string Number(int id, const std::string& value, int low, int high, int* target) {
+  if (ParseNumber(value, low, high, target)) return "";
+  return NameOf(id) + " must be a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
+         ", not '" + value + "'";
+}
 
-  std::string Run() {
-    for (index_ = 0; index_ < args_.size(); ++index_) {
-      const std::string reason = Option(args_[index_]);
-      if (!reason.empty()) return reason;
-    }
-    return HeadlessOnly();
-  }
-
- private:
-  // The option's value, or nothing when it is the last word.
-  bool Value(std::string* value) {
-    if (index_ + 1 >= args_.size()) return false;
-    *value = args_[++index_];
-    return true;
-  }
-
-  std::string Number(const std::string& name, int low, int high, int* target) {
-    std::string value;
-    if (!Value(&value)) return name + " needs a value";
-    if (!ParseNumber(value, low, high, target)) {
-      return name + " must be a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
-             ", not '" + value + "'";
-    }
-    return "";
-  }
-
-  std::string Text(const std::string& name, std::string* target) {
-    if (!Value(target) || target->empty()) return name + " needs a value";
-    return "";
-  }
-
-  std::string Option(const std::string& name) {
-    if (name == "--game") return Text(name, &out_->gameDir);
-    if (name == "--fps") return Number(name, 0, 1000, &out_->fps);
-    if (name == "--scale") return Number(name, 1, 8, &out_->scale);
-    if (name == "--frames") return Number(name, 1, 1000000000, &out_->frames);
-    if (name == "--input") return Text(name, &out_->inputPath);
-    if (name == "--trace") return Text(name, &out_->tracePath);
-    if (name == "--audio-out") return Text(name, &out_->audioOutPath);
-    if (name == "--headless") {
-      out_->headless = true;
+std::string OneOf(int id, const std::string& value, const std::vector<std::string>& words, std::string* target) {
+  for (const std::string& word : words) {
+    if (value == word) {
+      *target = value;
       return "";
     }
-    if (name == "--check") return Flag(&out_->check);
-    if (name == "--graph") return Flag(&out_->graph);
-    if (name == "--help" || name == "-h") {
-      out_->help = true;
-      return "";
-    }
-    if (name == "--answer") return Answer();
-    if (name == "--screenshot") return ScreenshotOption();
-    return "unknown option '" + name + "' (see --help)";
   }
+  std::string list;
+  for (size_t i = 0; i < words.size(); ++i) list += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i];
+  return NameOf(id) + " must be " + list + ", not '" + value + "'";
+}
 
-  static std::string Flag(bool* target) {
-    *target = true;
-    return "";
+std::string Answer(const std::string& value, int* target) {
+  std::string word;
+  const std::string reason = OneOf(kAnswer, value, {"yes", "no"}, &word);
+  if (reason.empty()) *target = word == "yes" ? IDYES : IDNO;
+  return reason;
+}
+
+std::string ScreenshotOption(const std::string& value, std::vector<Screenshot>* target) {
+  Screenshot shot;
+  if (!ParseScreenshot(value, &shot)) return "--screenshot needs STEP:FILE.png with STEP from 1";
+  target->push_back(shot);
+  return "";
+}
+
+std::string Text(const std::string& value, std::string* target) {
+  *target = value;
+  return "";
+}
+
+std::string Append(const std::string& value, std::vector<std::string>* target) {
+  target->push_back(value);
+  return "";
+}
+
+std::string Flag(bool* target) {
+  *target = true;
+  return "";
+}
+
+// One option with its value (empty for a flag, never empty for the others).
+std::string Apply(int id, const std::string& value, CommandLine* out) {
+  switch (id) {
+    case kGame: return Text(value, &out->gameDir);
+    case kDataDir: return Text(value, &out->dataDir);
+    case kFps: return Number(id, value, 0, 1000, &out->fps);
+    case kScale: return Number(id, value, 0, 8, &out->scale);
+    case kFilter: return OneOf(id, value, {"nearest", "sharp", "linear"}, &out->filter);
+    case kHeadless: return Flag(&out->headless);
+    case kFrames: return Number(id, value, 1, 1000000000, &out->frames);
+    case kInput: return Text(value, &out->inputPath);
+    case kScreenshot: return ScreenshotOption(value, &out->screenshots);
+    case kAnswer: return Answer(value, &out->answer);
+    case kTrace: return Text(value, &out->tracePath);
+    case kAudioOut: return Text(value, &out->audioOutPath);
+    case kStart: return Text(value, &out->startScene);
+    case kSet: return Append(value, &out->sets);
+    case kWatch: return Flag(&out->watch);
+    case kCheck: return Flag(&out->check);
+    case kGraph: return Flag(&out->graph);
+    case kVersionOption: return Flag(&out->version);
+    case kHelpOption: return Flag(&out->help);
+    default: return "unknown option (see --help)";
   }
+}
 
-  std::string Answer() {
-    std::string value;
-    if (!Value(&value)) return "--answer needs yes or no";
-    if (value == "yes") {
-      out_->answer = IDYES;
-    } else if (value == "no") {
-      out_->answer = IDNO;
-    } else {
-      return "--answer must be yes or no, not '" + value + "'";
-    }
-    return "";
+// These drive the headless host; the real window would ignore them.
+std::string HeadlessOnly(const CommandLine& options) {
+  if (options.graph && !options.check) return "--graph needs --check";
+  if (options.headless) return "";
+  if (!options.inputPath.empty()) return "--input needs --headless";
+  if (!options.screenshots.empty()) return "--screenshot needs --headless";
+  if (options.answer != 0) return "--answer needs --headless";
+  if (!options.audioOutPath.empty()) return "--audio-out needs --headless";
+  return "";
+}
+
+// What getopt_long refused, in one line: the word it stopped at is argv's
+// last one read.
+std::string Refusal(int result, const std::string& word) {
+  if (result == ':') return NameOf(optopt) + " needs a value";
+  if (optopt != 0 && word.rfind("--", 0) == 0) return NameOf(optopt) + " takes no value";
+  return "unknown option '" + word + "' (see --help)";
+}
+
+std::string Parse(const std::vector<std::string>& args, CommandLine* out) {
+  std::vector<std::string> words{"lirae"};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(words.size());
+  optind = 0;  // a fresh scan (glibc)
+  opterr = 0;
+  for (;;) {
+    const int result = getopt_long(argc, argv.data(), kShortOptions, kOptions, nullptr);
+    if (result == -1) break;
+    const std::string word = argv[optind - 1];
+    if (result == 1) return "'" + word + "' is not an option (see --help)";
+    if (result == '?' || result == ':') return Refusal(result, word);
+    const std::string value = optarg ? optarg : "";
+    if (optarg && value.empty()) return NameOf(result) + " needs a value";
+    const std::string reason = Apply(result, value, out);
+    if (!reason.empty()) return reason;
   }
-
-  std::string ScreenshotOption() {
-    std::string value;
-    Screenshot shot;
-    if (!Value(&value) || !ParseScreenshot(value, &shot)) return "--screenshot needs STEP:FILE.png with STEP from 1";
-    out_->screenshots.push_back(shot);
-    return "";
-  }
-
-  // These drive the headless host; the real window would ignore them.
-  std::string HeadlessOnly() const {
-    if (out_->graph && !out_->check) return "--graph needs --check";
-    if (out_->headless) return "";
-    if (!out_->inputPath.empty()) return "--input needs --headless";
-    if (!out_->screenshots.empty()) return "--screenshot needs --headless";
-    if (out_->answer != 0) return "--answer needs --headless";
-    if (!out_->audioOutPath.empty()) return "--audio-out needs --headless";
-    return "";
-  }
-
-  const std::vector<std::string>& args_;
-  CommandLine* out_;
-  size_t index_ = 0;
-};
+  if (optind < argc) return "'" + std::string(argv[optind]) + "' is not an option (see --help)";
+  return HeadlessOnly(*out);
+}
 
 }  // namespace
 
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, std::string* error) {
   CommandLine parsed;
-  const std::string reason = Parser(args, &parsed).Run();
+  const std::string reason = Parse(args, &parsed);
   if (!reason.empty()) {
     *error = reason;
     return false;
@@ -132,8 +207,59 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
   return true;
 }
 
-const char* const kUsage =
-    "usage: lirae [--game DIR] [--fps N] [--scale N] [--headless] [--frames N]\n"
-    "             [--input FILE] [--screenshot STEP:FILE.png]... [--answer yes|no]\n"
-    "             [--trace FILE] [--audio-out FILE.wav]\n"
-    "       lirae --check [--graph] [--game DIR]\n";
+#define LIRAE_SYNOPSIS                                                                  \
+  "usage: lirae [--game DIR] [--fps N] [--scale N] [--filter F] [--headless] [--frames N]\n" \
+  "             [--input FILE] [--screenshot STEP:FILE.png]... [--answer yes|no]\n"      \
+  "             [--trace FILE] [--audio-out FILE.wav] [--data-dir DIR]\n"                \
+  "             [--start SCENE] [--set N=VALUE]... [--watch]\n"                          \
+  "       lirae --check [--graph] [--game DIR]\n"                                        \
+  "       lirae --help | --version\n"
+
+const char* const kUsage = LIRAE_SYNOPSIS;
+
+const char* const kHelp = LIRAE_SYNOPSIS
+    "\n"
+    "Plays a story (the current directory's when it holds a scene folder, else\n"
+    "the bundled game). Every option also takes its value as --opt=value.\n"
+    "\n"
+    "Options:\n"
+    "  --game DIR             the game directory; every data file is read relative to it\n"
+    "  --data-dir DIR         where saves and settings are kept\n"
+    "  --fps N                at most N steps a second (0 to 1000, default 60; 0: unpaced)\n"
+    "  --scale N              the window N times larger (1 to 8; 0: the largest that fits)\n"
+    "  --filter F             enlargement: nearest, sharp or linear\n"
+    "  --headless             no window, sound or display; input from --input\n"
+    "  --frames N             ends the run after N steps\n"
+    "  --input FILE           headless: the input script\n"
+    "  --screenshot STEP:FILE.png  headless: writes the frame of step STEP; may be repeated\n"
+    "  --answer yes|no        headless: the answer to every Yes/No box\n"
+    "  --trace FILE           one JSON line per step\n"
+    "  --audio-out FILE.wav   headless: the music as a WAV file\n"
+    "  --start SCENE          starts the story at scene SCENE\n"
+    "  --set N=VALUE          sets game variable N at the start; may be repeated\n"
+    "  --watch                reloads a scene file when it changes\n"
+    "  --check                checks the story's scene files instead of playing\n"
+    "  --graph                with --check: prints the scene graph (Graphviz DOT)\n"
+    "  -h, --help             shows this text\n"
+    "  --version              shows the engine's version\n"
+    "\n"
+    "Player keys:\n"
+    "  left click             advances the text; chooses a menu item or a choice\n"
+    "  Return, Space          advance the text\n"
+    "  right click            shows the message window again after its hide button\n"
+    "  Escape                 cuts the opening short; in the story, back to the title\n"
+    "  F11, Alt+Enter         fullscreen on/off\n"
+    "  F1                     settings\n"
+    "  F2                     save screen\n"
+    "  F3                     load screen\n"
+    "  F5                     quick save\n"
+    "  F9                     quick load (at the title: continue from the newest save)\n"
+    "  Ctrl held              skip\n"
+    "  Tab                    skip on/off\n"
+    "  A                      auto mode on/off\n"
+    "  Page Up, wheel up      backlog\n"
+    "\n"
+    "Exit status: 0 after a normal end, 1 when --check finds an error or an output\n"
+    "cannot be written, 2 for a usage error, 255 when no window can be shown.\n";
+
+const char* const kVersion = "lirae " LIRAE_VERSION "\n";

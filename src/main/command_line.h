@@ -1,8 +1,5 @@
-// The engine's command line:
-//   lirae [--game DIR] [--fps N] [--scale N] [--headless] [--frames N]
-//         [--input FILE] [--screenshot STEP:FILE.png]... [--answer yes|no]
-//         [--trace FILE] [--audio-out FILE.wav]
-//   lirae --check [--graph] [--game DIR]
+// The engine's command line (kHelp lists every option): `--opt value` and
+// `--opt=value`, `--` ends the options, and the engine takes no other words.
 #pragma once
 
 #include <string>
@@ -12,8 +9,10 @@
 
 struct CommandLine {
   std::string gameDir;  // empty: not given
+  std::string dataDir;  // empty: not given
   int fps = 60;         // 0: unpaced
-  int scale = 1;
+  int scale = 1;        // 0: the largest that fits the desktop
+  std::string filter;   // nearest, sharp or linear; empty: not given
   bool headless = false;
   int frames = 0;  // 0: no limit
   std::string inputPath;
@@ -21,12 +20,19 @@ struct CommandLine {
   int answer = 0;  // IDYES, IDNO, or 0 for each box's default
   std::string tracePath;
   std::string audioOutPath;
+  std::string startScene;         // empty: not given
+  std::vector<std::string> sets;  // each N=VALUE as given
+  bool watch = false;
   bool help = false;
+  bool version = false;
   bool check = false;  // check the story instead of playing it
   bool graph = false;  // with check: print the scene graph
 };
 
-// false with a one-line reason in error for an unknown option or a bad value.
+// false with a one-line reason in error for an unknown option, a bad value
+// or a word that is no option.
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, std::string* error);
 
-extern const char* const kUsage;
+extern const char* const kUsage;    // the synopsis
+extern const char* const kHelp;     // the synopsis, every option and every player key
+extern const char* const kVersion;  // "lirae VERSION\n"

@@ -80,8 +80,8 @@ int RunLirae(int argc, char** argv, const char* bundledGameDir) {
   CommandLine options;
   std::string error;
   if (!ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), &options, &error)) return Fail(error);
-  if (options.help) {
-    std::fputs(kUsage, stdout);
+  if (options.help || options.version) {
+    std::fputs(options.help ? kHelp : kVersion, stdout);
     return 0;
   }
   const std::string gameDir = GameDirectory(options, bundledGameDir);
@@ -103,9 +103,9 @@ int RunLirae(int argc, char** argv, const char* bundledGameDir) {
     headless = MakeHeadlessHost(options, &error);
     if (!headless) return Fail(error);
   } else {
-    real = std::make_unique<RealHost>(RealHostOptions{options.fps, options.scale});
+    real = std::make_unique<RealHost>(RealHostOptions{options.fps, options.scale, options.filter});
     if (!real->Start(&error)) {
-      std::fprintf(stderr, "lirae: %s\n", error.c_str());
+      std::fprintf(stderr, "lirae: %s (try --headless)\n", error.c_str());
       return kNoWindow;
     }
   }

@@ -105,7 +105,7 @@ void GameScreen::RunSelection(const SelectionCommand& command) {
 }
 
 void GameScreen::NoteForAuthor(const ScriptCommand& command, const char* format, ...) const {
-  std::fprintf(stderr, "%s:%d: ", sceneName, command.sourceLine);
+  std::fprintf(stderr, "lirae: %s:%d: ", sceneName, command.sourceLine);
   va_list arguments;
   va_start(arguments, format);
   std::vfprintf(stderr, format, arguments);

@@ -1,8 +1,10 @@
 // The built program, run headless as a player's or author's shell would.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,70 @@ TEST_F(ShellE2eTest, BadCommandLinesAreRefusedWithStatusTwo) {
     EXPECT_EQ(run.status, 2) << c.arguments;
     EXPECT_EQ(run.errors, c.message);
   }
+}
+
+TEST_F(ShellE2eTest, OptionsTakeTheirValuesEitherWayAndDoubleDashEndsThem) {
+  const ProgramRun joined = Lirae("--headless --frames=3 --game=empty --trace=t.jsonl --", root_);
+  EXPECT_EQ(joined.status, 0) << joined.errors;
+  EXPECT_EQ(ReadTrace(root_ / "t.jsonl").size(), 3u);
+  const ProgramRun stray = Lirae("--headless --game empty -- empty", root_);
+  EXPECT_EQ(stray.status, 2);
+  EXPECT_EQ(stray.errors, "lirae: 'empty' is not an option (see --help)\n");
+}
+
+TEST_F(ShellE2eTest, VersionAndHelpGoToStandardOutput) {
+  const ProgramRun version = Lirae("--version", root_);
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output, "lirae " LIRAE_VERSION "\n");
+  EXPECT_EQ(version.errors, "");
+  const ProgramRun help = Lirae("--help", root_);
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.output.rfind("usage: lirae ", 0), 0u) << help.output;
+  for (const char* line : {"  --filter F ", "  --screenshot STEP:FILE.png ", "  --version ", "Player keys:\n",
+                           "  Escape ", "  F11, Alt+Enter "}) {
+    EXPECT_NE(help.output.find(line), std::string::npos) << line;
+  }
+}
+
+// The environment of this test process without the variables, while it lives.
+class EnvironmentWithout {
+ public:
+  explicit EnvironmentWithout(std::vector<std::string> names) : names_(std::move(names)) {
+    for (const std::string& name : names_) {
+      const char* value = std::getenv(name.c_str());
+      saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+      unsetenv(name.c_str());
+    }
+  }
+  ~EnvironmentWithout() {
+    for (size_t i = 0; i < names_.size(); ++i) {
+      if (saved_[i]) {
+        setenv(names_[i].c_str(), saved_[i]->c_str(), 1);
+      } else {
+        unsetenv(names_[i].c_str());
+      }
+    }
+  }
+
+ private:
+  std::vector<std::string> names_;
+  std::vector<std::optional<std::string>> saved_;
+};
+
+// Nothing to show a window on: one line and status 255, instead of a run
+// nobody can see.
+TEST_F(ShellE2eTest, NoDisplayEndsWithStatus255AndOneLine) {
+  const EnvironmentWithout noDisplay({"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+  const ProgramRun run = Lirae("--game empty --frames 5", root_);
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.errors,
+            "lirae: no display: neither DISPLAY nor WAYLAND_DISPLAY is set and this is no text console "
+            "(try --headless)\n");
+  setenv("DISPLAY", ":lirae-none", 1);
+  const ProgramRun unreachable = Lirae("--game empty --frames 5", root_);
+  EXPECT_EQ(unreachable.status, 255);
+  EXPECT_EQ(unreachable.errors.rfind("lirae: no display: x11: ", 0), 0u) << unreachable.errors;
+  EXPECT_EQ(unreachable.errors.find('\n'), unreachable.errors.size() - 1) << unreachable.errors;
 }
 
 }  // namespace

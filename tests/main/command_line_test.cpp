@@ -52,16 +52,29 @@ TEST(CommandLineTest, RefusesUnknownOptionsAndBadValuesInOneLine) {
     const char* error;
   } cases[] = {
       {{"--graph"}, "--graph needs --check"},
-      {{"game"}, "unknown option 'game' (see --help)"},
+      {{"game"}, "'game' is not an option (see --help)"},
+      {{"--headless", "--", "game"}, "'game' is not an option (see --help)"},
+      {{"--bogus"}, "unknown option '--bogus' (see --help)"},
+      {{"--bogus=1"}, "unknown option '--bogus=1' (see --help)"},
+      {{"-x"}, "unknown option '-x' (see --help)"},
+      {{"--s", "1"}, "unknown option '--s' (see --help)"},  // --scale, --screenshot, --set, --start
+      {{"--headless=yes"}, "--headless takes no value"},
+      {{"--help=1"}, "--help takes no value"},
+      {{"--game="}, "--game needs a value"},
+      {{"--set"}, "--set needs a value"},
       {{"--game"}, "--game needs a value"},
       {{"--game", ""}, "--game needs a value"},
       {{"--fps", "-1"}, "--fps must be a whole number from 0 to 1000, not '-1'"},
       {{"--fps", "60x"}, "--fps must be a whole number from 0 to 1000, not '60x'"},
-      {{"--scale", "0"}, "--scale must be a whole number from 1 to 8, not '0'"},
+      {{"--scale", "9"}, "--scale must be a whole number from 0 to 8, not '9'"},
+      {{"--scale=-1"}, "--scale must be a whole number from 0 to 8, not '-1'"},
+      {{"--filter", "bicubic"}, "--filter must be nearest, sharp or linear, not 'bicubic'"},
+      {{"--filter=Sharp"}, "--filter must be nearest, sharp or linear, not 'Sharp'"},
       {{"--frames", "0"}, "--frames must be a whole number from 1 to 1000000000, not '0'"},
       {{"--frames", "99999999999"}, "--frames must be a whole number from 1 to 1000000000, not '99999999999'"},
       {{"--frames"}, "--frames needs a value"},
       {{"--headless", "--answer", "maybe"}, "--answer must be yes or no, not 'maybe'"},
+      {{"--headless", "--answer"}, "--answer needs a value"},
       {{"--headless", "--screenshot", "a.png"}, "--screenshot needs STEP:FILE.png with STEP from 1"},
       {{"--headless", "--screenshot", "0:a.png"}, "--screenshot needs STEP:FILE.png with STEP from 1"},
       {{"--headless", "--screenshot", "3:"}, "--screenshot needs STEP:FILE.png with STEP from 1"},
@@ -77,6 +90,46 @@ TEST(CommandLineTest, RefusesUnknownOptionsAndBadValuesInOneLine) {
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(error.find('\n'), std::string::npos);
   }
+}
+
+// Every value option takes its value either way, and the last word may be
+// an option's value even when it looks like an option.
+TEST(CommandLineTest, ValuesJoinedOrSeparate) {
+  const CommandLine joined = Parse({"--game=g", "--fps=0", "--scale=0", "--filter=sharp", "--headless", "--frames=10",
+                                    "--input=in=1.txt", "--screenshot=5:a=b.png", "--answer=no", "--trace=t",
+                                    "--audio-out=o.wav", "--data-dir=d", "--start=3", "--set=4=7", "--set", "5=0",
+                                    "--watch", "--"});
+  EXPECT_EQ(joined.gameDir, "g");
+  EXPECT_EQ(joined.fps, 0);
+  EXPECT_EQ(joined.scale, 0);
+  EXPECT_EQ(joined.filter, "sharp");
+  EXPECT_EQ(joined.frames, 10);
+  EXPECT_EQ(joined.inputPath, "in=1.txt");
+  ASSERT_EQ(joined.screenshots.size(), 1u);
+  EXPECT_EQ(joined.screenshots[0].path, "a=b.png");
+  EXPECT_EQ(joined.answer, IDNO);
+  EXPECT_EQ(joined.tracePath, "t");
+  EXPECT_EQ(joined.audioOutPath, "o.wav");
+  EXPECT_EQ(joined.dataDir, "d");
+  EXPECT_EQ(joined.startScene, "3");
+  EXPECT_EQ(joined.sets, (std::vector<std::string>{"4=7", "5=0"}));
+  EXPECT_TRUE(joined.watch);
+  EXPECT_EQ(Parse({"--game", "--headless"}).gameDir, "--headless");
+  EXPECT_FALSE(Parse({"--game", "--headless"}).headless);
+  EXPECT_EQ(Parse({"--filter", "linear"}).filter, "linear");
+  EXPECT_EQ(Parse({}).filter, "");
+  EXPECT_TRUE(Parse({"-h"}).help);
+  EXPECT_TRUE(Parse({"--version"}).version);
+  EXPECT_TRUE(Parse({"--head"}).headless);  // an unambiguous abbreviation
+}
+
+// A second parse starts afresh, as after a first one that failed midway.
+TEST(CommandLineTest, EachParseStartsAfresh) {
+  CommandLine parsed;
+  std::string error;
+  EXPECT_FALSE(ParseCommandLine({"--fps", "x", "--headless"}, &parsed, &error));
+  EXPECT_EQ(Parse({"--scale", "2"}).scale, 2);
+  EXPECT_FALSE(Parse({"--frames", "3"}).headless);
 }
 
 }  // namespace

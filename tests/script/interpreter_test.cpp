@@ -65,7 +65,7 @@ TEST_F(InterpreterTest, SlotsAboveFourDoNothingAndTellTheAuthor) {
   Frames(4);
   const std::string notes = testing::internal::GetCapturedStderr();
   for (Character* character : game->characters) EXPECT_EQ(character, nullptr);
-  EXPECT_NE(notes.find("scene\\scn001.txt:3: ##loadchar slot 5 is above 4"), std::string::npos) << notes;
+  EXPECT_NE(notes.find("lirae: scene\\scn001.txt:3: ##loadchar slot 5 is above 4"), std::string::npos) << notes;
   EXPECT_NE(notes.find("scene\\scn001.txt:4: ##appear slot 65535 is above 4"), std::string::npos) << notes;
   EXPECT_NE(notes.find("scene\\scn001.txt:5: ##say speaker slot 3 holds no character"), std::string::npos) << notes;
   EXPECT_EQ(game->messageWindow.speaker[0], '\0');

@@ -66,7 +66,7 @@ void HeadlessHost::CaptureScreenshots() {
       screenshotTaken_[i] = true;
       continue;
     }
-    std::fprintf(stderr, "headless: %s\n", error.c_str());
+    std::fprintf(stderr, "lirae: %s\n", error.c_str());
     screenshotFailed_ = true;
   }
 }
@@ -156,7 +156,7 @@ void HeadlessHost::PumpEvents(bool wait) {
     ApplyEventsUpTo(options_.events[nextEvent_].step);
     return;
   }
-  std::fprintf(stderr, "headless: input ended while the game cannot step; ending the run\n");
+  std::fprintf(stderr, "lirae: input ended while the game cannot step; ending the run\n");
   if (window_) {
     DestroyWindow(window_);
     return;

@@ -6,7 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
+#include <vector>
 
+#include <unistd.h>
+
+#include "platform/hosts/alsa_messages.h"
 #include "platform/text/cp949.h"
 #include "platform/win32/icon_resource.h"
 
@@ -50,6 +55,47 @@ BoxButtons ButtonsFor(UINT type, const std::string& yes, const std::string& no, 
 // Escape, or closing the box, answers as its escape button.
 int EscapeAnswer(UINT type) { return (type & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK; }
 
+bool IsSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value;
+}
+
+// A text console (/dev/ttyN) is where the kernel's display may be taken.
+bool OnConsole() {
+  const char* terminal = isatty(STDIN_FILENO) ? ttyname(STDIN_FILENO) : nullptr;
+  const std::string name = terminal ? terminal : "";
+  return name.size() > 8 && name.rfind("/dev/tty", 0) == 0 && name[8] >= '0' && name[8] <= '9';
+}
+
+// Only drivers that show a window, unless the player named one: SDL would
+// otherwise fall back to one that draws where nobody sees. X11 comes before
+// Wayland when both are there, as SDL itself orders them.
+std::vector<std::string> VideoDrivers() {
+  if (IsSet("SDL_VIDEODRIVER")) return {std::getenv("SDL_VIDEODRIVER")};
+  std::vector<std::string> drivers;
+  if (IsSet("DISPLAY")) drivers.push_back("x11");
+  if (IsSet("WAYLAND_DISPLAY")) drivers.push_back("wayland");
+  if (drivers.empty() && OnConsole()) drivers.push_back("kmsdrm");
+  return drivers;
+}
+
+// The first of the drivers that starts; false with why none did.
+bool StartVideo(std::string* error) {
+  const std::vector<std::string> drivers = VideoDrivers();
+  if (drivers.empty()) {
+    *error = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set and this is no text console";
+    return false;
+  }
+  std::string reasons;
+  for (const std::string& driver : drivers) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    reasons += (reasons.empty() ? "" : "; ") + driver + ": " + SDL_GetError();
+  }
+  *error = "no display: " + reasons;
+  return false;
+}
+
 }  // namespace
 
 RealHost::RealHost(RealHostOptions options) : options_(options) {}
@@ -70,11 +116,12 @@ bool RealHost::Start(std::string* error) {
   // SDL_FRAMEBUFFER_ACCELERATION still win.
   SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    *error = std::string("cannot open the display: ") + SDL_GetError();
+  if (SDL_Init(SDL_INIT_EVENTS) != 0) {
+    *error = std::string("cannot start SDL: ") + SDL_GetError();
     return false;
   }
   started_ = true;
+  if (!StartVideo(error)) return false;
   reportFirstFrame_ = std::getenv("LIRAE_REPORT_FIRST_FRAME") != nullptr;
   if (options_.fps > 0) stepPeriod_ = SDL_GetPerformanceFrequency() / static_cast<uint64_t>(options_.fps);
   return true;
@@ -370,6 +417,7 @@ bool RealHost::OpenAudio(AudioSource* source, std::string* error) {
     *error = "no audio source";
     return false;
   }
+  SilenceAlsaMessages();
   if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     *error = std::string("no audio: ") + SDL_GetError();
     return false;

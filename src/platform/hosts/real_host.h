@@ -17,6 +17,7 @@ union SDL_Event;
 struct RealHostOptions {
   int fps = 60;  // steps a second at most; 0 steps whenever the loop is idle
   int scale = 1;
+  std::string filter;  // nearest, sharp or linear; empty: the host's choice
 };
 
 class RealHost : public Host {
