@@ -85,6 +85,9 @@ int RunLirae(int argc, char** argv, const char* bundledGameDir) {
     return 0;
   }
   const std::string gameDir = GameDirectory(options, bundledGameDir);
+  if (gameDir.empty()) {
+    return Fail("no game: the current directory has no scene folder and no bundled game is installed (try --game DIR)");
+  }
   std::error_code fsError;
   if (!fs::is_directory(gameDir, fsError)) return Fail("game directory '" + gameDir + "' not found");
   if (options.check) {

@@ -1,3 +1,8 @@
+#include "main/bundled_game.h"
 #include "main/launcher.h"
 
-int main(int argc, char** argv) { return RunLirae(argc, argv, LIRAE_DEMO_DIR); }
+int main(int argc, char** argv) {
+  const std::string bundledGame =
+      FindBundledGame(BundledGamePlacesOfThisProgram(LIRAE_BUILD_DIR, LIRAE_DEMO_DIR, LIRAE_DATA_FROM_BIN));
+  return RunLirae(argc, argv, bundledGame.c_str());
+}

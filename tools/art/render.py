@@ -241,9 +241,17 @@ def render_plain(name, keyed=False):
     save(name, render_svg(name), keyed)
 
 
+ICON_SIZES = (32, 48, 64, 128)
+
+
 def render_icon():
     icon = render_svg("icon")
     write_bmp(os.path.join(ROOT, "resources", "103.bmp"), icon.width, icon.height, opaque_rgb(icon))
+    # The desktop's icons keep their transparent corners.
+    for size in ICON_SIZES:
+        subprocess.run(["rsvg-convert", "-w", str(size), "-h", str(size), "-o",
+                        os.path.join(ROOT, "dist", "icons", "lirae-%d.png" % size),
+                        os.path.join(HERE, "icon.svg")], check=True)
 
 
 BACKGROUNDS = ("op_bg00s", "op_bg01s", "op_bg02s", "bg_town", "bg_room", "bg_observatory")
