@@ -5,13 +5,15 @@ set(LIRAE_INSTALLED_GAME ${CMAKE_INSTALL_FULL_DATADIR}/lirae/demo)
 set(LIRAE_DIST ${CMAKE_SOURCE_DIR}/dist)
 set(LIRAE_DIST_OUT ${CMAKE_BINARY_DIR}/dist)
 configure_file(${LIRAE_DIST}/lirae.6 ${LIRAE_DIST_OUT}/lirae.6 @ONLY)
+# Installed compressed, as man pages are on Debian.
+file(ARCHIVE_CREATE OUTPUT ${LIRAE_DIST_OUT}/lirae.6.gz PATHS ${LIRAE_DIST_OUT}/lirae.6 FORMAT raw COMPRESSION GZip)
 configure_file(${LIRAE_DIST}/org.lirae.lirae.metainfo.xml ${LIRAE_DIST_OUT}/org.lirae.lirae.metainfo.xml @ONLY)
 
 install(TARGETS lirae RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/demo/ DESTINATION ${CMAKE_INSTALL_DATADIR}/lirae/demo)
 install(FILES ${LIRAE_DIST}/lirae.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${LIRAE_DIST_OUT}/org.lirae.lirae.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${LIRAE_DIST_OUT}/lirae.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${LIRAE_DIST_OUT}/lirae.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 foreach(size 32 48 64 128)
   install(FILES ${LIRAE_DIST}/icons/lirae-${size}.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
           RENAME lirae.png)

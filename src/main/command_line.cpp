@@ -57,10 +57,11 @@ constexpr option kOptions[] = {
 constexpr const char* kShortOptions = "-:h";
 
 std::string NameOf(int id) {
+  std::string name = "-";
   for (const option& entry : kOptions) {
-    if (entry.name && entry.val == id) return std::string("--") + entry.name;
+    if (entry.name && entry.val == id) return name + "-" + entry.name;
   }
-  return "-" + std::string(1, static_cast<char>(id));
+  return name + static_cast<char>(id);
 }
 
 bool ParseNumber(const std::string& text, int low, int high, int* value) {
@@ -170,6 +171,8 @@ std::string Refusal(int result, const std::string& word) {
   return "unknown option '" + word + "' (see --help)";
 }
 
+std::string NotAnOption(const std::string& word) { return "'" + word + "' is not an option (see --help)"; }
+
 std::string Parse(const std::vector<std::string>& args, CommandLine* out) {
   std::vector<std::string> words{"lirae"};
   words.insert(words.end(), args.begin(), args.end());
@@ -183,14 +186,14 @@ std::string Parse(const std::vector<std::string>& args, CommandLine* out) {
     const int result = getopt_long(argc, argv.data(), kShortOptions, kOptions, nullptr);
     if (result == -1) break;
     const std::string word = argv[optind - 1];
-    if (result == 1) return "'" + word + "' is not an option (see --help)";
+    if (result == 1) return NotAnOption(word);
     if (result == '?' || result == ':') return Refusal(result, word);
     const std::string value = optarg ? optarg : "";
     if (optarg && value.empty()) return NameOf(result) + " needs a value";
     const std::string reason = Apply(result, value, out);
     if (!reason.empty()) return reason;
   }
-  if (optind < argc) return "'" + std::string(argv[optind]) + "' is not an option (see --help)";
+  if (optind < argc) return NotAnOption(argv[optind]);
   return HeadlessOnly(*out);
 }
 

@@ -15,7 +15,7 @@ set(expected
   share/lirae/demo/data/title.bmp
   share/applications/lirae.desktop
   share/metainfo/org.lirae.lirae.metainfo.xml
-  share/man/man6/lirae.6
+  share/man/man6/lirae.6.gz
   share/icons/hicolor/32x32/apps/lirae.png
   share/icons/hicolor/128x128/apps/lirae.png
   share/icons/hicolor/scalable/apps/lirae.svg)
@@ -24,7 +24,7 @@ foreach(file ${expected})
     message(FATAL_ERROR "not installed: ${file}")
   endif()
 endforeach()
-file(READ ${PREFIX}/share/man/man6/lirae.6 man)
+execute_process(COMMAND gzip -dc ${PREFIX}/share/man/man6/lirae.6.gz OUTPUT_VARIABLE man)
 # The page names the game's place under the configured prefix, not this one.
 if(NOT man MATCHES "\\.TH LIRAE 6 [^\n]*\"lirae [0-9]+\\.[0-9]+\\.[0-9]+\"" OR NOT man MATCHES "/share/lirae/demo\n"
    OR man MATCHES "@")
