@@ -68,9 +68,12 @@ Pattern FacePattern(const std::string& faceName, bool bold) {
 
 }  // namespace
 
-// fontconfig 2.14 loses a few bytes while parsing its configuration files;
+// fontconfig 2.14 loses a few bytes while parsing its configuration files,
+// and D-Bus the connection SDL opened when SDL's video fails to start;
 // keep sanitized builds' leak reports about our own code.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
+// Without a table of the suppressions used, standard error reads as in a plain build.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 
 std::vector<FontFile> FindFontFiles(const std::string& faceName, bool bold) {
   std::vector<FontFile> found;
