@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <charconv>
 
 namespace {
@@ -163,12 +164,13 @@ std::string HeadlessOnly(const CommandLine& options) {
   return "";
 }
 
-// What getopt_long refused, in one line: the word it stopped at is argv's
-// last one read.
+// What getopt_long refused in the word, in one line; in a word of letters
+// (-xh) the letter it stopped at.
 std::string Refusal(int result, const std::string& word) {
   if (result == ':') return NameOf(optopt) + " needs a value";
-  if (optopt != 0 && word.rfind("--", 0) == 0) return NameOf(optopt) + " takes no value";
-  return "unknown option '" + word + "' (see --help)";
+  const bool longOption = word.rfind("--", 0) == 0;
+  if (longOption && optopt != 0) return NameOf(optopt) + " takes no value";
+  return "unknown option '" + (longOption ? word : NameOf(optopt)) + "' (see --help)";
 }
 
 std::string NotAnOption(const std::string& word) { return "'" + word + "' is not an option (see --help)"; }
@@ -183,9 +185,11 @@ std::string Parse(const std::vector<std::string>& args, CommandLine* out) {
   optind = 0;  // a fresh scan (glibc)
   opterr = 0;
   for (;;) {
+    // The word being read: a word of letters keeps optind until its last.
+    const char* reading = argv[std::max(optind, 1)];
+    const std::string word = reading ? reading : "";
     const int result = getopt_long(argc, argv.data(), kShortOptions, kOptions, nullptr);
     if (result == -1) break;
-    const std::string word = argv[optind - 1];
     if (result == 1) return NotAnOption(word);
     if (result == '?' || result == ':') return Refusal(result, word);
     const std::string value = optarg ? optarg : "";

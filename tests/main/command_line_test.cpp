@@ -57,6 +57,8 @@ TEST(CommandLineTest, RefusesUnknownOptionsAndBadValuesInOneLine) {
       {{"--bogus"}, "unknown option '--bogus' (see --help)"},
       {{"--bogus=1"}, "unknown option '--bogus=1' (see --help)"},
       {{"-x"}, "unknown option '-x' (see --help)"},
+      {{"--headless", "-xh"}, "unknown option '-x' (see --help)"},
+      {{"-hy"}, "unknown option '-y' (see --help)"},
       {{"--s", "1"}, "unknown option '--s' (see --help)"},  // --scale, --screenshot, --set, --start
       {{"--headless=yes"}, "--headless takes no value"},
       {{"--help=1"}, "--help takes no value"},
