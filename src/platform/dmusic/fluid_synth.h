@@ -23,6 +23,7 @@ class FluidSynthesizer final : public MidiSink {
   void AllSoundsOff() override;
   void Reset() override;
   void Render(float* stereo, int frames) override;
+  bool Fading() const override { return fadeTailPlayed_ < fadeTail_.size(); }
 
  private:
   FluidSynthesizer(_fluid_hashtable_t* settings, _fluid_synth_t* synth) : settings_(settings), synth_(synth) {}
