@@ -148,6 +148,12 @@ HRESULT MidiPerformance::CloseDown() {
   }
   if (audioHost_ != nullptr && audioHost_->PullsAudioInRealTime()) AwaitFade();
   if (audioHost_ != nullptr) audioHost_->CloseAudio();
+  // The synthesizer outlives the performance: a fade left unheard must not
+  // sound at the start of the next one.
+  {
+    std::lock_guard lock(mutex_);
+    sink_->DropFade();
+  }
   audioHost_ = nullptr;
   portAdded_ = false;
   initialised_ = false;

@@ -151,6 +151,11 @@ void FluidSynthesizer::FadeOut() {
   fadeTailPlayed_ = 0;
 }
 
+void FluidSynthesizer::DropFade() {
+  fadeTail_.clear();
+  fadeTailPlayed_ = 0;
+}
+
 void FluidSynthesizer::Reset() {
   fluid_synth_system_reset(synth_);
   muted_ = false;
@@ -160,10 +165,7 @@ void FluidSynthesizer::Render(float* stereo, int frames) {
   const size_t fromTail = std::min(fadeTail_.size() - fadeTailPlayed_, 2 * static_cast<size_t>(frames));
   std::copy_n(fadeTail_.begin() + static_cast<ptrdiff_t>(fadeTailPlayed_), fromTail, stereo);
   fadeTailPlayed_ += fromTail;
-  if (fadeTailPlayed_ == fadeTail_.size()) {
-    fadeTail_.clear();
-    fadeTailPlayed_ = 0;
-  }
+  if (!Fading()) DropFade();
   const int rest = frames - static_cast<int>(fromTail / 2);
   if (rest == 0) return;
   float* out = stereo + fromTail;

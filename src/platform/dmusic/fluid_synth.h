@@ -24,6 +24,7 @@ class FluidSynthesizer final : public MidiSink {
   void Reset() override;
   void Render(float* stereo, int frames) override;
   bool Fading() const override { return fadeTailPlayed_ < fadeTail_.size(); }
+  void DropFade() override;
 
  private:
   FluidSynthesizer(_fluid_hashtable_t* settings, _fluid_synth_t* synth) : settings_(settings), synth_(synth) {}
