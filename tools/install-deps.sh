@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config git
-  libsdl2-dev libfreetype-dev libfontconfig-dev fonts-nanum-coding
+  libsdl2-dev libfreetype-dev libfontconfig-dev fonts-nanum-coding fonts-nanum
   libfluidsynth-dev timgm6mb-soundfont libpng-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev

@@ -73,3 +73,7 @@ struct IDirectMusicLoader : IUnknown {
   virtual HRESULT SetSearchDirectory(REFGUID objectClass, const WCHAR* path, BOOL clear) = 0;
   virtual HRESULT GetObject(DMUS_OBJECTDESC* desc, REFIID iid, void** out) = 0;
 };
+
+// The player's music volume in percent of the engine's own level (100),
+// from the next rendered block on; clamped to 0..200.
+void SetMusicVolume(int percent);

@@ -49,6 +49,9 @@ class Host {
   // reason in error) when no audio device can be opened.
   virtual bool OpenAudio(AudioSource* source, std::string* error) = 0;
   virtual void CloseAudio() = 0;
+  // True when the device pulls samples on its own clock (a real device),
+  // false when the host pulls them step by step.
+  virtual bool PullsAudioInRealTime() const { return false; }
   // Moves machine events into the thread's message queue. With wait set,
   // blocks until at least one event arrived (the headless host never
   // blocks: it delivers its next scripted events at once).

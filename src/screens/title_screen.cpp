@@ -1,7 +1,5 @@
 #include "screens/title_screen.h"
 
-#include <algorithm>
-
 #include "app/globals.h"
 #include "app/key_state.h"
 #include "render/render_device.h"
@@ -24,13 +22,10 @@ constexpr MenuItem kMenuItems[4] = {
     {{352, 399}, {380, 402, 477, 428}},
 };
 
-// Copies part of an unkeyed picture. The rectangle is cut to the picture's
-// own size so that a bitmap smaller than expected still shows what it has.
+// Copies part of an unkeyed picture. A picture smaller than the rectangle
+// fails the copy and leaves the ground, as the game's background does.
 void BlitPart(RenderDevice& device, const Picture& picture, POINT at, RECT source) {
   if (picture.surface == nullptr) return;
-  source.right = std::min<LONG>(source.right, picture.width);
-  source.bottom = std::min<LONG>(source.bottom, picture.height);
-  if (source.left >= source.right || source.top >= source.bottom) return;
   device.Blit(at.x, at.y, picture.surface, &source, DDBLTFAST_NOCOLORKEY);
 }
 

@@ -3,12 +3,15 @@
 // their faces without a seam, and songs that loop on a bar line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "platform/ddraw/driver_profile.h"
+#include "platform/pixels/pixel_buffer.h"
 #include "support/scratch_files.h"
 
 namespace demo_test {
@@ -110,6 +113,33 @@ TEST_P(DemoPicture, HasItsSizeAndGreenOnlyWhereKeyed) {
 
 INSTANTIATE_TEST_SUITE_P(Bundled, DemoPicture, testing::ValuesIn(kPictures),
                          [](const testing::TestParamInfo<PictureSpec>& info) { return std::string(info.param.name); });
+
+// The opening draws its backgrounds as 16-bit (5-6-5) textures. Their skies
+// are smooth gradients, dithered to that grid in the files: down any column
+// the texture changes value every few pixels instead of falling into broad
+// bands (plain rounding of the same skies holds one value for 40 to 75).
+TEST(DemoOpening, BackgroundsShowNoBandsIn16Bits) {
+  constexpr int kSkyRows = 250;  // above the sea, the hills and the town in all three
+  constexpr int kWidestBand = 14;
+  const DDPIXELFORMAT format = PixelFormatRgb565();
+  for (const char* name : {"op_bg00s", "op_bg01s", "op_bg02s"}) {
+    Picture picture;
+    ASSERT_TRUE(ReadPicture(name, &picture));
+    ASSERT_GE(picture.height, kSkyRows);
+    for (int x = 0; x < 16; ++x) {  // every place in the dither pattern
+      int widest = 0;
+      for (int y = 0, run = 0; y < kSkyRows; ++y) {
+        const auto texel = [&](int row) {
+          const uint32_t pixel = picture.At(x, row);
+          return PackRgb(format, pixel >> 16, (pixel >> 8) & 0xFF, pixel & 0xFF);
+        };
+        run = y > 0 && texel(y) == texel(y - 1) ? run + 1 : 1;
+        widest = std::max(widest, run);
+      }
+      EXPECT_LE(widest, kWidestBand) << name << " column " << x;
+    }
+  }
+}
 
 struct OverlaySpec {
   const char* body;

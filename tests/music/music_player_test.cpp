@@ -155,7 +155,8 @@ TEST_F(MusicSoundTest, RenderedSoundWhilePlayingAndSilenceAfterStop) {
   ASSERT_EQ(player_.Play(0), 0);
   EXPECT_GT(Peak(host_.Render(22050)), kAudible);
   ASSERT_EQ(player_.Stop(), 0);
-  EXPECT_LT(Peak(host_.Render(4410)), kSilent);  // at once, reverb tail included
+  host_.Render(441);                             // a fade of a few milliseconds, not a click
+  EXPECT_LT(Peak(host_.Render(4410)), kSilent);  // then silence, reverb tail included
 }
 
 TEST_F(MusicSoundTest, PlayingTheSameSlotAgainStartsItFromTheBeginning) {

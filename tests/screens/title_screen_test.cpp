@@ -185,20 +185,23 @@ TEST_F(TitleScreenTest, MissingBitmapsLeaveTheWhiteGround) {
   EXPECT_EQ(frame.Count(kWhite), 640 * 480);
 }
 
-TEST_F(TitleScreenTest, SmallerBitmapsShowWhatTheyHave) {
-  WriteSolidBitmap(Root() / "data/title.bmp", 100, 50, kTitleColour);
-  WriteSolidBitmap(Root() / "data/menuitem.bmp", 100, 38, kStripColours[0]);
-  ASSERT_EQ(title_.Init(Device()), 0);
-  FinishFade();
-  Image frame = DrawWithMouseAt(kItems[0].hit.left, kItems[0].hit.top);
-  EXPECT_EQ(frame.Count(kTitleColour), 100 * 50);
-  EXPECT_EQ(frame.At(99, 49), kTitleColour);
-  EXPECT_EQ(frame.Count(kStripColours[0]), 100 * 38);
-  EXPECT_EQ(frame.At(352 + 99, 285 + 37), kStripColours[0]);
-  // Item 1's strip lies below the smaller bitmap: nothing is drawn.
-  frame = DrawWithMouseAt(kItems[1].hit.left, kItems[1].hit.top);
-  EXPECT_EQ(frame.Count(kStripColours[0]), 0);
-  EXPECT_EQ(frame.Count(kWhite), 640 * 480 - 100 * 50);
+// The copies ask for 639 x 480 and 261 x 38 whatever the pictures hold: a
+// smaller one fails, as the game's background does, and the white ground
+// shows.
+TEST_F(TitleScreenTest, SmallerBitmapsLeaveTheWhiteGround) {
+  struct Case {
+    int titleWidth, titleHeight, stripWidth, stripHeight;
+  } cases[] = {{100, 50, 100, 38}, {639, 479, 261, 37}, {638, 480, 260, 152}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.titleWidth);
+    WriteSolidBitmap(Root() / "data/title.bmp", c.titleWidth, c.titleHeight, kTitleColour);
+    WriteSolidBitmap(Root() / "data/menuitem.bmp", c.stripWidth, c.stripHeight, kStripColours[0]);
+    ASSERT_EQ(title_.Init(Device()), 0);
+    FinishFade();
+    const Image frame = DrawWithMouseAt(kItems[0].hit.left, kItems[0].hit.top);
+    EXPECT_EQ(frame.Count(kWhite), 640 * 480);
+    title_.Release();
+  }
 }
 
 TEST_F(TitleScreenTest, InitAgainAfterReleaseRestartsTheFade) {

@@ -5,6 +5,11 @@ Needs rsvg-convert (librsvg2-bin) and Python's standard library only.
 Run from anywhere: tools/art/render.py [NAME ...] writes demo/data/*.bmp
 (all of them, or only the named outputs) and resources/103.bmp.
 
+The opening's backgrounds are drawn as 16-bit (5-6-5) textures, where a
+smooth sky would fall into broad bands: they are dithered to that grid
+here (ordered), each value written as the 8-bit level the texture
+widens it back to, so the texture holds exactly the dithered picture.
+
 Pictures the engine draws with a colour key get full green (0, 255, 0)
 wherever the drawing is less than half covered, and never elsewhere, so no
 half-green fringe can show. Overlay strips (eyes, mouths, highlighted
@@ -120,6 +125,48 @@ def opaque_rgb(image, ground=(255, 255, 255)):
     return out
 
 
+GRID_BITS = (5, 6, 5)  # red, green, blue bits of the 16-bit textures
+
+
+def widen(level, bits):
+    """An n-bit level as the 8-bit value the engine widens it to."""
+    value = level << (8 - bits)
+    shift = bits
+    while shift < 8:
+        value |= value >> shift
+        shift *= 2
+    return value & 255
+
+
+# Ordered-dither thresholds, in eighths: every row and every column holds
+# all eight, spread apart, so a slow gradient changes level within a few
+# pixels whichever way it runs.
+DITHER = [[(5 * x + 7 * y) % 16 for x in range(16)] for y in range(16)]
+
+
+def dithered_rgb(rgb, width, height):
+    """Ordered dither onto the 5-6-5 grid: each channel goes to one of the
+    two widened levels around it, the upper one where its place between
+    them passes the pixel's threshold. A value on a level stays there, and
+    in a slow gradient no column keeps one level for more than a few pixels."""
+    out = bytearray(len(rgb))
+    steps = len(DITHER)
+    for channel, bits in enumerate(GRID_BITS):
+        levels = [widen(q, bits) for q in range(1 << bits)]
+        below = [max(q for q in range(len(levels)) if levels[q] <= v) for v in range(256)]
+        for y in range(height):
+            row = DITHER[y % len(DITHER)]
+            for x in range(width):
+                i = (y * width + x) * 3 + channel
+                q = below[rgb[i]]
+                if q + 1 < len(levels):
+                    place = (rgb[i] - levels[q]) / (levels[q + 1] - levels[q])
+                    if place > (row[x % len(row)] + 0.5) / steps:
+                        q += 1
+                out[i] = levels[q]
+    return out
+
+
 def keyed_rgb(image):
     """Hard threshold: covered pixels keep their colour, the rest become key."""
     out = bytearray()
@@ -173,8 +220,10 @@ def check_overlay(body, frame, left, top, label):
                 raise SystemExit("%s: border pixel (%d, %d) differs from the body" % (label, x, y))
 
 
-def save(name, image, keyed):
+def save(name, image, keyed, dither=False):
     rgb = keyed_rgb(image) if keyed else opaque_rgb(image)
+    if dither:
+        rgb = dithered_rgb(rgb, image.width, image.height)
     write_bmp(os.path.join(DATA, name + ".bmp"), image.width, image.height, rgb)
 
 
@@ -254,7 +303,8 @@ def render_icon():
                         os.path.join(HERE, "icon.svg")], check=True)
 
 
-BACKGROUNDS = ("op_bg00s", "op_bg01s", "op_bg02s", "bg_town", "bg_room", "bg_observatory")
+BACKGROUNDS = ("bg_town", "bg_room", "bg_observatory")
+OPENING_BACKGROUNDS = ("op_bg00s", "op_bg01s", "op_bg02s")
 
 
 def render_hill():
@@ -277,6 +327,8 @@ OUTPUTS = {
     "bg_hill": render_hill,
 }
 OUTPUTS.update({name: (lambda n=name: render_plain(n)) for name in BACKGROUNDS})
+OUTPUTS.update({name: (lambda n=name: save(n, render_svg(n), keyed=False, dither=True))
+                for name in OPENING_BACKGROUNDS})
 
 
 def main(names):

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/dmusic/direct_music_segment.h"
 #include "platform/dmusic/dmusic_classes.h"
@@ -48,6 +49,7 @@ class MidiPerformance final : public RefCounted<IDirectMusicPerformance2>, publi
   void FollowWallClock();
   bool IsCurrent(IDirectMusicSegment* segment, IDirectMusicSegmentState* segmentState) const;
   void StopLocked();
+  void AwaitFade();
 
   std::mutex mutex_;  // the audio thread renders while the game calls in
   MidiSequencer sequencer_;
@@ -58,6 +60,7 @@ class MidiPerformance final : public RefCounted<IDirectMusicPerformance2>, publi
   bool portAdded_ = false;
   Clock::time_point clockStart_;
   uint64_t framesFollowed_ = 0;
+  uint64_t renderCalls_ = 0;
 };
 
 HRESULT MidiPerformance::Init(IDirectMusic** directMusic, IDirectSound* directSound, HWND) {
@@ -143,7 +146,14 @@ HRESULT MidiPerformance::CloseDown() {
     std::lock_guard lock(mutex_);
     StopLocked();
   }
+  if (audioHost_ != nullptr && audioHost_->PullsAudioInRealTime()) AwaitFade();
   if (audioHost_ != nullptr) audioHost_->CloseAudio();
+  // The synthesizer outlives the performance: a fade left unheard must not
+  // sound at the start of the next one.
+  {
+    std::lock_guard lock(mutex_);
+    sink_->DropFade();
+  }
   audioHost_ = nullptr;
   portAdded_ = false;
   initialised_ = false;
@@ -153,6 +163,28 @@ HRESULT MidiPerformance::CloseDown() {
 void MidiPerformance::RenderAudio(float* interleavedStereo, int frames) {
   std::lock_guard lock(mutex_);
   sequencer_.Render(*sink_, interleavedStereo, frames);
+  ++renderCalls_;
+}
+
+// A real device closed at once would cut the stopped song's fade short,
+// a click at the very end: it is given the time to pull the fade and one
+// block more, so that the fade has left its buffers too (a few tens of
+// milliseconds; never more than a tenth of a second).
+void MidiPerformance::AwaitFade() {
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(100);
+  bool faded = false;
+  uint64_t callsAtFadeEnd = 0;
+  while (Clock::now() < deadline) {
+    {
+      std::lock_guard lock(mutex_);
+      if (!faded && !sink_->Fading()) {
+        faded = true;
+        callsAtFadeEnd = renderCalls_;
+      }
+      if (faded && renderCalls_ > callsAtFadeEnd) return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 }  // namespace

@@ -5,19 +5,32 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/dmusic.h"
 #include "platform/host.h"
 
 namespace {
 
 // Enough voices for six GM songs; fewer than the default keeps memory small.
 constexpr int kPolyphony = 128;
-// FluidSynth's default gain leaves a small song near -27 dB; this brings it
-// to a usual background level with room for a full arrangement.
-constexpr double kGain = 0.5;
+// Measured on the six bundled songs with the General MIDI SoundFont: 0.5
+// left them at -26 to -35 dBFS RMS; 2.0 (+12 dB) puts their middle near
+// -18 dBFS, as loud as other programs' sound on a desktop, with the
+// loudest peak still 2 dB below full scale.
+constexpr double kGain = 2.0;
+// A stopped song fades to silence over 5 ms instead of stopping on a
+// sample: a step in the output is heard as a click.
+constexpr int kFadeFrames = kAudioSampleRate / 200;
+// A one-pole high-pass at about 5 Hz: some SoundFont samples (the warm pad
+// of the large General MIDI font) carry a DC offset, which only costs
+// headroom and clicks when it starts and stops.
+constexpr float kDcBlockPole = 1.0f - 2.0f * 3.14159265f * 5.0f / kAudioSampleRate;
+
+std::atomic<int> g_musicVolume{100};
 
 // Our own stderr line explains a failure; FluidSynth's chatter would only
 // add noise to every run.
@@ -106,12 +119,41 @@ void FluidSynthesizer::Send(const MidiEvent& event) {
   }
 }
 
-// The synthesizer fades its voices out over the next block or so; stopping
-// means silence on the very next frame, so the output stays muted until
-// the next song starts while the fade dies away unheard.
+// The next few milliseconds of the song are rendered now and faded out,
+// to be played first; then every voice ends. The synthesizer still
+// renders the rest of its current block from them (and a reset would only
+// release them), so that is rendered here too and dropped unheard: nothing
+// of this song may sound in the next.
 void FluidSynthesizer::AllSoundsOff() {
+  if (!muted_) FadeOut();
   fluid_synth_all_sounds_off(synth_, -1);
+  std::vector<float> unheard(2 * static_cast<size_t>(kFadeFrames));
+  RenderRaw(unheard.data(), kFadeFrames);
   muted_ = true;
+}
+
+// The fade comes after the DC blocker, whose memory of the song then goes
+// too: the output reaches exact silence and stays there.
+void FluidSynthesizer::FadeOut() {
+  std::vector<float> tail(2 * static_cast<size_t>(kFadeFrames));
+  RenderRaw(tail.data(), kFadeFrames);
+  OutputStage(tail.data(), kFadeFrames);
+  for (int frame = 0; frame < kFadeFrames; ++frame) {
+    const float level = static_cast<float>(kFadeFrames - 1 - frame) / kFadeFrames;
+    tail[2 * frame] *= level;
+    tail[2 * frame + 1] *= level;
+  }
+  lastIn_ = {};
+  lastOut_ = {};
+  // Whatever of an earlier fade is still unplayed goes first.
+  fadeTail_.erase(fadeTail_.begin(), fadeTail_.begin() + static_cast<ptrdiff_t>(fadeTailPlayed_));
+  fadeTail_.insert(fadeTail_.end(), tail.begin(), tail.end());
+  fadeTailPlayed_ = 0;
+}
+
+void FluidSynthesizer::DropFade() {
+  fadeTail_.clear();
+  fadeTailPlayed_ = 0;
 }
 
 void FluidSynthesizer::Reset() {
@@ -120,9 +162,37 @@ void FluidSynthesizer::Reset() {
 }
 
 void FluidSynthesizer::Render(float* stereo, int frames) {
-  fluid_synth_write_float(synth_, frames, stereo, 0, 2, stereo, 1, 2);
-  if (muted_) std::fill(stereo, stereo + 2 * frames, 0.0f);
+  const size_t fromTail = std::min(fadeTail_.size() - fadeTailPlayed_, 2 * static_cast<size_t>(frames));
+  std::copy_n(fadeTail_.begin() + static_cast<ptrdiff_t>(fadeTailPlayed_), fromTail, stereo);
+  fadeTailPlayed_ += fromTail;
+  if (!Fading()) DropFade();
+  const int rest = frames - static_cast<int>(fromTail / 2);
+  if (rest == 0) return;
+  float* out = stereo + fromTail;
+  RenderRaw(out, rest);
+  if (muted_) std::fill(out, out + 2 * rest, 0.0f);
+  OutputStage(out, rest);
 }
+
+void FluidSynthesizer::RenderRaw(float* stereo, int frames) {
+  fluid_synth_write_float(synth_, frames, stereo, 0, 2, stereo, 1, 2);
+}
+
+// The DC blocker, then the player's volume.
+void FluidSynthesizer::OutputStage(float* stereo, int frames) {
+  const float volume = static_cast<float>(g_musicVolume.load(std::memory_order_relaxed)) / 100.0f;
+  for (int frame = 0; frame < frames; ++frame) {
+    for (int channel = 0; channel < 2; ++channel) {
+      float& sample = stereo[2 * frame + channel];
+      const float out = sample - lastIn_[channel] + kDcBlockPole * lastOut_[channel];
+      lastIn_[channel] = sample;
+      lastOut_[channel] = out;
+      sample = out * volume;
+    }
+  }
+}
+
+void SetMusicVolume(int percent) { g_musicVolume.store(std::clamp(percent, 0, 200), std::memory_order_relaxed); }
 
 std::vector<std::string> SoundFontCandidates() {
   const char* chosen = std::getenv("LIRAE_SOUNDFONT");

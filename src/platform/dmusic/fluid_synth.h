@@ -3,6 +3,7 @@
 // audio driver).
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,13 +23,25 @@ class FluidSynthesizer final : public MidiSink {
   void AllSoundsOff() override;
   void Reset() override;
   void Render(float* stereo, int frames) override;
+  bool Fading() const override { return fadeTailPlayed_ < fadeTail_.size(); }
+  void DropFade() override;
 
  private:
   FluidSynthesizer(_fluid_hashtable_t* settings, _fluid_synth_t* synth) : settings_(settings), synth_(synth) {}
+  void FadeOut();
+  void RenderRaw(float* stereo, int frames);
+  void OutputStage(float* stereo, int frames);
 
   _fluid_hashtable_t* settings_;
   _fluid_synth_t* synth_;
   bool muted_ = false;
+  // The last few milliseconds of a stopped song, faded to silence, played
+  // before anything rendered after the stop.
+  std::vector<float> fadeTail_;
+  size_t fadeTailPlayed_ = 0;  // samples
+  // The DC blocker's last input and output, per channel.
+  std::array<float, 2> lastIn_{};
+  std::array<float, 2> lastOut_{};
 };
 
 // Where the SoundFont is looked for: the file that LIRAE_SOUNDFONT names

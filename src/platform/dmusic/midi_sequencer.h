@@ -20,6 +20,10 @@ class MidiSink {
   virtual void Reset() = 0;
   // Interleaved stereo frames.
   virtual void Render(float* stereo, int frames) = 0;
+  // The output still holds the fade of a stopped song.
+  virtual bool Fading() const { return false; }
+  // Drops what is left of that fade, which nobody is going to hear.
+  virtual void DropFade() {}
 };
 
 class MidiSequencer {

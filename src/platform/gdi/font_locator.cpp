@@ -66,6 +66,26 @@ Pattern FacePattern(const std::string& faceName, bool bold) {
   return pattern;
 }
 
+bool HasCharacter(FcPattern* font, char32_t codePoint) {
+  FcCharSet* characters = nullptr;
+  return FcPatternGetCharSet(font, FC_CHARSET, 0, &characters) == FcResultMatch &&
+         FcCharSetHasChar(characters, codePoint);
+}
+
+// A pattern asking for a font that has codePoint.
+Pattern CoveringPattern(const std::string& query, char32_t codePoint) {
+  Pattern pattern = Parse(query);
+  FcCharSet* characters = FcCharSetCreate();
+  if (!pattern || characters == nullptr) {
+    if (characters) FcCharSetDestroy(characters);
+    return Pattern();
+  }
+  FcCharSetAddChar(characters, codePoint);
+  FcPatternAddCharSet(pattern.get(), FC_CHARSET, characters);
+  FcCharSetDestroy(characters);
+  return pattern;
+}
+
 }  // namespace
 
 // fontconfig 2.14 loses a few bytes while parsing its configuration files,
@@ -88,4 +108,24 @@ std::vector<FontFile> FindFontFiles(const std::string& faceName, bool bold) {
   AddMatch(Parse(":lang=ko" + weight), SupportsKorean, found);
   AddMatch(Parse(weight.empty() ? ":" : weight), [](FcPattern*) { return true; }, found);
   return found;
+}
+
+std::optional<FontFile> FindFallbackFontFile(char32_t codePoint, bool bold) {
+  if (!FcInit()) return std::nullopt;
+  const std::string weight = bold ? ":weight=bold" : "";
+  struct Step {
+    std::string query;
+    std::string family;  // the family the answer must be, if any
+  } const steps[] = {{"NanumGothic" + weight, "NanumGothic"},
+                     {"NanumMyeongjo" + weight, "NanumMyeongjo"},
+                     {":lang=ko" + weight, ""},
+                     {weight.empty() ? ":" : weight, ""}};
+  std::vector<FontFile> found;
+  for (const Step& step : steps) {
+    AddMatch(CoveringPattern(step.query, codePoint), [&](FcPattern* font) {
+      return (step.family.empty() || HasFamily(font, step.family)) && HasCharacter(font, codePoint);
+    }, found);
+    if (!found.empty()) return found.front();
+  }
+  return std::nullopt;
 }

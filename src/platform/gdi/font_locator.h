@@ -3,6 +3,7 @@
 // step by step and stops at anything that can draw at all.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,3 +15,8 @@ struct FontFile {
 // Candidates, best first: the file named by LIRAE_FONT; the face itself;
 // a bold fixed-pitch Korean face; any Korean face; any face at all.
 std::vector<FontFile> FindFontFiles(const std::string& faceName, bool bold);
+
+// A font that has codePoint, for a character the chosen font lacks: the
+// Korean faces that carry Hanja and the symbols first (NanumGothic, then
+// NanumMyeongjo), then any Korean face, then any face at all.
+std::optional<FontFile> FindFallbackFontFile(char32_t codePoint, bool bold);

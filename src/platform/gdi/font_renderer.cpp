@@ -99,6 +99,8 @@ std::unique_ptr<FontRenderer> FontRenderer::Open(const FontFile& file, int heigh
   auto face = std::make_unique<Face>();
   if (FT_New_Face(library, file.path.c_str(), file.index, &face->face) != 0) return nullptr;
   std::unique_ptr<FontRenderer> renderer(new FontRenderer(std::move(face)));
+  renderer->height_ = height;
+  renderer->bold_ = bold;
   if (!renderer->Size(height == 0 ? kDefaultHeight : height)) return nullptr;
   FT_Face ft = renderer->face_->face;
   renderer->embolden_ = bold && FT_IS_SCALABLE(ft) && (ft->style_flags & FT_STYLE_FLAG_BOLD) == 0;
@@ -137,27 +139,44 @@ const Glyph& FontRenderer::GlyphFor(std::string_view character) {
   return cache_.emplace(key, Render(character.substr(0, 2))).first->second;
 }
 
-Glyph FontRenderer::Render(std::string_view character) const {
+Glyph FontRenderer::Render(std::string_view character) {
   Glyph glyph;
   std::u32string decoded = Cp949ToCodePoints(character);
   if (decoded.size() != 1 || IsControl(decoded[0])) return glyph;
+  const int cellWidth = CellWidth(character.size());
+  if (RenderCodePoint(decoded[0], cellWidth, glyph)) return glyph;
+  FontRenderer* fallback = FallbackFor(decoded[0]);
+  if (fallback != nullptr) fallback->RenderCodePoint(decoded[0], cellWidth, glyph);
+  return glyph;
+}
+
+// False when the face has no glyph for codePoint.
+bool FontRenderer::RenderCodePoint(char32_t codePoint, int cellWidth, Glyph& glyph) const {
   FT_Face face = face_->face;
-  char32_t codePoint = decoded[0];
   // The backslash byte is the won sign in the Korean code page's fonts.
   if (codePoint == U'\\' && FT_Get_Char_Index(face, kWonSign) != 0) codePoint = kWonSign;
   FT_UInt index = FT_Get_Char_Index(face, codePoint);
-  if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO) != 0) return glyph;
+  if (index == 0) return false;
+  if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO) != 0) return true;
   FT_GlyphSlot slot = face->glyph;
   if (embolden_ && slot->format == FT_GLYPH_FORMAT_OUTLINE) FT_GlyphSlot_Embolden(slot);
-  if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return glyph;
-  if (slot->bitmap.pixel_mode != FT_PIXEL_MODE_MONO && slot->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) return glyph;
+  if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return true;
+  if (slot->bitmap.pixel_mode != FT_PIXEL_MODE_MONO && slot->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) return true;
   // A glyph whose own advance differs from its cell is centred in it.
   int advance = static_cast<int>((slot->advance.x + 32) >> 6);
-  glyph.left = static_cast<int>(CentringOffset(CellWidth(character.size()) - advance)) + slot->bitmap_left;
+  glyph.left = static_cast<int>(CentringOffset(cellWidth - advance)) + slot->bitmap_left;
   glyph.top = baseline_ - slot->bitmap_top;
   CopyInk(slot->bitmap, glyph);
   FindRuns(glyph);
-  return glyph;
+  return true;
+}
+
+FontRenderer* FontRenderer::FallbackFor(char32_t codePoint) {
+  std::optional<FontFile> file = FindFallbackFontFile(codePoint, bold_);
+  if (!file) return nullptr;
+  auto found = fallbacks_.find(file->path);
+  if (found == fallbacks_.end()) found = fallbacks_.emplace(file->path, Open(*file, height_, bold_)).first;
+  return found->second.get();
 }
 
 FontRenderer* FindFontRenderer(const std::string& faceName, int height, int weight) {

@@ -1,7 +1,8 @@
 // Glyphs for GDI text: a FreeType face rasterized one bit per pixel (the
 // crisp look of the old bitmap-like fonts) on a fixed-pitch byte grid, a
 // one-byte character taking half a cell and a two-byte character a whole
-// one. Glyphs are rendered once and kept.
+// one. A character the face lacks is drawn from another face that has it,
+// in the same cell. Glyphs are rendered once and kept.
 #pragma once
 
 #include <cstdint>
@@ -50,14 +51,20 @@ class FontRenderer {
  private:
   struct Face;
   explicit FontRenderer(std::unique_ptr<Face> face);
-  Glyph Render(std::string_view character) const;
+  Glyph Render(std::string_view character);
+  bool RenderCodePoint(char32_t codePoint, int cellWidth, Glyph& glyph) const;
+  FontRenderer* FallbackFor(char32_t codePoint);
   bool Size(int height);
 
   std::unique_ptr<Face> face_;
+  int height_ = 0;  // as asked for
+  bool bold_ = false;
   int cellHeight_ = 0;
   int baseline_ = 0;
   bool embolden_ = false;
   std::unordered_map<uint16_t, Glyph> cache_;
+  // Faces for the characters this one lacks, by file, opened at first need.
+  std::unordered_map<std::string, std::unique_ptr<FontRenderer>> fallbacks_;
 };
 
 // The renderer for a font request, shared by every font asking the same;

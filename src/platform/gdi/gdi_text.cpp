@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "base/cp949_rule.h"
 #include "platform/gdi/font_renderer.h"
 #include "platform/gdi/gdi_internal.h"
 #include "platform/text/cp949.h"
@@ -54,16 +53,16 @@ void DrawGlyph(const PixelBuffer& target, int64_t x, int64_t y, const Glyph& gly
   }
 }
 
-// Pixels of a line on the byte grid.
+// Pixels of a line on the grid: one cell per character of the code page.
 int64_t LineWidth(const FontRenderer& font, std::string_view line) {
   int64_t width = 0;
-  for (size_t pos = 0, bytes; (bytes = Cp949CharLength(line, pos)) > 0; pos += bytes) width += font.CellWidth(bytes);
+  for (size_t pos = 0, bytes; (bytes = Cp949DrawnLength(line, pos)) > 0; pos += bytes) width += font.CellWidth(bytes);
   return width;
 }
 
 void DrawLine(const PixelBuffer& target, FontRenderer& font, int64_t x, int64_t y, std::string_view line,
               const ClipBox& clip, uint32_t value) {
-  for (size_t pos = 0, bytes; (bytes = Cp949CharLength(line, pos)) > 0; pos += bytes) {
+  for (size_t pos = 0, bytes; (bytes = Cp949DrawnLength(line, pos)) > 0; pos += bytes) {
     const Glyph& glyph = font.GlyphFor(line.substr(pos, bytes));
     DrawGlyph(target, x + glyph.left, y + glyph.top, glyph, clip, value);
     x += font.CellWidth(bytes);

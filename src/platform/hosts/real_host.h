@@ -35,6 +35,7 @@ class RealHost : public Host {
   SHORT AsyncKeyState(int virtualKey) override;
   bool OpenAudio(AudioSource* source, std::string* error) override;
   void CloseAudio() override;
+  bool PullsAudioInRealTime() const override { return true; }
   void PumpEvents(bool wait) override;
   void AwaitStep() override;
   void WindowCreated(HWND window, const char* titleCp949, int clientWidth, int clientHeight) override;

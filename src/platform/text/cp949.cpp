@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <bitset>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -95,7 +96,36 @@ std::u32string AsciiOnly(std::string_view text) {
   return result;
 }
 
+// Which pairs of a high lead byte and an ASCII trail byte the converter
+// reads as one character, asked once for all of them.
+class LowTrailPairs {
+ public:
+  LowTrailPairs() {
+    for (int lead = 0x80; lead <= 0xFF; ++lead) {
+      for (int trail = 0; trail < 0x80; ++trail) {
+        const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        const std::u32string decoded = Cp949ToCodePoints(std::string_view(pair, 2));
+        pairs_[Bit(pair[0], pair[1])] = decoded.size() == 1 && decoded[0] != U'\uFFFD';
+      }
+    }
+  }
+  bool Has(char lead, char trail) const { return pairs_[Bit(lead, trail)]; }
+
+ private:
+  static size_t Bit(char lead, char trail) {
+    return (static_cast<size_t>(static_cast<unsigned char>(lead) & 0x7F) << 7) | static_cast<unsigned char>(trail);
+  }
+  std::bitset<128 * 128> pairs_;
+};
+
 }  // namespace
+
+size_t Cp949DrawnLength(std::string_view text, size_t pos) {
+  const size_t bytes = Cp949CharLength(text, pos);
+  if (bytes != 1 || pos + 1 >= text.size() || !IsHighByte(text[pos]) || IsHighByte(text[pos + 1])) return bytes;
+  static const LowTrailPairs pairs;
+  return pairs.Has(text[pos], text[pos + 1]) ? 2 : 1;
+}
 
 std::u32string Cp949ToCodePoints(std::string_view text) {
   Converter& converter = FromCp949ToUtf32();

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
+#include <mutex>
 #include <thread>
+#include <vector>
 
+#include "platform/dmusic/fluid_synth.h"
 #include "support/dmusic_test_host.h"
 #include "support/game_path_fixture.h"
 #include "support/midi_builder.h"
@@ -168,6 +174,78 @@ TEST_F(DirectMusicTest, SegmentPlaysForItsLengthTimesItsPassesOnTheSampleClock) 
   EXPECT_EQ(performance->CloseDown(), S_OK);
   EXPECT_EQ(host_.Audio(), nullptr);
   performance->Release();
+}
+
+// A device that pulls on a thread of its own, as a real one does, and keeps
+// what it pulled.
+class RealTimeTestHost : public MusicTestHost {
+ public:
+  ~RealTimeTestHost() override { CloseAudio(); }
+  bool OpenAudio(AudioSource* source, std::string* error) override {
+    if (!MusicTestHost::OpenAudio(source, error)) return false;
+    running_ = true;
+    puller_ = std::thread([this, source] {
+      std::vector<float> block(2 * 735);
+      while (running_) {
+        source->RenderAudio(block.data(), 735);
+        {
+          std::lock_guard lock(mutex_);
+          pulled_.insert(pulled_.end(), block.begin(), block.end());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+    return true;
+  }
+  void CloseAudio() override {
+    running_ = false;
+    if (puller_.joinable()) puller_.join();
+    MusicTestHost::CloseAudio();
+  }
+  bool PullsAudioInRealTime() const override { return true; }
+
+  std::vector<float> Pulled() {
+    std::lock_guard lock(mutex_);
+    return pulled_;
+  }
+
+ private:
+  std::atomic<bool> running_{false};
+  std::thread puller_;
+  std::mutex mutex_;
+  std::vector<float> pulled_;
+};
+
+// Closing the performance while a song sounds lets the device play the
+// song's fade before it goes: the last thing pulled is silence, reached
+// without a step larger than the song's own.
+TEST_F(DirectMusicTest, ClosingDownLetsARealDevicePlayTheFade) {
+  if (SharedSynthesizer() == nullptr) GTEST_SKIP() << "no SoundFont on this machine";
+  RealTimeTestHost host;
+  SetCurrentHost(&host);
+  WriteFile("midi/song.mid", ContinuousBar());
+  IDirectMusicSegment2* segment = nullptr;
+  ASSERT_EQ(Load(L"midi\\song.mid", &segment), S_OK);
+  IDirectMusicPerformance2* performance = StartPerformance();
+  ASSERT_EQ(performance->PlaySegment(segment, 0, 0, nullptr), S_OK);
+  while (host.Pulled().size() < 2 * 44100 / 4) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(performance->CloseDown(), S_OK);
+  const std::vector<float> pulled = host.Pulled();
+  ASSERT_GT(*std::max_element(pulled.begin(), pulled.end()), 0.01f) << "the song sounded";
+  EXPECT_EQ(pulled.back(), 0.0f);
+  // The fade: the last 10 ms before the silence.
+  const size_t silence = static_cast<size_t>(
+      std::find_if(pulled.rbegin(), pulled.rend(), [](float sample) { return sample != 0.0f; }).base() - pulled.begin());
+  const size_t fade = silence - std::min<size_t>(silence, 2 * 441);
+  float ownStep = 0, fadeStep = 0;
+  for (size_t i = 2; i < pulled.size(); ++i) {
+    float& largest = i < fade ? ownStep : fadeStep;
+    largest = std::max(largest, std::fabs(pulled[i] - pulled[i - 2]));
+  }
+  EXPECT_LE(fadeStep, ownStep);
+  performance->Release();
+  segment->Release();
+  SetCurrentHost(&host_);
 }
 
 TEST_F(DirectMusicTest, WithoutADeviceTheSongFollowsTheWallClock) {

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
+#include <optional>
 #include <string>
 
 #include "platform/gdi/font_locator.h"
@@ -74,7 +76,11 @@ TEST_F(GdiTextTest, CharactersAdvanceSevenAndFourteenPixels) {
   } cases[] = {
       {"A" + std::string(kGa) + "A", {{0, "A"}, {7, kGa}, {21, "A"}}},
       {std::string(kGa) + kGa + "1", {{0, kGa}, {14, kGa}, {28, "1"}}},
-      {"\xB0" "A", {{7, "A"}}},  // a lead byte before ASCII is a blank one-byte character
+      // A lead byte and an ASCII trail the code page pairs it with are one
+      // character; a lead byte before any other ASCII is a blank one-byte one.
+      {"\xB0" "AA", {{0, "\xB0" "A"}, {14, "A"}}},
+      {"\xB0 A", {{14, "A"}}},
+      {"\xC7" "A", {{7, "A"}}},
   };
   for (const Case& c : cases) {
     TestSurface whole(48, 20, Format32(), kBackground);
@@ -100,6 +106,45 @@ TEST_F(GdiTextTest, GlyphsStayInsideTheirCells) {
     EXPECT_LE(e.right, 10 + c.cellWidth) << c.text;
     EXPECT_GE(e.top, 5) << c.text;
     EXPECT_LE(e.bottom, 5 + 14) << c.text;
+  }
+}
+
+// 가 from the font itself; 똠 and 햏 from the syllables the code page adds
+// with an ASCII trail byte; ―, ∼ and 韓 from a fallback face, as the game's
+// font lacks them. Each is one glyph in its own 14-pixel cell, with ink in
+// both halves (not a blank half and a letter).
+TEST_F(GdiTextTest, EveryKoreanCharacterIsOneGlyphInItsCell) {
+  const std::string characters[] = {kGa, "\x8C\x63", "\xC1\x64", "\xA1\xAA", "\xA1\xAD", "\xF9\xDB"};
+  std::string line;
+  for (const std::string& c : characters) line += c;
+  constexpr int kLeft = 3;
+  TestSurface whole(100, 20, Format32(), kBackground);
+  TestSurface pieces(100, 20, Format32(), kBackground);
+  Print(whole, kLeft, 2, line);
+  for (size_t i = 0; i < std::size(characters); ++i) {
+    const int cell = kLeft + 14 * static_cast<int>(i);
+    Print(pieces, cell, 2, characters[i]);
+    TestSurface alone(100, 20, Format32(), kBackground);
+    Print(alone, cell, 2, characters[i]);
+    Extent e = InkExtent(alone);
+    EXPECT_GE(e.left, cell) << i;
+    EXPECT_LE(e.right, cell + 14) << i;
+    for (int half : {cell, cell + 7}) {
+      bool inked = false;
+      for (int y = 0; y < 20; ++y) {
+        for (int x = half; x < half + 7; ++x) inked |= alone.At(x, y) == kInk;
+      }
+      EXPECT_TRUE(inked) << "character " << i << " half at " << half;
+    }
+  }
+  EXPECT_TRUE(whole.SamePixels(pieces));
+}
+
+TEST(FontLocatorTest, FallsBackToAKoreanFaceThatHasTheCharacter) {
+  for (char32_t c : {U'\u2015', U'\u223C', U'\u226A', U'\u02D0', U'\u2299', U'\u97D3'}) {
+    std::optional<FontFile> file = FindFallbackFontFile(c, true);
+    ASSERT_TRUE(file.has_value()) << static_cast<uint32_t>(c);
+    EXPECT_NE(file->path.find("NanumGothicBold"), std::string::npos) << file->path;
   }
 }
 

@@ -52,6 +52,34 @@ TEST(Cp949Test, CharacterLengthFollowsTheByteRule) {
   EXPECT_EQ(Cp949CharLength(text, 6), 0u);
 }
 
+// Drawing pairs a lead byte with an ASCII trail byte where the code page
+// does; the byte rule above does not, and stays for cutting.
+TEST(Cp949Test, DrawnLengthReadsTheCodePage) {
+  struct Case {
+    std::string text;
+    size_t pos;
+    size_t bytes;
+  } cases[] = {
+      {"\x8C\x63", 0, 2},      // 똠, an added syllable
+      {"\xC1\x64", 0, 2},      // 햏
+      {"\xC6\x52", 0, 2},      // the last added syllable
+      {"\xC6\x53", 0, 1},      // past it
+      {"\xB0\x5B", 0, 1},      // between the trail ranges
+      {"\xC7" "A", 0, 1},       // a lead byte with standard trails only
+      {"\xB0 ", 0, 1},
+      {"\xB0\xA1", 0, 2},      // the byte rule's pair
+      {"\xC9\xA1", 0, 2},      // a high pair the code page leaves out is still one cell
+      {"a\x8C\x63", 1, 2},
+      {"a\x8C", 1, 1},          // lead byte at the end
+      {"a", 0, 1},
+      {"a", 1, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Cp949DrawnLength(c.text, c.pos), c.bytes) << testing::PrintToString(c.text);
+  }
+  EXPECT_EQ(Cp949CharLength("\x8C\x63", 0), 1u);
+}
+
 TEST(MultiByteToWideCharTest, ConvertsTheAnsiCodePage) {
   const char* text = "\xB0\xA1!";
   EXPECT_EQ(MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, text, -1, nullptr, 0), 3);  // with the NUL
