@@ -10,8 +10,6 @@ namespace {
 constexpr int kChannels = 2;
 constexpr int kBytesPerSample = 2;
 constexpr uint32_t kHeaderBytes = 44;
-// A RIFF size field is 32 bits: stop appending before it would wrap.
-constexpr uint32_t kMaxDataBytes = 0xFFFFFFFFu - kHeaderBytes;
 
 void PutLe(uint8_t* out, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
@@ -31,14 +29,21 @@ bool WavWriter::Open(const std::string& path, int sampleRate, std::string* error
   Close();
   file_ = std::fopen(path.c_str(), "wb");
   if (!file_) {
-    *error = path + ": " + std::strerror(errno);
+    *error = std::strerror(errno);
     return false;
   }
   sampleRate_ = sampleRate;
   dataBytes_ = 0;
   failed_ = false;
+  error_.clear();
   WriteHeader();
   return true;
+}
+
+// The first failure's reason is the one kept.
+void WavWriter::Fail() {
+  if (!failed_) error_ = errno != 0 ? std::strerror(errno) : "write failed";
+  failed_ = true;
 }
 
 void WavWriter::WriteHeader() {
@@ -55,29 +60,41 @@ void WavWriter::WriteHeader() {
   PutLe(header + 34, 8 * kBytesPerSample, 2);
   std::memcpy(header + 36, "data", 4);
   PutLe(header + 40, dataBytes_, 4);
-  if (std::fwrite(header, 1, sizeof header, file_) != sizeof header) failed_ = true;
+  errno = 0;
+  if (std::fwrite(header, 1, sizeof header, file_) != sizeof header) Fail();
 }
 
-void WavWriter::Append(const float* interleavedStereo, int frames) {
-  if (!file_ || frames <= 0) return;
+bool WavWriter::Append(const float* interleavedStereo, int frames) {
+  if (!file_ || failed_) return false;
+  if (frames <= 0) return true;
   const uint32_t bytes = static_cast<uint32_t>(frames) * kChannels * kBytesPerSample;
-  if (bytes > kMaxDataBytes - dataBytes_) return;
+  if (bytes > maxDataBytes_ - dataBytes_) {
+    error_ = "a WAV file holds at most " + std::to_string(maxDataBytes_) + " bytes of samples; the capture ends here";
+    return false;
+  }
   std::vector<uint8_t> pcm(bytes);
   for (int i = 0; i < frames * kChannels; ++i) {
     PutLe(pcm.data() + i * kBytesPerSample, static_cast<uint16_t>(ToPcm(interleavedStereo[i])), kBytesPerSample);
   }
-  if (std::fwrite(pcm.data(), 1, pcm.size(), file_) != pcm.size()) failed_ = true;
+  errno = 0;
+  if (std::fwrite(pcm.data(), 1, pcm.size(), file_) != pcm.size()) {
+    Fail();
+    return false;
+  }
   dataBytes_ += bytes;
+  return true;
 }
 
 bool WavWriter::Close() {
   if (!file_) return !failed_;
+  errno = 0;
   if (std::fseek(file_, 0, SEEK_SET) == 0) {
     WriteHeader();
   } else {
-    failed_ = true;
+    Fail();
   }
-  if (std::fclose(file_) != 0) failed_ = true;
+  errno = 0;
+  if (std::fclose(file_) != 0) Fail();
   file_ = nullptr;
   return !failed_;
 }
