@@ -150,6 +150,7 @@ int RunLirae(int argc, char** argv, const char* bundledGameDir) {
   std::unique_ptr<HeadlessHost> headless;
   std::unique_ptr<RealHost> real;
   if (options.headless) {
+    CatchStopSignals();
     int status = 0;
     headless = MakeHeadlessHost(options, &error, &status);
     if (!headless) {
@@ -162,11 +163,11 @@ int RunLirae(int argc, char** argv, const char* bundledGameDir) {
       std::fprintf(stderr, "lirae: %s\n", error.c_str());
       return kNoWindow;
     }
+    CatchStopSignals();  // after the window library's own, which it passes the signal on to
   }
 
   Trace trace;
   if (!options.tracePath.empty() && !trace.Open(options.tracePath, &error)) return LostOutput(error);
-  CatchStopSignals();
 
   fs::current_path(gameDir, fsError);
   if (fsError) return Fail("cannot enter game directory '" + gameDir + "': " + fsError.message());

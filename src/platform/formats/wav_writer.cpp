@@ -1,5 +1,9 @@
 #include "platform/formats/wav_writer.h"
 
+#include <stdio_ext.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -36,7 +40,10 @@ bool WavWriter::Open(const std::string& path, int sampleRate, std::string* error
   dataBytes_ = 0;
   failed_ = false;
   error_.clear();
-  WriteHeader();
+  uint8_t header[kHeaderBytes];
+  FillHeader(header);
+  errno = 0;
+  if (std::fwrite(header, 1, sizeof header, file_) != sizeof header) Fail();
   return true;
 }
 
@@ -46,8 +53,7 @@ void WavWriter::Fail() {
   failed_ = true;
 }
 
-void WavWriter::WriteHeader() {
-  uint8_t header[kHeaderBytes];
+void WavWriter::FillHeader(uint8_t* header) const {
   std::memcpy(header, "RIFF", 4);
   PutLe(header + 4, 36 + dataBytes_, 4);
   std::memcpy(header + 8, "WAVEfmt ", 8);
@@ -60,8 +66,6 @@ void WavWriter::WriteHeader() {
   PutLe(header + 34, 8 * kBytesPerSample, 2);
   std::memcpy(header + 36, "data", 4);
   PutLe(header + 40, dataBytes_, 4);
-  errno = 0;
-  if (std::fwrite(header, 1, sizeof header, file_) != sizeof header) Fail();
 }
 
 bool WavWriter::Append(const float* interleavedStereo, int frames) {
@@ -85,14 +89,28 @@ bool WavWriter::Append(const float* interleavedStereo, int frames) {
   return true;
 }
 
+// After a failed write stdio may have dropped samples it had taken: the
+// file keeps, and its header claims, only the whole frames it holds.
+void WavWriter::KeepWrittenFrames() {
+  __fpurge(file_);
+  struct stat info;
+  const int descriptor = fileno(file_);
+  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < kHeaderBytes) return;
+  constexpr uint32_t kFrameBytes = kChannels * kBytesPerSample;
+  const uint64_t held = (static_cast<uint64_t>(info.st_size) - kHeaderBytes) / kFrameBytes * kFrameBytes;
+  if (held < dataBytes_) dataBytes_ = static_cast<uint32_t>(held);
+  if (ftruncate(descriptor, kHeaderBytes + dataBytes_) != 0) Fail();
+}
+
 bool WavWriter::Close() {
   if (!file_) return !failed_;
   errno = 0;
-  if (std::fseek(file_, 0, SEEK_SET) == 0) {
-    WriteHeader();
-  } else {
-    Fail();
-  }
+  if (std::fflush(file_) != 0) Fail();
+  if (failed_) KeepWrittenFrames();
+  uint8_t header[kHeaderBytes];
+  FillHeader(header);
+  errno = 0;
+  if (pwrite(fileno(file_), header, sizeof header, 0) != static_cast<ssize_t>(sizeof header)) Fail();
   errno = 0;
   if (std::fclose(file_) != 0) Fail();
   file_ = nullptr;

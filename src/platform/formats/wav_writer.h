@@ -29,7 +29,8 @@ class WavWriter {
   const std::string& Error() const { return error_; }
 
  private:
-  void WriteHeader();
+  void FillHeader(uint8_t* header) const;
+  void KeepWrittenFrames();
   void Fail();
 
   FILE* file_ = nullptr;
