@@ -372,6 +372,16 @@ bool IsDead(pid_t pid) {
   return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z' || stat[close + 2] == 'X';
 }
 
+// The window library's session bus client leaks a kilobyte once when no
+// bus is there; the leak checker would turn that into exit status 1.
+std::string SessionBusLeakIgnored(const fs::path& dir) {
+  const fs::path rules = dir / "session-bus.supp";
+  WriteFileText(rules, "leak:libdbus-1.so\n");
+  const char* options = std::getenv("LSAN_OPTIONS");
+  return "LSAN_OPTIONS=" + (options && *options ? std::string(options) + ":" : std::string()) +
+         "suppressions=" + rules.string();
+}
+
 class RealHostSignalTest : public HostileEnvironmentTest {
  protected:
   static void SetUpTestSuite() {
@@ -433,7 +443,8 @@ TEST_F(RealHostSignalTest, ASignalWhileABoxShowsEndsTheRunAndTheBox) {
   } cases[] = {{SIGTERM, 128 + SIGTERM}, {SIGINT, 128 + SIGINT}, {SIGKILL, -1}};
   for (const auto& c : cases) {
     Launch launch = With(e2e::Words("--game empty --trace out/t.jsonl"));
-    launch.environment = {"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11"};
+    launch.environment = {"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11",
+                          SessionBusLeakIgnored(root_)};
     std::vector<pid_t> box;
     int seen = 0;  // polls that found the same box
     const Ended run = Run(launch, [&](pid_t engine) {
