@@ -233,6 +233,7 @@ TEST_F(HostileEnvironmentTest, LostOutputsEndTheRunWithOneLineAndStatusOne) {
   for (const Case& c : cases) {
     const Ended run = Run(c.launch);
     ExpectEnded(run, c);
+    EXPECT_EQ(run.errors.find("lirae: cannot write"), run.errors.rfind("lirae: cannot write")) << c.name << ": once";
     EXPECT_EQ(run.errors.find("no frame was presented"), std::string::npos) << c.name << ": " << run.errors;
   }
 }
