@@ -28,13 +28,20 @@ constexpr int kLostOutput = 1;  // an output asked for was not written
 constexpr int kNoWindow = -1;   // as when the window cannot be created
 constexpr int kSignalled = 128;  // plus the signal, as the shell reports one
 
-// A folder named "scene" in any letter case.
-bool HoldsSceneFolder(const fs::path& dir) {
-  std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir, error)) {
-    if (EqualsIgnoringAsciiCase(entry.path().filename().string(), "scene") && entry.is_directory(error)) return true;
+// A folder named "scene" in any letter case; error set when dir cannot be
+// listed.
+bool HoldsSceneFolder(const fs::path& dir, std::error_code* error) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir, *error)) {
+    std::error_code entryError;
+    if (EqualsIgnoringAsciiCase(entry.path().filename().string(), "scene") && entry.is_directory(entryError)) {
+      return true;
+    }
   }
   return false;
+}
+
+std::string CannotReadStartDirectory(const std::error_code& reason) {
+  return "cannot read the current directory: " + reason.message();
 }
 
 // The directory the run started in, which may have been removed since.
@@ -42,7 +49,7 @@ bool StartDirectory(fs::path* dir, std::string* error) {
   std::error_code fsError;
   *dir = fs::current_path(fsError);
   if (!fsError) return true;
-  *error = "cannot read the current directory: " + fsError.message();
+  *error = CannotReadStartDirectory(fsError);
   return false;
 }
 
@@ -54,7 +61,13 @@ bool GameDirectory(const CommandLine& options, const char* bundledGameDir, std::
   }
   fs::path start;
   if (!StartDirectory(&start, error)) return false;
-  *gameDir = HoldsSceneFolder(start) ? start.string() : bundledGameDir;
+  std::error_code listError;
+  const bool isGame = HoldsSceneFolder(start, &listError);
+  if (listError) {
+    *error = CannotReadStartDirectory(listError);
+    return false;
+  }
+  *gameDir = isGame ? start.string() : bundledGameDir;
   return true;
 }
 

@@ -56,6 +56,7 @@ struct Launch {
   std::vector<std::string> arguments;
   std::string workDir;  // relative to the scratch folder; empty: the scratch folder
   bool removeWorkDir = false;  // removed once the program is in it
+  bool unprivileged = false;   // run as nobody when the test runs as root, whom no permission stops
   Stream input = Stream::Kept;
   Stream output = Stream::Kept;
   Stream errors = Stream::Kept;
@@ -86,6 +87,14 @@ Launch InRemovedDirectory(std::vector<std::string> arguments) {
   Launch launch = With(std::move(arguments));
   launch.workDir = "gone";
   launch.removeWorkDir = true;
+  return launch;
+}
+
+// Started in "locked", which may be entered but not listed.
+Launch InLockedDirectory(std::vector<std::string> arguments) {
+  Launch launch = With(std::move(arguments));
+  launch.workDir = "locked";
+  launch.unprivileged = true;
   return launch;
 }
 
@@ -129,6 +138,8 @@ void Arrange(int descriptor, Stream stream, const std::string& captured) {
   Arrange(STDIN_FILENO, launch.input, "");
   Arrange(STDOUT_FILENO, launch.output, outputPath);
   Arrange(STDERR_FILENO, launch.errors, errorsPath);
+  constexpr uid_t kNobody = 65534;
+  if (launch.unprivileged && geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(127);
   std::vector<std::string> words = {LIRAE_BINARY};
   words.insert(words.end(), launch.arguments.begin(), launch.arguments.end());
   std::vector<char*> argv;
@@ -201,6 +212,14 @@ void ExpectEnded(const Ended& run, const Case& c) {
   EXPECT_EQ(run.errors.find("Sanitizer"), std::string::npos) << c.name << ": " << run.errors;
 }
 
+// The data size in a WAV header.
+uint32_t DataBytes(const std::string& wav) {
+  if (wav.size() < 44) return 0;
+  uint32_t value = 0;
+  for (int i = 43; i >= 40; --i) value = value << 8 | static_cast<uint8_t>(wav[i]);
+  return value;
+}
+
 std::vector<std::string> Headless(const std::string& more) {
   std::vector<std::string> words = e2e::Words("--headless --frames 30 " + more);
   return words;
@@ -243,8 +262,7 @@ TEST_F(HostileEnvironmentTest, AWavCutByTheFileSizeLimitIsStillWhole) {
   ASSERT_EQ(run.status, 1) << run.errors;
   const std::string wav = ReadFileText(root_ / "out" / "a.wav");
   ASSERT_GE(wav.size(), 44u);
-  const uint32_t dataBytes = static_cast<uint8_t>(wav[40]) | static_cast<uint8_t>(wav[41]) << 8 |
-                             static_cast<uint8_t>(wav[42]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(wav[43])) << 24;
+  const uint32_t dataBytes = DataBytes(wav);
   EXPECT_GT(dataBytes, 0u);
   EXPECT_EQ(44 + dataBytes, wav.size()) << "the header claims the samples that were written";
   EXPECT_EQ(dataBytes % 4, 0u) << "whole frames";
@@ -320,6 +338,42 @@ TEST_F(HostileEnvironmentTest, ARemovedCurrentDirectoryIsSaidWhereItIsNeeded) {
     ExpectEnded(Run(c.launch), c);
   }
   EXPECT_EQ(e2e::ReadTrace(trace).size(), 30u);
+}
+
+TEST_F(HostileEnvironmentTest, ACurrentDirectoryThatCannotBeListedIsSaid) {
+  fs::create_directories(root_ / "locked");
+  fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(root_ / "locked", fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_write |
+                                        fs::perms::group_exec | fs::perms::others_write | fs::perms::others_exec);
+  const Case c{"no --game", InLockedDirectory(Headless("")), 2,
+               "lirae: cannot read the current directory: Permission denied"};
+  ExpectEnded(Run(c.launch), c);
+  fs::permissions(root_ / "locked", fs::perms::owner_all);
+}
+
+// A run without a step limit, stopped once its trace has begun: the trace
+// ends with a whole line and the WAV's header claims what the file holds.
+TEST_F(HostileEnvironmentTest, AStopSignalEndsAHeadlessRunWithItsOutputsWhole) {
+  for (const int stop : {SIGTERM, SIGINT}) {
+    const fs::path trace = root_ / "out" / "t.jsonl";
+    const fs::path wav = root_ / "out" / "a.wav";
+    fs::remove(trace);
+    const Ended run = Run(With(e2e::Words("--headless --game empty --trace out/t.jsonl --audio-out out/a.wav")),
+                          [&](pid_t engine) {
+                            std::error_code error;
+                            if (fs::file_size(trace, error) < 1000 || error) return true;
+                            kill(engine, stop);
+                            return false;
+                          });
+    EXPECT_EQ(run.status, 128 + stop) << strsignal(stop) << ": " << run.errors;
+    const std::string lines = ReadFileText(trace);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), '\n');
+    const std::string bytes = ReadFileText(wav);
+    EXPECT_EQ(44 + DataBytes(bytes), bytes.size()) << strsignal(stop);
+    EXPECT_EQ(DataBytes(bytes) % (735 * 4), 0u) << "whole steps";
+  }
 }
 
 // The quit question answered No at every step: the boxes go to standard
