@@ -391,8 +391,9 @@ TEST_F(HostileEnvironmentTest, ALongLoopOfBoxesKeepsItsMemory) {
   const Ended run = loop(steps);
   ASSERT_EQ(run.status, 0) << run.errors.substr(0, 500);
   EXPECT_EQ(e2e::MessageBoxes(run.errors).size(), static_cast<size_t>(steps) + 1) << "each box, and the music's";
-  if (kUnderAsan) GTEST_SKIP() << "the sanitizer keeps freed memory: its peak tells nothing";
-  // The log grew by about 90 bytes a box, 33 MB for this loop, before it was bounded.
+  // The log grew by about 90 bytes a box, 33 MB for this loop, before it
+  // was bounded. The sanitizer keeps freed memory: its peak tells nothing.
+  if (kUnderAsan) return;
   EXPECT_LT(run.maxResidentKb - brief.maxResidentKb, 8 * 1024)
       << brief.maxResidentKb << " KB after 1000 steps, " << run.maxResidentKb << " KB after " << steps;
 }
