@@ -8,7 +8,7 @@ packages=(
   libfluidsynth-dev timgm6mb-soundfont libpng-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  libasound2-dev desktop-file-utils appstream dpkg-dev file
+  libasound2-dev desktop-file-utils appstream dpkg-dev file xvfb
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -5,47 +5,89 @@
 #include <iostream>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 #include "app/game_app.h"
 #include "app/win_main.h"
 #include "base/ascii.h"
 #include "check/story_check.h"
 #include "main/command_line.h"
+#include "main/output_files.h"
 #include "main/trace.h"
 #include "platform/hosts/headless_host.h"
 #include "platform/hosts/input_script.h"
 #include "platform/hosts/real_host.h"
+#include "platform/hosts/stop_signals.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr int kUsageError = 2;
-constexpr int kNoWindow = -1;  // as when the window cannot be created
+constexpr int kLostOutput = 1;  // an output asked for was not written
+constexpr int kNoWindow = -1;   // as when the window cannot be created
+constexpr int kSignalled = 128;  // plus the signal, as the shell reports one
 
-// A folder named "scene" in any letter case.
-bool HoldsSceneFolder(const fs::path& dir) {
-  std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir, error)) {
-    if (EqualsIgnoringAsciiCase(entry.path().filename().string(), "scene") && entry.is_directory(error)) return true;
+// A folder named "scene" in any letter case; error set when dir cannot be
+// listed.
+bool HoldsSceneFolder(const fs::path& dir, std::error_code* error) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir, *error)) {
+    std::error_code entryError;
+    if (EqualsIgnoringAsciiCase(entry.path().filename().string(), "scene") && entry.is_directory(entryError)) {
+      return true;
+    }
   }
   return false;
 }
 
-std::string GameDirectory(const CommandLine& options, const char* bundledGameDir) {
-  if (!options.gameDir.empty()) return options.gameDir;
-  return HoldsSceneFolder(fs::current_path()) ? fs::current_path().string() : bundledGameDir;
+std::string CannotReadStartDirectory(const std::error_code& reason) {
+  return "cannot read the current directory: " + reason.message();
+}
+
+// The directory the run started in, which may have been removed since.
+bool StartDirectory(fs::path* dir, std::string* error) {
+  std::error_code fsError;
+  *dir = fs::current_path(fsError);
+  if (!fsError) return true;
+  *error = CannotReadStartDirectory(fsError);
+  return false;
+}
+
+bool GameDirectory(const CommandLine& options, const char* bundledGameDir, std::string* gameDir,
+                   std::string* error) {
+  if (!options.gameDir.empty()) {
+    *gameDir = options.gameDir;
+    return true;
+  }
+  fs::path start;
+  if (!StartDirectory(&start, error)) return false;
+  std::error_code listError;
+  const bool isGame = HoldsSceneFolder(start, &listError);
+  if (listError) {
+    *error = CannotReadStartDirectory(listError);
+    return false;
+  }
+  *gameDir = isGame ? start.string() : bundledGameDir;
+  return true;
 }
 
 // Output paths are given relative to where the player started the engine,
 // not to the game directory the run moves into.
-void MakeOutputPathsAbsolute(CommandLine* options) {
-  auto absolute = [](std::string& path) {
-    if (!path.empty()) path = fs::absolute(path).string();
-  };
-  absolute(options->tracePath);
-  absolute(options->audioOutPath);
-  for (Screenshot& shot : options->screenshots) absolute(shot.path);
+bool MakeOutputPathsAbsolute(CommandLine* options, std::string* error) {
+  std::vector<std::string*> paths = {&options->tracePath, &options->audioOutPath};
+  for (Screenshot& shot : options->screenshots) paths.push_back(&shot.path);
+  for (std::string* path : paths) {
+    if (path->empty() || fs::path(*path).is_absolute()) continue;
+    fs::path start;
+    if (!StartDirectory(&start, error)) return false;
+    *path = (start / *path).string();
+  }
+  return true;
+}
+
+int LostOutput(const std::string& message) {
+  std::fprintf(stderr, "lirae: %s\n", message.c_str());
+  return kLostOutput;
 }
 
 int Fail(const std::string& message) {
@@ -53,20 +95,40 @@ int Fail(const std::string& message) {
   return kUsageError;
 }
 
-std::unique_ptr<HeadlessHost> MakeHeadlessHost(const CommandLine& options, std::string* error) {
+// The input is read before any output is opened; the status of a failure
+// is in status.
+std::unique_ptr<HeadlessHost> MakeHeadlessHost(const CommandLine& options, std::string* error, int* status) {
   HeadlessOptions headless;
+  *status = kUsageError;
   if (!options.inputPath.empty() && !LoadInputScript(options.inputPath, &headless.events, error)) return nullptr;
   headless.screenshots = options.screenshots;
   headless.yesNoAnswer = options.answer;
   headless.audioOutPath = options.audioOutPath;
   auto host = std::make_unique<HeadlessHost>(std::move(headless));
+  *status = kLostOutput;
   if (!host->Start(error)) return nullptr;
   return host;
 }
 
-int RunGame(const CommandLine& options, Trace* trace) {
+// After each step: the trace's line, then the run ends after this step when
+// an output was lost or a stop signal came.
+struct StepWatch {
+  Trace* trace;
+  const HeadlessHost* headless;
+  bool traceLost = false;
+
+  void operator()(int step) {
+    if (trace && !traceLost && !trace->Write(step, g_gameApp)) {
+      std::fprintf(stderr, "lirae: %s\n", trace->Error().c_str());
+      traceLost = true;
+    }
+    if (traceLost || (headless && headless->OutputLost()) || StopSignal() != 0) g_runControls.stepLimit = step;
+  }
+};
+
+int RunGame(const CommandLine& options, StepWatch* watch) {
   g_runControls.stepLimit = options.frames;
-  if (trace) g_runControls.afterStep = [trace](int step) { trace->Write(step, g_gameApp); };
+  g_runControls.afterStep = [watch](int step) { (*watch)(step); };
   const int result = WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
   // A failed start leaves the devices made so far: give them up while the
   // host is still there.
@@ -82,9 +144,10 @@ int RunLirae(int argc, char** argv, const char* bundledGameDir) {
   if (!ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), &options, &error)) return Fail(error);
   if (options.help || options.version) {
     std::fputs(options.help ? kHelp : kVersion, stdout);
-    return 0;
+    return FinishStandardOutput(0);
   }
-  const std::string gameDir = GameDirectory(options, bundledGameDir);
+  std::string gameDir;
+  if (!GameDirectory(options, bundledGameDir, &gameDir, &error)) return Fail(error);
   if (gameDir.empty()) {
     return Fail("no game: the current directory has no scene folder and no bundled game is installed (try --game DIR)");
   }
@@ -94,30 +157,41 @@ int RunLirae(int argc, char** argv, const char* bundledGameDir) {
     // The checker reads the game's files by their Windows names, as the game does.
     fs::current_path(gameDir, fsError);
     if (fsError) return Fail("cannot enter game directory '" + gameDir + "': " + fsError.message());
-    return RunStoryCheck(StoryCheckOptions{options.graph}, std::cout);
+    return FinishStandardOutput(RunStoryCheck(StoryCheckOptions{options.graph}, std::cout));
   }
-  MakeOutputPathsAbsolute(&options);
+  const std::string clash = OutputClash(options);
+  if (!clash.empty()) return Fail(clash);
+  if (!MakeOutputPathsAbsolute(&options, &error)) return Fail(error);
 
-  Trace trace;
-  if (!options.tracePath.empty() && !trace.Open(options.tracePath, &error)) return Fail(error);
   std::unique_ptr<HeadlessHost> headless;
   std::unique_ptr<RealHost> real;
   if (options.headless) {
-    headless = MakeHeadlessHost(options, &error);
-    if (!headless) return Fail(error);
+    CatchStopSignals();
+    int status = 0;
+    headless = MakeHeadlessHost(options, &error, &status);
+    if (!headless) {
+      std::fprintf(stderr, "lirae: %s\n", error.c_str());
+      return status;
+    }
   } else {
     real = std::make_unique<RealHost>(RealHostOptions{options.fps, options.scale, options.filter});
     if (!real->Start(&error)) {
       std::fprintf(stderr, "lirae: %s (try --headless)\n", error.c_str());
       return kNoWindow;
     }
+    CatchStopSignals();  // after the window library's own, which it passes the signal on to
   }
+
+  Trace trace;
+  if (!options.tracePath.empty() && !trace.Open(options.tracePath, &error)) return LostOutput(error);
 
   fs::current_path(gameDir, fsError);
   if (fsError) return Fail("cannot enter game directory '" + gameDir + "': " + fsError.message());
   SetCurrentHost(headless ? static_cast<Host*>(headless.get()) : real.get());
-  const int result = RunGame(options, options.tracePath.empty() ? nullptr : &trace);
-  if (headless) headless->Finish();
+  StepWatch watch{options.tracePath.empty() ? nullptr : &trace, headless.get()};
+  const int result = RunGame(options, &watch);
+  const bool complete = (!headless || headless->Finish()) && !watch.traceLost;
   SetCurrentHost(nullptr);
-  return result;
+  if (StopSignal() != 0) return kSignalled + StopSignal();
+  return complete ? result : kLostOutput;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/game_app.h"
+#include "platform/hosts/headless_host.h"
 #include "platform/services.h"
 
 namespace {
@@ -60,9 +61,10 @@ Trace::~Trace() {
 }
 
 bool Trace::Open(const std::string& path, std::string* error) {
+  path_ = path;
   file_ = std::fopen(path.c_str(), "w");
   if (file_) return true;
-  *error = path + ": " + std::strerror(errno);
+  *error = CannotWrite(path, std::strerror(errno));
   return false;
 }
 
@@ -76,8 +78,12 @@ std::string Trace::Line(int step, const GameApp& app) {
 }
 
 // Flushed at once, so the trace survives a run that is cut short.
-void Trace::Write(int step, const GameApp& app) {
-  if (!file_) return;
-  std::fputs((Line(step, app) + "\n").c_str(), file_);
-  std::fflush(file_);
+bool Trace::Write(int step, const GameApp& app) {
+  if (!file_) return false;
+  errno = 0;
+  if (std::fputs((Line(step, app) + "\n").c_str(), file_) >= 0 && std::fflush(file_) == 0) return true;
+  error_ = CannotWrite(path_, errno != 0 ? std::strerror(errno) : "write failed");
+  std::fclose(file_);
+  file_ = nullptr;
+  return false;
 }

@@ -14,13 +14,19 @@ class Trace {
   Trace& operator=(const Trace&) = delete;
   ~Trace();
 
+  // false with "cannot write 'PATH': REASON" in error.
   bool Open(const std::string& path, std::string* error);
-  void Write(int step, const GameApp& app);
+  // false when the line could not be written, with the same kind of line
+  // in Error(); the trace then takes no further lines.
+  bool Write(int step, const GameApp& app);
+  const std::string& Error() const { return error_; }
 
   static std::string Line(int step, const GameApp& app);
 
  private:
   FILE* file_ = nullptr;
+  std::string path_;
+  std::string error_;
 };
 
 // text (CP949) as a JSON string literal in UTF-8, quotes included.

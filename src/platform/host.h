@@ -72,7 +72,7 @@ Host& CurrentHost();
 void SetCurrentHost(Host* host);  // null restores the default
 
 // Message boxes seen by any headless host, as "CAPTION: TEXT -> ANSWER"
-// lines in UTF-8, for tests.
+// lines in UTF-8, for tests; only the first thousand of a run are kept.
 std::vector<std::string>& MessageBoxLog();
 
 // ---- What hosts use of the window stand-in ---------------------------------

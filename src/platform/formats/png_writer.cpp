@@ -27,29 +27,35 @@ void FillRgbRow(const uint32_t* source, int width, png_byte* row) {
   }
 }
 
+// The caller says what went wrong, in one line: libpng's own words on
+// standard error would be a second.
+void JumpOnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void IgnoreWarning(png_structp, png_const_charp) {}
+
 }  // namespace
 
 bool WritePng(const std::string& path, const uint32_t* pixels, int width, int height, std::string* error) {
   if (!pixels || width <= 0 || height <= 0) {
-    *error = path + ": no frame to write";
+    *error = "no frame to write";
     return false;
   }
   PngFile out;
   out.file = std::fopen(path.c_str(), "wb");
   if (!out.file) {
-    *error = path + ": " + std::strerror(errno);
+    *error = std::strerror(errno);
     return false;
   }
-  out.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  out.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, JumpOnError, IgnoreWarning);
   if (out.png) out.info = png_create_info_struct(out.png);
   if (!out.info) {
-    *error = path + ": out of memory";
+    *error = "out of memory";
     return false;
   }
   // Made before setjmp: libpng's error jump must not skip a destructor.
   std::vector<png_byte> row(static_cast<size_t>(width) * 3);
+  errno = 0;
   if (setjmp(png_jmpbuf(out.png))) {
-    *error = path + ": write failed";
+    *error = errno != 0 ? std::strerror(errno) : "write failed";
     return false;
   }
   png_init_io(out.png, out.file);
@@ -61,5 +67,10 @@ bool WritePng(const std::string& path, const uint32_t* pixels, int width, int he
     png_write_row(out.png, row.data());
   }
   png_write_end(out.png, nullptr);
-  return true;
+  // What stdio still holds is written only now.
+  const int closed = std::fclose(out.file);
+  out.file = nullptr;
+  if (closed == 0) return true;
+  *error = std::strerror(errno);
+  return false;
 }

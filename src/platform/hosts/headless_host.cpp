@@ -7,6 +7,10 @@
 
 namespace {
 
+// Boxes kept for tests; a run that shows more has them on standard error
+// only, so a long run's memory does not grow with its boxes.
+constexpr size_t kMessageBoxLogLimit = 1000;
+
 const char* AnswerName(int answer) {
   if (answer == IDYES) return "Yes";
   if (answer == IDNO) return "No";
@@ -23,22 +27,29 @@ std::string OneLine(std::string text) {
 
 }  // namespace
 
+std::string CannotWrite(const std::string& path, const std::string& reason) {
+  return "cannot write '" + path + "': " + reason;
+}
+
 HeadlessHost::HeadlessHost(HeadlessOptions options)
-    : options_(std::move(options)), screenshotTaken_(options_.screenshots.size(), false) {}
+    : options_(std::move(options)),
+      screenshotTaken_(options_.screenshots.size(), false),
+      screenshotLost_(options_.screenshots.size(), false) {}
 
 bool HeadlessHost::Start(std::string* error) {
-  if (options_.audioOutPath.empty()) return true;
-  return wav_.Open(options_.audioOutPath, kAudioSampleRate, error);
+  if (options_.audioOutPath.empty() || wav_.Open(options_.audioOutPath, kAudioSampleRate, error)) return true;
+  *error = CannotWrite(options_.audioOutPath, *error);
+  return false;
 }
 
 bool HeadlessHost::Finish() {
-  bool complete = !screenshotFailed_;
-  if (wav_.IsOpen() && !wav_.Close()) {
-    std::fprintf(stderr, "headless: %s: write failed\n", options_.audioOutPath.c_str());
+  bool complete = !OutputLost();
+  if (wav_.IsOpen() && !wav_.Close() && !audioLost_) {
+    std::fprintf(stderr, "lirae: %s\n", CannotWrite(options_.audioOutPath, wav_.Error()).c_str());
     complete = false;
   }
   for (size_t i = 0; i < options_.screenshots.size(); ++i) {
-    if (screenshotTaken_[i]) continue;
+    if (screenshotTaken_[i] || screenshotLost_[i]) continue;
     std::fprintf(stderr, "headless: no frame was presented at step %d for %s\n", options_.screenshots[i].step,
                  options_.screenshots[i].path.c_str());
     complete = false;
@@ -60,13 +71,14 @@ void HeadlessHost::PresentFrame(const FrameView& frame, const RECT& destination)
 void HeadlessHost::CaptureScreenshots() {
   for (size_t i = 0; i < options_.screenshots.size(); ++i) {
     const Screenshot& shot = options_.screenshots[i];
-    if (shot.step != stepCount_) continue;
+    if (shot.step != stepCount_ || screenshotLost_[i]) continue;
     std::string error;
     if (WritePng(shot.path, lastFrame_.data(), lastWidth_, lastHeight_, &error)) {
       screenshotTaken_[i] = true;
       continue;
     }
-    std::fprintf(stderr, "lirae: %s\n", error.c_str());
+    std::fprintf(stderr, "lirae: %s\n", CannotWrite(shot.path, error).c_str());
+    screenshotLost_[i] = true;
     screenshotFailed_ = true;
   }
 }
@@ -82,7 +94,7 @@ int HeadlessHost::ShowMessageBox(HWND, const char* text, const char* caption, UI
   const std::string line = OneLine(Cp949ToUtf8(caption ? caption : "") + ": " + Cp949ToUtf8(text ? text : "")) +
                            " -> " + AnswerName(answer);
   std::fprintf(stderr, "messagebox: %s\n", line.c_str());
-  MessageBoxLog().push_back(line);
+  if (MessageBoxLog().size() < kMessageBoxLogLimit) MessageBoxLog().push_back(line);
   return answer;
 }
 
@@ -106,7 +118,9 @@ void HeadlessHost::CloseAudio() { audio_ = nullptr; }
 void HeadlessHost::PullAudio() {
   float samples[kAudioFramesPerStep * 2] = {};
   if (audio_) audio_->RenderAudio(samples, kAudioFramesPerStep);
-  wav_.Append(samples, kAudioFramesPerStep);
+  if (audioLost_ || !wav_.IsOpen() || wav_.Append(samples, kAudioFramesPerStep)) return;
+  std::fprintf(stderr, "lirae: %s\n", CannotWrite(options_.audioOutPath, wav_.Error()).c_str());
+  audioLost_ = true;
 }
 
 void HeadlessHost::Post(UINT message, WPARAM wParam, LPARAM lParam) {

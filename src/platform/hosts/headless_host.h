@@ -23,6 +23,10 @@ struct HeadlessOptions {
   std::string audioOutPath;
 };
 
+// The line for an output file the run could not write: "cannot write
+// 'PATH': REASON".
+std::string CannotWrite(const std::string& path, const std::string& reason);
+
 // 44100 / 60: one step's worth of samples.
 inline constexpr int kAudioFramesPerStep = 735;
 
@@ -36,6 +40,9 @@ class HeadlessHost : public Host {
   // Ends the run: completes the audio file and names the screenshots that
   // could not be taken. false when anything asked for was not written.
   bool Finish();
+  // A screenshot or the audio could not be written (said on standard
+  // error when it happened): the run should end.
+  bool OutputLost() const { return screenshotFailed_ || audioLost_; }
 
   void PresentFrame(const FrameView& frame, const RECT& destination) override;
   int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) override;
@@ -76,7 +83,9 @@ class HeadlessHost : public Host {
   AudioSource* audio_ = nullptr;
   WavWriter wav_;
   std::vector<bool> screenshotTaken_;
+  std::vector<bool> screenshotLost_;
   bool screenshotFailed_ = false;
+  bool audioLost_ = false;
   std::vector<uint32_t> lastFrame_;
   int lastWidth_ = 0;
   int lastHeight_ = 0;

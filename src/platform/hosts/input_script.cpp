@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "base/ascii.h"
 #include "platform/win32.h"
@@ -126,6 +126,10 @@ bool ParseInputScript(std::string_view text, std::vector<InputEvent>* events, st
     std::string_view line = text.substr(pos, end - pos);
     pos = end + 1;
     ++lineNumber;
+    if (line.size() > kMaxInputLineBytes) {
+      *error = "line " + std::to_string(lineNumber) + ": longer than " + std::to_string(kMaxInputLineBytes) + " bytes";
+      return false;
+    }
     line = line.substr(0, line.find('#'));
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     const std::vector<std::string_view> words = SplitWords(line);
@@ -142,15 +146,32 @@ bool ParseInputScript(std::string_view text, std::vector<InputEvent>* events, st
   return true;
 }
 
-bool LoadInputScript(const std::string& path, std::vector<InputEvent>* events, std::string* error) {
+namespace {
+
+// Read a piece at a time: one byte past the budget tells a script that is
+// too large, without holding more.
+std::string ReadScript(const std::string& path, std::string* text) {
+  std::error_code fsError;
+  if (std::filesystem::is_directory(path, fsError)) return "is a directory, not an input script";
   std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    *error = path + ": cannot be read";
-    return false;
+  if (!file) return "cannot be read";
+  char piece[65536];
+  while (file.read(piece, sizeof piece) || file.gcount() > 0) {
+    text->append(piece, static_cast<size_t>(file.gcount()));
+    if (text->size() > kMaxInputScriptBytes) {
+      return "larger than " + std::to_string(kMaxInputScriptBytes >> 20) + " MB, more than an input script holds";
+    }
   }
-  std::ostringstream text;
-  text << file.rdbuf();
-  if (ParseInputScript(text.str(), events, error)) return true;
-  *error = path + ": " + *error;
+  if (file.bad()) return "cannot be read";
+  return "";
+}
+
+}  // namespace
+
+bool LoadInputScript(const std::string& path, std::vector<InputEvent>* events, std::string* error) {
+  std::string text;
+  std::string reason = ReadScript(path, &text);
+  if (reason.empty() && ParseInputScript(text, events, &reason)) return true;
+  *error = path + ": " + reason;
   return false;
 }

@@ -16,10 +16,17 @@ struct InputEvent {
   int virtualKey = 0;  // Down, Up
 };
 
+// A script holds at most a million events or so, each line a few words
+// and a comment: anything larger is no script (a device such as
+// /dev/zero, say), refused before it fills the memory.
+inline constexpr size_t kMaxInputScriptBytes = 16u << 20;
+inline constexpr size_t kMaxInputLineBytes = 4096;
+
 // Parses a whole script. "click X Y" becomes a move and a left-button down
 // at STEP and the release at STEP+1; "key KEY" a down at STEP and the up at
 // STEP+1. Events come out ordered by step, in file order within a step. On
 // a malformed line returns false with "line N: reason" in error.
 bool ParseInputScript(std::string_view text, std::vector<InputEvent>* events, std::string* error);
-// Reads and parses a script file; the error names the file.
+// Reads and parses a script file (a regular file or a stream such as a
+// pipe, not a directory); the error names the file.
 bool LoadInputScript(const std::string& path, std::vector<InputEvent>* events, std::string* error);

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/hosts/alsa_messages.h"
+#include "platform/hosts/stop_signals.h"
 #include "platform/text/cp949.h"
 #include "platform/win32/icon_resource.h"
 
@@ -256,6 +257,7 @@ void RealHost::ToggleFullscreen() {
 // ---- Message boxes and keys ----------------------------------------------------
 
 int RealHost::ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) {
+  if (StopSignal() != 0) return EscapeAnswer(type);  // the run is ending
   const std::string textUtf8 = Cp949ToUtf8(text ? text : "");
   const std::string captionUtf8 = Cp949ToUtf8(caption ? caption : "");
   const std::string yes = Cp949ToUtf8(kYesCp949);
@@ -270,7 +272,10 @@ int RealHost::ShowMessageBox(HWND owner, const char* text, const char* caption, 
   box.numbuttons = buttons.count;
   box.buttons = buttons.data;
   int chosen = -1;
-  if (SDL_ShowMessageBox(&box, &chosen) != 0) {
+  BeginBoxProcess();
+  const int shown = SDL_ShowMessageBox(&box, &chosen);
+  EndBoxProcess();
+  if (shown != 0 && StopSignal() == 0) {
     std::fprintf(stderr, "messagebox: %s: %s (cannot be shown: %s)\n", captionUtf8.c_str(), textUtf8.c_str(),
                  SDL_GetError());
   }

@@ -106,4 +106,29 @@ TEST(InputScriptTest, MissingFileIsNamed) {
   EXPECT_EQ(error, "/nonexistent/input.txt: cannot be read");
 }
 
+TEST(InputScriptTest, WhatIsNoScriptIsRefusedByItsName) {
+  const struct {
+    const char* path;
+    const char* error;
+  } cases[] = {
+      {"/", "/: is a directory, not an input script"},
+      {"/dev/zero", "/dev/zero: larger than 16 MB, more than an input script holds"},
+  };
+  for (const auto& c : cases) {
+    std::vector<InputEvent> events;
+    std::string error;
+    EXPECT_FALSE(LoadInputScript(c.path, &events, &error)) << c.path;
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(InputScriptTest, LinesAreBoundedEvenInComments) {
+  const std::string atLimit = "1 close #" + std::string(kMaxInputLineBytes - 9, 'x');
+  std::vector<InputEvent> events;
+  std::string error;
+  EXPECT_TRUE(ParseInputScript(atLimit + "\n", &events, &error)) << error;
+  EXPECT_FALSE(ParseInputScript("2 close\n" + atLimit + "x\n", &events, &error));
+  EXPECT_EQ(error, "line 2: longer than 4096 bytes");
+}
+
 }  // namespace
