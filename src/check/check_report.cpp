@@ -29,7 +29,7 @@ int CheckReport::Count(FindingLevel level) const {
                                         [level](const Finding& finding) { return finding.level == level; }));
 }
 
-void CheckReport::Print(std::ostream& out, int sceneFileCount) const {
+void CheckReport::Print(std::ostream& out, int sceneFileCount, const std::string& gameDir) const {
   std::vector<const Finding*> sorted;
   for (const Finding& finding : findings_) sorted.push_back(&finding);
   std::stable_sort(sorted.begin(), sorted.end(), [](const Finding* a, const Finding* b) {
@@ -39,7 +39,7 @@ void CheckReport::Print(std::ostream& out, int sceneFileCount) const {
     out << finding->file << ':' << finding->line << ": " << LevelWord(finding->level) << ": " << finding->text << '\n';
   }
   out << Counted(Count(FindingLevel::Error), "error") << ", " << Counted(Count(FindingLevel::Warning), "warning")
-      << " in " << Counted(sceneFileCount, "scene file") << '\n';
+      << " in " << Counted(sceneFileCount, "scene file") << (gameDir.empty() ? "" : " in " + gameDir) << '\n';
 }
 
 std::string Quoted(std::string_view cp949) { return "'" + Cp949ToUtf8(cp949) + "'"; }

@@ -27,8 +27,9 @@ class CheckReport {
   int Count(FindingLevel level) const;
   const std::vector<Finding>& Findings() const { return findings_; }
 
-  // One line a finding, by file and line, then the summary line.
-  void Print(std::ostream& out, int sceneFileCount) const;
+  // One line a finding, by file and line, then the summary line, which
+  // names the game folder when one is given.
+  void Print(std::ostream& out, int sceneFileCount, const std::string& gameDir = "") const;
 
  private:
   std::vector<Finding> findings_;

@@ -80,7 +80,7 @@ class StoryCheck {
     if (options.graph) {
       PrintStoryGraph(Map(), out);
     } else {
-      report_.Print(out, static_cast<int>(scenes_.size()));
+      report_.Print(out, static_cast<int>(scenes_.size()), options.gameDir);
     }
     return report_.Count(FindingLevel::Error) > 0 ? 1 : 0;
   }

@@ -91,7 +91,10 @@ int RunLirae(int argc, char** argv, const char* bundledGameDir) {
     // The checker reads the game's files by their Windows names, as the game does.
     fs::current_path(gameDir, fsError);
     if (fsError) return Fail("cannot enter game directory '" + gameDir + "': " + fsError.message());
-    return RunStoryCheck(StoryCheckOptions{options.graph}, std::cout);
+    if (options.gameDir.empty() && gameDir == bundledGameDir) {
+      std::fprintf(stderr, "lirae: no --game given and no scene folder here: checking the bundled game in %s\n", gameDir.c_str());
+    }
+    return RunStoryCheck(StoryCheckOptions{options.graph, gameDir}, std::cout);
   }
   MakeOutputPathsAbsolute(&options);
 

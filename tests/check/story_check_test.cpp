@@ -176,7 +176,7 @@ TEST_F(CheckCommandTest, ExitStatusFollowsErrors) {
   std::string output;
   EXPECT_EQ(Lirae("--check --game " + Root().string(), &output), 1);
   EXPECT_NE(output.find("scene/scn001.txt:2: error: ##midplay: song 9 is above 5"), std::string::npos) << output;
-  EXPECT_NE(output.find("1 error, 0 warnings in 1 scene file\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("1 error, 0 warnings in 1 scene file in " + Root().string() + "\n"), std::string::npos) << output;
   EXPECT_EQ(Lirae("--check --game " + std::string(LIRAE_SOURCE_DIR) + "/demo", &output), 0) << output;
   // The current directory holds a scene folder: it is the game.
   EXPECT_EQ(Lirae("--check --graph", &output), 1) << output;
