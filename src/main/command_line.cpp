@@ -72,6 +72,9 @@ class Parser {
       out_->help = true;
       return "";
     }
+    if (name == "--start") return Text(name, &out_->startScene);
+    if (name == "--set") return SetOption();
+    if (name == "--watch") return Flag(&out_->watch);
     if (name == "--answer") return Answer();
     if (name == "--screenshot") return ScreenshotOption();
     return "unknown option '" + name + "' (see --help)";
@@ -103,9 +106,26 @@ class Parser {
     return "";
   }
 
+  // N=VALUE: a variable 0..49 and a value ##setval could write.
+  std::string SetOption() {
+    std::string value;
+    const std::string form = "--set needs N=VALUE with N from 0 to 49 and VALUE from 0 to 65535";
+    if (!Value(&value)) return form;
+    const size_t equals = value.find('=');
+    std::pair<int, int> set;
+    if (equals == std::string::npos || !ParseNumber(value.substr(0, equals), 0, 49, &set.first) ||
+        !ParseNumber(value.substr(equals + 1), 0, 65535, &set.second)) {
+      return form + ", not '" + value + "'";
+    }
+    out_->startValues.push_back(set);
+    return "";
+  }
+
   // These drive the headless host; the real window would ignore them.
   std::string HeadlessOnly() const {
     if (out_->graph && !out_->check) return "--graph needs --check";
+    if (!out_->startValues.empty() && out_->startScene.empty()) return "--set needs --start";
+    if (out_->watch && out_->headless) return "--watch needs the window (not --headless)";
     if (out_->headless) return "";
     if (!out_->inputPath.empty()) return "--input needs --headless";
     if (!out_->screenshots.empty()) return "--screenshot needs --headless";
@@ -136,4 +156,5 @@ const char* const kUsage =
     "usage: lirae [--game DIR] [--fps N] [--scale N] [--headless] [--frames N]\n"
     "             [--input FILE] [--screenshot STEP:FILE.png]... [--answer yes|no]\n"
     "             [--trace FILE] [--audio-out FILE.wav]\n"
+    "             [--start SCENE [--set N=VALUE]...] [--watch]\n"
     "       lirae --check [--graph] [--game DIR]\n";

@@ -2,10 +2,12 @@
 //   lirae [--game DIR] [--fps N] [--scale N] [--headless] [--frames N]
 //         [--input FILE] [--screenshot STEP:FILE.png]... [--answer yes|no]
 //         [--trace FILE] [--audio-out FILE.wav]
+//         [--start SCENE [--set N=VALUE]...] [--watch]
 //   lirae --check [--graph] [--game DIR]
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/hosts/headless_host.h"
@@ -24,6 +26,9 @@ struct CommandLine {
   bool help = false;
   bool check = false;  // check the story instead of playing it
   bool graph = false;  // with check: print the scene graph
+  std::string startScene;  // a scene number or file name; empty: the opening
+  std::vector<std::pair<int, int>> startValues;  // --set N=VALUE, in order
+  bool watch = false;  // reload the running scene when its file changes
 };
 
 // false with a one-line reason in error for an unknown option or a bad value.

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "app/game_app.h"
+#include "app/game_settings.h"
 #include "app/win_main.h"
 #include "base/ascii.h"
 #include "check/story_check.h"
@@ -15,6 +16,7 @@
 #include "platform/hosts/headless_host.h"
 #include "platform/hosts/input_script.h"
 #include "platform/hosts/real_host.h"
+#include "platform/services.h"
 
 namespace {
 
@@ -62,6 +64,37 @@ std::unique_ptr<HeadlessHost> MakeHeadlessHost(const CommandLine& options, std::
   auto host = std::make_unique<HeadlessHost>(std::move(headless));
   if (!host->Start(error)) return nullptr;
   return host;
+}
+
+bool IsWholeNumber(const std::string& text) {
+  return !text.empty() && text.size() <= 5 && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The Windows name of the scene --start names: a number is the game's own
+// scene file, a name without a folder lies in the scene folder.
+std::string StartSceneName(const std::string& written) {
+  if (IsWholeNumber(written)) {
+    char name[32];
+    std::snprintf(name, sizeof name, "scene\\scn%03d.txt", std::stoi(written));
+    return name;
+  }
+  std::string name = written;
+  for (char& c : name) {
+    if (c == '/') c = '\\';
+  }
+  return name.find('\\') == std::string::npos ? "scene\\" + name : name;
+}
+
+// The warp asked for, checked against the game directory (the current one).
+bool SetStartPoint(const CommandLine& options, const std::string& gameDir, std::string* error) {
+  if (options.startScene.empty()) return true;
+  const std::string scene = StartSceneName(options.startScene);
+  if (!ResolveGamePath(scene)) {
+    *error = "--start: scene file '" + scene + "' not found in game directory '" + gameDir + "'";
+    return false;
+  }
+  g_gameApp.game.startPoint = StartPoint{scene, options.startValues};
+  return true;
 }
 
 int RunGame(const CommandLine& options, Trace* trace) {
@@ -115,6 +148,10 @@ int RunLirae(int argc, char** argv, const char* bundledGameDir) {
 
   fs::current_path(gameDir, fsError);
   if (fsError) return Fail("cannot enter game directory '" + gameDir + "': " + fsError.message());
+  if (!SetStartPoint(options, gameDir, &error)) return Fail(error);
+  std::vector<std::string> settingsProblems;
+  g_gameSettings = LoadGameSettings(&settingsProblems);
+  for (const std::string& problem : settingsProblems) std::fprintf(stderr, "lirae: %s\n", problem.c_str());
   SetCurrentHost(headless ? static_cast<Host*>(headless.get()) : real.get());
   const int result = RunGame(options, options.tracePath.empty() ? nullptr : &trace);
   if (headless) headless->Finish();

@@ -32,7 +32,16 @@ int GameScreen::Init(RenderDevice& newDevice) {
   std::fill(std::begin(variables), std::end(variables), 0);
   if (messageWindow.Init(newDevice) < 0) return E_FAIL;
   if (selectionWindow.Init(newDevice) < 0) return E_FAIL;
-  if (!LoadScene(kFirstScene)) return E_FAIL;
+  const std::optional<StartPoint> start = std::move(startPoint);
+  startPoint.reset();
+  if (!LoadScene(start ? start->scene.c_str() : kFirstScene)) return E_FAIL;
+  if (start) {
+    // The scenes before would have ended the set-up.
+    initEnded = 1;
+    for (const auto& [index, value] : start->values) {
+      if (index >= 0 && index < static_cast<int>(std::size(variables))) variables[index] = value;
+    }
+  }
   return 0;
 }
 
