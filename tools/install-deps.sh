@@ -8,6 +8,7 @@ packages=(
   libfluidsynth-dev timgm6mb-soundfont libpng-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
+  xvfb
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -12,6 +12,7 @@
 #include "base/ascii.h"
 #include "check/story_check.h"
 #include "main/command_line.h"
+#include "main/scene_watch.h"
 #include "main/trace.h"
 #include "platform/hosts/headless_host.h"
 #include "platform/hosts/input_script.h"
@@ -100,7 +101,15 @@ bool SetStartPoint(const CommandLine& options, const std::string& gameDir, std::
 int RunGame(const CommandLine& options, Trace* trace) {
   g_runControls.stepLimit = options.frames;
   if (trace) g_runControls.afterStep = [trace](int step) { trace->Write(step, g_gameApp); };
+  SceneWatch watch(g_gameApp.game);
+  if (options.watch) {
+    g_runControls.afterStep = [trace, &watch](int step) {
+      if (trace) trace->Write(step, g_gameApp);
+      if (g_gameApp.state == GameApp::GameRun) watch.AfterStep();
+    };
+  }
   const int result = WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
+  g_runControls.afterStep = nullptr;
   // A failed start leaves the devices made so far: give them up while the
   // host is still there.
   g_gameApp.ReleaseDevices();

@@ -36,6 +36,11 @@ class GameScreen : public Screen {
   ~GameScreen() override;
 
   bool LoadScene(const char* path);
+  // Loads the running scene's file again, keeping the variables, and goes
+  // on at command resumeAt (0: the scene's top; above 0 the characters stay,
+  // as the commands before it made them). The line being shown and an open
+  // choice are dropped. False, with the scene gone, when the load fails.
+  bool ReloadScene(int resumeAt);
   void FreeScene();
   // sourceLine is the file line the command came from, for authors' notes.
   int ParseCommand(const char* line, int sourceLine = 0);
