@@ -35,5 +35,8 @@ class CheckReport {
   std::vector<Finding> findings_;
 };
 
+// A finding as the report prints it: "FILE:LINE: LEVEL: TEXT".
+std::string FindingLine(const Finding& finding);
+
 // A CP949 text of a scene file, converted for the report and quoted.
 std::string Quoted(std::string_view cp949);

@@ -17,8 +17,6 @@ namespace {
 
 constexpr std::chrono::seconds kLookPeriod{1};
 
-const char* LevelWord(FindingLevel level) { return level == FindingLevel::Error ? "error" : "warning"; }
-
 // The checker's errors and warnings for one scene file, on standard error.
 // False when the game could not load the file at all.
 bool ReportFindings(const std::string& file) {
@@ -29,7 +27,7 @@ bool ReportFindings(const std::string& file) {
   if (scene.opened && scene.headerFound) FollowScene(scene, report);
   for (const Finding& finding : report.Findings()) {
     if (finding.level == FindingLevel::Note) continue;
-    std::fprintf(stderr, "lirae: %s:%d: %s: %s\n", finding.file.c_str(), finding.line, LevelWord(finding.level), finding.text.c_str());
+    std::fprintf(stderr, "lirae: %s\n", FindingLine(finding).c_str());
   }
   return scene.opened && scene.headerFound;
 }
