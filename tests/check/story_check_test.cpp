@@ -121,6 +121,14 @@ TEST_F(WholeGameTest, CommandsThatDoNothingAreNotedOncePerFile) {
   EXPECT_EQ(run.summary, "0 errors, 0 warnings in 2 scene files");
 }
 
+TEST_F(WholeGameTest, MisspeltHeaderIsNamedWithTheMissingHeader) {
+  WriteFile("scene/scn001.txt", std::string("##scenedescriptor\r\n##nextscene -1\r\n"));
+  const CheckRun run = Check();
+  ASSERT_EQ(Faults(run).size(), 2u) << run.output;
+  EXPECT_EQ(Faults(run)[0].text, "##scenedescriptor: no such command; did you mean ##SceneDescriptor? The game skips the line");
+  EXPECT_EQ(Faults(run)[1].text, "no line begins with ##SceneDescriptor; the game cannot load this scene");
+}
+
 TEST_F(WholeGameTest, FindingsQuoteKoreanTextInUtf8) {
   // "##say 100 \" + 70 times 가 (140 bytes) + ... + "\": cut after four lines.
   std::string text;
