@@ -30,7 +30,7 @@ bool HasControlByte(std::string_view text) {
 
 class SettingsReader {
  public:
-  SettingsReader(const std::string& fileName, std::vector<std::string>* problems)
+  SettingsReader(const std::string& fileName, std::vector<SettingsProblem>* problems)
       : fileName_(fileName), problems_(problems), settings_(BuiltInSettings()) {}
 
   GameSettings Run(std::string_view bytes) {
@@ -111,7 +111,7 @@ class SettingsReader {
   std::string Shown(std::string_view text) const { return utf8_ ? std::string(text) : Cp949ToUtf8(text); }
 
   void Problem(const std::string& reason) {
-    problems_->push_back(fileName_ + ":" + std::to_string(line_) + ": " + reason);
+    problems_->push_back({fileName_, line_, reason});
   }
 
   static std::string AsciiLower(std::string_view text) {
@@ -121,7 +121,7 @@ class SettingsReader {
   }
 
   const std::string& fileName_;
-  std::vector<std::string>* problems_;
+  std::vector<SettingsProblem>* problems_;
   GameSettings settings_;
   bool utf8_ = false;
   int line_ = 0;
@@ -132,6 +132,10 @@ class SettingsReader {
 
 GameSettings g_gameSettings = BuiltInSettings();
 
+std::string SettingsProblem::Printed() const {
+  return file + (line > 0 ? ":" + std::to_string(line) : "") + ": " + text;
+}
+
 GameSettings BuiltInSettings() {
   GameSettings settings;
   settings.windowTitle = kWindowTitle;
@@ -139,24 +143,24 @@ GameSettings BuiltInSettings() {
   return settings;
 }
 
-GameSettings ParseGameSettings(std::string_view bytes, const std::string& fileName, std::vector<std::string>* problems) {
+GameSettings ParseGameSettings(std::string_view bytes, const std::string& fileName, std::vector<SettingsProblem>* problems) {
   return SettingsReader(fileName, problems).Run(bytes);
 }
 
-GameSettings LoadGameSettings(std::vector<std::string>* problems) {
+GameSettings LoadGameSettings(std::vector<SettingsProblem>* problems) {
   const std::optional<std::string> path = ResolveGamePath(kFileName);
   if (!path) return BuiltInSettings();
   const std::string shownName = path->substr(path->find_last_of('/') + 1);
   std::FILE* file = std::fopen(path->c_str(), "rb");
   if (file == nullptr) {
-    problems->push_back(shownName + ": cannot be read; the built-in settings are used");
+    problems->push_back({shownName, 0, "cannot be read; the built-in settings are used"});
     return BuiltInSettings();
   }
   std::string bytes(kSettingsFileBytes + 1, '\0');
   bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
   std::fclose(file);
   if (bytes.size() > kSettingsFileBytes) {
-    problems->push_back(shownName + ": larger than 64 KB; the built-in settings are used");
+    problems->push_back({shownName, 0, "larger than 64 KB; the built-in settings are used"});
     return BuiltInSettings();
   }
   return ParseGameSettings(bytes, shownName, problems);

@@ -9,6 +9,7 @@
 #include <set>
 #include <tuple>
 
+#include "app/game_settings.h"
 #include "base/ascii.h"
 #include "check/check_report.h"
 #include "check/checked_scene.h"
@@ -77,6 +78,10 @@ class StoryCheck {
       if (scenes_.count(file) == 0) CheckScene(file, pending);
     }
     if (first && allFollowed_) ReportUnreachable(*first);
+    // The game's settings file: each bad entry keeps a built-in value.
+    std::vector<SettingsProblem> settingsProblems;
+    LoadGameSettings(&settingsProblems);
+    for (const SettingsProblem& problem : settingsProblems) report_.Warning(problem.file, problem.line, problem.text);
     if (options.graph) {
       PrintStoryGraph(Map(), out);
     } else {

@@ -158,9 +158,9 @@ int RunLirae(int argc, char** argv, const char* bundledGameDir) {
   fs::current_path(gameDir, fsError);
   if (fsError) return Fail("cannot enter game directory '" + gameDir + "': " + fsError.message());
   if (!SetStartPoint(options, gameDir, &error)) return Fail(error);
-  std::vector<std::string> settingsProblems;
+  std::vector<SettingsProblem> settingsProblems;
   g_gameSettings = LoadGameSettings(&settingsProblems);
-  for (const std::string& problem : settingsProblems) std::fprintf(stderr, "lirae: %s\n", problem.c_str());
+  for (const SettingsProblem& problem : settingsProblems) std::fprintf(stderr, "lirae: %s\n", problem.Printed().c_str());
   SetCurrentHost(headless ? static_cast<Host*>(headless.get()) : real.get());
   const int result = RunGame(options, options.tracePath.empty() ? nullptr : &trace);
   if (headless) headless->Finish();

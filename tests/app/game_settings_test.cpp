@@ -16,9 +16,9 @@ TEST(GameSettingsTest, EntriesReplaceTheBuiltInValuesInEitherEncoding) {
   const std::string cp949 = std::string("# my game\r\ntitle = ") + kStarCp949 + " night\r\n\r\nNarration1=one\r\nnarration10 =  ten  \r\n";
   const std::string utf8 = std::string(kBom) + "; my game\ntitle = " + kStarUtf8 + " night\nNarration1=one\nnarration10 =  ten  \n";
   for (const std::string& file : {cp949, utf8}) {
-    std::vector<std::string> problems;
+    std::vector<SettingsProblem> problems;
     const GameSettings settings = ParseGameSettings(file, "game.ini", &problems);
-    EXPECT_TRUE(problems.empty()) << problems.front();
+    EXPECT_TRUE(problems.empty()) << problems.front().Printed();
     EXPECT_EQ(settings.windowTitle, std::string(kStarCp949) + " night");
     EXPECT_EQ(settings.narration[0], "one");
     EXPECT_EQ(settings.narration[9], "ten");
@@ -27,7 +27,7 @@ TEST(GameSettingsTest, EntriesReplaceTheBuiltInValuesInEitherEncoding) {
 }
 
 TEST(GameSettingsTest, NoEntriesIsTheBuiltInGame) {
-  std::vector<std::string> problems;
+  std::vector<SettingsProblem> problems;
   const GameSettings settings = ParseGameSettings("", "game.ini", &problems);
   EXPECT_TRUE(problems.empty());
   EXPECT_EQ(settings.windowTitle, BuiltInSettings().windowTitle);
@@ -57,10 +57,10 @@ const BadEntry kBadEntries[] = {
 class BadEntryTest : public testing::TestWithParam<BadEntry> {};
 
 TEST_P(BadEntryTest, IsNamedByFileAndLineAndLeavesTheBuiltInValue) {
-  std::vector<std::string> problems;
+  std::vector<SettingsProblem> problems;
   const GameSettings settings = ParseGameSettings("narration2 = fine\n" + GetParam().file, "game.ini", &problems);
   ASSERT_EQ(problems.size(), 1u);
-  EXPECT_EQ(problems[0].rfind(GetParam().problem, 0), 0u) << problems[0];
+  EXPECT_EQ(problems[0].Printed().rfind(GetParam().problem, 0), 0u) << problems[0].Printed();
   EXPECT_EQ(settings.narration[1], "fine");
   EXPECT_EQ(settings.narration[2], BuiltInSettings().narration[2]);
   EXPECT_EQ(settings.windowTitle, BuiltInSettings().windowTitle);
@@ -70,11 +70,11 @@ INSTANTIATE_TEST_SUITE_P(Entries, BadEntryTest, testing::ValuesIn(kBadEntries),
                          [](const testing::TestParamInfo<BadEntry>& info) { return std::string(info.param.name); });
 
 TEST(GameSettingsTest, Utf8CharacterWithoutCp949CodeKeepsTheBuiltInLine) {
-  std::vector<std::string> problems;
+  std::vector<SettingsProblem> problems;
   // U+1F600, which CP949 has no code for.
   const GameSettings settings = ParseGameSettings(std::string(kBom) + "narration4 = \xF0\x9F\x98\x80\n", "GAME.INI", &problems);
   ASSERT_EQ(problems.size(), 1u);
-  EXPECT_EQ(problems[0], "GAME.INI:1: narration4 holds characters CP949 cannot write (or is not UTF-8); the built-in line is used");
+  EXPECT_EQ(problems[0].Printed(), "GAME.INI:1: narration4 holds characters CP949 cannot write (or is not UTF-8); the built-in line is used");
   EXPECT_EQ(settings.narration[3], BuiltInSettings().narration[3]);
 }
 

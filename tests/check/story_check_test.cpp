@@ -121,6 +121,18 @@ TEST_F(WholeGameTest, CommandsThatDoNothingAreNotedOncePerFile) {
   EXPECT_EQ(run.summary, "0 errors, 0 warnings in 2 scene files");
 }
 
+TEST_F(WholeGameTest, BadSettingsEntriesAreWarnings) {
+  WriteScene(1, {"##nextscene -1"});
+  WriteFile("game.ini", std::string("title = Stars\nnarration = x\n"));
+  const CheckRun run = Check();
+  ASSERT_EQ(Faults(run).size(), 1u) << run.output;
+  EXPECT_EQ(Faults(run)[0].file, "game.ini");
+  EXPECT_EQ(Faults(run)[0].line, 2);
+  EXPECT_EQ(Faults(run)[0].level, "warning");
+  EXPECT_EQ(Faults(run)[0].text.rfind("unknown key 'narration'", 0), 0u) << run.output;
+  EXPECT_EQ(run.status, 0);
+}
+
 TEST_F(WholeGameTest, MisspeltHeaderIsNamedWithTheMissingHeader) {
   WriteFile("scene/scn001.txt", std::string("##scenedescriptor\r\n##nextscene -1\r\n"));
   const CheckRun run = Check();
