@@ -203,6 +203,20 @@ TEST_F(CheckCommandTest, ExitStatusFollowsErrors) {
   EXPECT_EQ(output.rfind("digraph story {\n", 0), 0u) << output;
 }
 
+TEST_F(CheckCommandTest, OutsideAGameFolderTheBundledGameIsCheckedAndSaid) {
+  std::filesystem::create_directories(Root() / "elsewhere");
+  const std::filesystem::path file = Root() / "out.txt";
+  const std::string command = "cd '" + (Root() / "elsewhere").string() + "' && " + LIRAE_BINARY + " --check >'" + file.string() + "' 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::ifstream in(file);
+  const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string demo = std::string(LIRAE_SOURCE_DIR) + "/demo";
+  EXPECT_NE(output.find("lirae: no --game given and no scene folder here: checking the bundled game in " + demo + "\n"),
+            std::string::npos)
+      << output;
+  EXPECT_NE(output.find("0 errors, 0 warnings in 6 scene files in " + demo + "\n"), std::string::npos) << output;
+}
+
 TEST_F(CheckCommandTest, GraphNeedsCheck) {
   std::string output;
   EXPECT_EQ(Lirae("--graph", &output), 2);
