@@ -55,7 +55,7 @@ class SettingsReader {
       Problem("not KEY = VALUE; the line is ignored");
       return;
     }
-    const std::string key = AsciiLower(Trimmed(text.substr(0, equals)));
+    const std::string key = LowercaseAscii(Trimmed(text.substr(0, equals)));
     const std::string_view value = Trimmed(text.substr(equals + 1));
     std::string* target = Target(key);
     if (target == nullptr) {
@@ -112,12 +112,6 @@ class SettingsReader {
 
   void Problem(const std::string& reason) {
     problems_->push_back({fileName_, line_, reason});
-  }
-
-  static std::string AsciiLower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) c = ToLowerAscii(c);
-    return lower;
   }
 
   const std::string& fileName_;

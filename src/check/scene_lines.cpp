@@ -36,12 +36,6 @@ int MeantKind(std::string_view word) {
   return 0;
 }
 
-std::string AsciiLower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = ToLowerAscii(c);
-  return lower;
-}
-
 size_t EditDistance(std::string_view a, std::string_view b) {
   std::vector<size_t> row(b.size() + 1);
   for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
@@ -60,7 +54,7 @@ size_t EditDistance(std::string_view a, std::string_view b) {
 // The command word (or the header word) nearest to a word that is none.
 std::string_view NearestCommand(std::string_view word) {
   std::string_view nearest = kSceneHeaderWord;
-  size_t best = EditDistance(AsciiLower(word), AsciiLower(kSceneHeaderWord));
+  size_t best = EditDistance(LowercaseAscii(word), LowercaseAscii(kSceneHeaderWord));
   for (int kind = 1; !CommandWordOf(kind).empty(); ++kind) {
     const size_t distance = EditDistance(word, CommandWordOf(kind));
     if (distance < best) {
