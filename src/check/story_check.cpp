@@ -1,7 +1,6 @@
 #include "check/story_check.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -16,19 +15,13 @@
 #include "check/scene_flow.h"
 #include "check/story_graph.h"
 #include "platform/services.h"
+#include "script/scene_file.h"
 #include "script/scene_parser.h"
 
 namespace {
 
 constexpr int32_t kFirstScene = 1;
 constexpr int32_t kBackToTitle = -1;
-
-// The file name the game makes of a scene number.
-std::string SceneFileName(int32_t number) {
-  char name[32];
-  std::snprintf(name, sizeof name, "scene\\scn%03d.txt", number);
-  return name;
-}
 
 // A node is named after its file, without folder and ".txt".
 std::string NodeName(const std::string& path) {

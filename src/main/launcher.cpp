@@ -18,6 +18,7 @@
 #include "platform/hosts/input_script.h"
 #include "platform/hosts/real_host.h"
 #include "platform/services.h"
+#include "script/scene_file.h"
 
 namespace {
 
@@ -74,11 +75,7 @@ bool IsWholeNumber(const std::string& text) {
 // The Windows name of the scene --start names: a number is the game's own
 // scene file, a name without a folder lies in the scene folder.
 std::string StartSceneName(const std::string& written) {
-  if (IsWholeNumber(written)) {
-    char name[32];
-    std::snprintf(name, sizeof name, "scene\\scn%03d.txt", std::stoi(written));
-    return name;
-  }
+  if (IsWholeNumber(written)) return SceneFileName(std::stoi(written));
   std::string name = written;
   for (char& c : name) {
     if (c == '/') c = '\\';

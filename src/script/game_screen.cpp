@@ -1,12 +1,12 @@
 #include "script/game_screen.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "app/globals.h"
 #include "app/key_state.h"
 #include "platform/ddraw.h"
 #include "render/render_device.h"
+#include "script/scene_file.h"
 #include "script/script_texts.h"
 
 namespace {
@@ -84,10 +84,9 @@ void GameScreen::UpdateFadeIn() {
 std::optional<int> GameScreen::FinishScene() {
   const int next = variables[kNextSceneVariable];
   if (next == -1 || next == 0) return next;
-  char fileName[32];
-  std::snprintf(fileName, sizeof fileName, "scene\\scn%03d.txt", next);
-  if (!LoadScene(fileName)) {
-    ShowError(fileName, kSceneMissingCaption);
+  const std::string fileName = SceneFileName(next);
+  if (!LoadScene(fileName.c_str())) {
+    ShowError(fileName.c_str(), kSceneMissingCaption);
     return -1;
   }
   variables[kNextSceneVariable] = 0;
