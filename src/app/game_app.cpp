@@ -37,7 +37,8 @@ int GameApp::Init(HWND newWindow) {
   for (unsigned song = 0; song < kSongCount; ++song) {
     if (!musicPlayer->Load(kSongFiles[song], song)) return 0;
   }
-  state = OpeningInit;
+  // A warp skips the opening and the title.
+  state = game.startPoint ? GameInit : OpeningInit;
   return 0;
 }
 

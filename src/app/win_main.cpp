@@ -1,16 +1,13 @@
 #include "app/win_main.h"
 
 #include "app/game_app.h"
+#include "app/game_settings.h"
 #include "app/globals.h"
 
 RunControls g_runControls;
 
 namespace {
 
-// "Lirae -별다래 게임제작동호회 공모용-"
-constexpr const char* kWindowTitle =
-    "Lirae -\xBA\xB0\xB4\xD9\xB7\xA1 \xB0\xD4\xC0\xD3\xC1\xA6\xC0\xDB\xB5\xBF\xC8\xA3\xC8\xB8 "
-    "\xB0\xF8\xB8\xF0\xBF\xEB-";
 constexpr const char* kClassName = "QIRA";
 constexpr int kIconResource = 103;
 constexpr UINT kClassRecordSize = 48;
@@ -63,7 +60,7 @@ void RunMessageLoop(MSG& msg) {
 
 int WinMain(HINSTANCE instance, HINSTANCE, char*, int) {
   RegisterMainWindowClass(instance);
-  g_mainWindow = CreateWindowExA(0, kClassName, kWindowTitle, WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+  g_mainWindow = CreateWindowExA(0, kClassName, g_gameSettings.windowTitle.c_str(), WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
                                  CW_USEDEFAULT, CW_USEDEFAULT, g_screenWidth, g_screenHeight, nullptr, nullptr,
                                  instance, nullptr);
   if (!g_mainWindow) return -1;

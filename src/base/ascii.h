@@ -2,6 +2,7 @@
 // fold; every other byte (CP949 text among them) is kept as it is.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 inline constexpr char ToLowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -13,4 +14,10 @@ inline constexpr bool EqualsIgnoringAsciiCase(std::string_view a, std::string_vi
     if (ToLowerAscii(a[i]) != ToLowerAscii(b[i])) return false;
   }
   return true;
+}
+
+inline std::string LowercaseAscii(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = ToLowerAscii(c);
+  return lower;
 }

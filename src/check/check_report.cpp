@@ -29,17 +29,19 @@ int CheckReport::Count(FindingLevel level) const {
                                         [level](const Finding& finding) { return finding.level == level; }));
 }
 
-void CheckReport::Print(std::ostream& out, int sceneFileCount) const {
+void CheckReport::Print(std::ostream& out, int sceneFileCount, const std::string& gameDir) const {
   std::vector<const Finding*> sorted;
   for (const Finding& finding : findings_) sorted.push_back(&finding);
   std::stable_sort(sorted.begin(), sorted.end(), [](const Finding* a, const Finding* b) {
     return a->file != b->file ? a->file < b->file : a->line < b->line;
   });
-  for (const Finding* finding : sorted) {
-    out << finding->file << ':' << finding->line << ": " << LevelWord(finding->level) << ": " << finding->text << '\n';
-  }
+  for (const Finding* finding : sorted) out << FindingLine(*finding) << '\n';
   out << Counted(Count(FindingLevel::Error), "error") << ", " << Counted(Count(FindingLevel::Warning), "warning")
-      << " in " << Counted(sceneFileCount, "scene file") << '\n';
+      << " in " << Counted(sceneFileCount, "scene file") << (gameDir.empty() ? "" : " in " + gameDir) << '\n';
+}
+
+std::string FindingLine(const Finding& finding) {
+  return finding.file + ":" + std::to_string(finding.line) + ": " + LevelWord(finding.level) + ": " + finding.text;
 }
 
 std::string Quoted(std::string_view cp949) { return "'" + Cp949ToUtf8(cp949) + "'"; }

@@ -27,12 +27,16 @@ class CheckReport {
   int Count(FindingLevel level) const;
   const std::vector<Finding>& Findings() const { return findings_; }
 
-  // One line a finding, by file and line, then the summary line.
-  void Print(std::ostream& out, int sceneFileCount) const;
+  // One line a finding, by file and line, then the summary line, which
+  // names the game folder when one is given.
+  void Print(std::ostream& out, int sceneFileCount, const std::string& gameDir = "") const;
 
  private:
   std::vector<Finding> findings_;
 };
+
+// A finding as the report prints it: "FILE:LINE: LEVEL: TEXT".
+std::string FindingLine(const Finding& finding);
 
 // A CP949 text of a scene file, converted for the report and quoted.
 std::string Quoted(std::string_view cp949);

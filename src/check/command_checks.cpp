@@ -70,15 +70,32 @@ std::vector<const char*> PortraitBitmaps(uint16_t type) {
   return {"data\\yr.bmp", "data\\yr_e.bmp", "data\\yr_m.bmp"};
 }
 
-// How many bytes of a spoken text the message window lays out into its
+// The bytes of a spoken text the message window lays out into each of its
 // four lines; the rest is never shown.
-size_t ShownBytes(const char* text) {
+std::vector<size_t> WindowLineBytes(const char* text) {
   MessageWindow window;
   window.SetText(text);
-  size_t shown = 0;
-  for (int line = 0; line <= window.lastLine && line < 4; ++line) shown += static_cast<size_t>(window.lineBytes[line]);
-  return shown;
+  std::vector<size_t> lines;
+  for (int line = 0; line <= window.lastLine && line < 4; ++line) lines.push_back(static_cast<size_t>(window.lineBytes[line]));
+  return lines;
 }
+
+bool IsBlankByte(char c) { return c == ' ' || c == '\t'; }
+
+// The word that spans the cut at byte `at` of text, or nothing when a blank
+// stands on either side of it.
+std::string_view WordAcross(std::string_view text, size_t at) {
+  if (at == 0 || at >= text.size() || IsBlankByte(text[at - 1]) || IsBlankByte(text[at])) return {};
+  size_t start = at;
+  while (start > 0 && !IsBlankByte(text[start - 1])) --start;
+  size_t end = at;
+  while (end < text.size() && !IsBlankByte(text[end])) ++end;
+  return text.substr(start, end - start);
+}
+
+// A choice text is drawn 16 pixels into its 520-pixel box in a 14-pixel
+// font, about 7 pixels a byte: 69 bytes reach the box's right inner edge.
+constexpr size_t kChoiceBytes = 69;
 
 bool HasIssue(const std::vector<LineNote>& notes, LineIssue issue) {
   for (const LineNote& note : notes) {
@@ -176,7 +193,7 @@ void CommandChecker::CheckKind(const ScriptCommand& command, const std::vector<L
       CheckSelection(static_cast<const SelectionCommand&>(command), notes);
       return;
     case If:
-      CheckIf(static_cast<const IfCommand&>(command));
+      CheckIf(static_cast<const IfCommand&>(command), notes);
       return;
     default:
       return;
@@ -223,11 +240,23 @@ void CommandChecker::CheckSay(const SayCommand& command, const std::vector<LineN
     Error(Prefix(command) + "no backslash on the line, so the text is empty; write the text between two backslashes");
     return;
   }
-  const size_t shown = ShownBytes(command.text);
+  const std::vector<size_t> lines = WindowLineBytes(command.text);
+  const std::string_view text(command.text, command.length);
+  size_t shown = 0;
+  for (size_t bytes : lines) shown += bytes;
   if (shown < command.length) {
     Error(Prefix(command) + "the text of " + std::to_string(command.length) +
           " bytes does not fit the message window's four lines of 63 bytes; " +
-          Quoted(std::string_view(command.text + shown, command.length - shown)) + " is never shown");
+          Quoted(text.substr(shown)) + " is never shown");
+    return;
+  }
+  size_t cut = 0;
+  for (size_t line = 0; line + 1 < lines.size(); ++line) {
+    cut += lines[line];
+    const std::string_view word = WordAcross(text, cut);
+    if (word.empty()) continue;
+    Warning(Prefix(command) + "the word " + Quoted(word) + " is cut in two at the end of window line " + std::to_string(line + 1) +
+            " (63 bytes a line); pad the text with blanks so that the word starts the next line");
   }
 }
 
@@ -242,6 +271,12 @@ void CommandChecker::CheckSelection(const SelectionCommand& command, const std::
     Error(Prefix(command) + "only " + std::to_string(note.value) + " of " + std::to_string(command.count) +
           " choice texts stand between backslashes; the missing choices are empty");
   }
+  for (int i = 0; i < command.count; ++i) {
+    const size_t bytes = std::strlen(command.choices[i]);
+    if (bytes <= kChoiceBytes) continue;
+    Warning(Prefix(command) + "choice " + std::to_string(i + 1) + " " + Quoted(command.choices[i]) + " is " + std::to_string(bytes) +
+            " bytes, wider than its box (about 69 bytes fit); its end is drawn past the box");
+  }
 }
 
 void CommandChecker::CheckVariable(const ScriptCommand& command, int64_t index, const char* role) {
@@ -252,7 +287,10 @@ void CommandChecker::CheckVariable(const ScriptCommand& command, int64_t index, 
   Error(Prefix(command) + role + "variable " + std::to_string(index) + " is outside 0 to 49; " + effect);
 }
 
-void CommandChecker::CheckIf(const IfCommand& command) {
+void CommandChecker::CheckIf(const IfCommand& command, const std::vector<LineNote>& notes) {
+  if (HasIssue(notes, LineIssue::OperatorUnknown)) {
+    Warning(Prefix(command) + "the operator is none of ==, >, <, >=, <=, !=; the game takes any other word to mean \"not equal\"");
+  }
   CheckVariable(command, command.variable, "");
   if (command.literal == 0) CheckVariable(command, command.operand, "the compared ");
 }

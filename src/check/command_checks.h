@@ -29,7 +29,7 @@ class CommandChecker {
   void CheckSay(const SayCommand& command, const std::vector<LineNote>& notes);
   void CheckSelection(const SelectionCommand& command, const std::vector<LineNote>& notes);
   void CheckVariable(const ScriptCommand& command, int64_t index, const char* role);
-  void CheckIf(const IfCommand& command);
+  void CheckIf(const IfCommand& command, const std::vector<LineNote>& notes);
 
   const std::string& file_;
   BitmapShelf& bitmaps_;

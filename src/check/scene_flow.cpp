@@ -290,7 +290,7 @@ void ReportStandingStill(const CheckedScene& scene, const std::vector<Step>& ste
     text += lead + LineOf(branch) + (decisions[i] % 2 == 1 ? " is true" : " is false");
     if (state.setter < 0) line = branch.sourceLine;
   }
-  report.Warning(scene.file, line, text);
+  report.Error(scene.file, line, text + "; the player is stuck for good (Escape is ignored)");
 }
 
 }  // namespace

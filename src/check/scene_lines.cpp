@@ -1,8 +1,12 @@
 // Reading a scene file for the check: the game's own line reader and
 // parser, with the lines the game would pass over in silence looked at too.
+#include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "base/ascii.h"
+#include "base/cp949_rule.h"
 #include "check/check_report.h"
 #include "check/checked_scene.h"
 #include "check/command_checks.h"
@@ -32,27 +36,87 @@ int MeantKind(std::string_view word) {
   return 0;
 }
 
-// Why a line that looks like a command is not run, or nothing.
-std::optional<std::string> NearCommand(const char* line) {
+size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// The command word (or the header word) nearest to a word that is none.
+std::string_view NearestCommand(std::string_view word) {
+  std::string_view nearest = kSceneHeaderWord;
+  size_t best = EditDistance(LowercaseAscii(word), LowercaseAscii(kSceneHeaderWord));
+  for (int kind = 1; !CommandWordOf(kind).empty(); ++kind) {
+    const size_t distance = EditDistance(word, CommandWordOf(kind));
+    if (distance < best) {
+      best = distance;
+      nearest = CommandWordOf(kind);
+    }
+  }
+  return nearest;
+}
+
+struct NearMiss {
+  FindingLevel level;
+  std::string text;
+};
+
+// Why a line that looks like a command is not run, or nothing. A command
+// line whose word is none of the commands loses its line in play: an
+// error. Words after "##" that do not start with a letter are notes.
+std::optional<NearMiss> NearCommand(const char* line) {
   const std::string_view word = FirstWord(line);
   if (word.substr(0, 2) != "##" || word == kSceneHeaderWord) return std::nullopt;
   const std::string written = Cp949ToUtf8(word);
   if (!IsCommandLine(line)) {
     if (MeantKind(word) == 0) return std::nullopt;
-    return "'" + written + "' after leading blanks is not a command: only a line whose first byte is '#' is run; the line is ignored";
+    return NearMiss{FindingLevel::Warning, "'" + written + "' after leading blanks is not a command: only a line whose first byte is '#' is run; the line is ignored"};
   }
   if (word == "##") {
     const std::string_view next = FirstWord(word.data() + word.size());
     if (MeantKind("##" + std::string(next)) == 0) return std::nullopt;
-    return "'## " + Cp949ToUtf8(next) + "' is a note, not a command: the blank after ## parts the command word; the line is ignored";
+    return NearMiss{FindingLevel::Warning, "'## " + Cp949ToUtf8(next) + "' is a note, not a command: the blank after ## parts the command word; the line is ignored"};
   }
-  const int kind = MeantKind(word);
-  if (kind == 0) return std::nullopt;
-  return "'" + written + "' is not a command word (words are matched whole and by letter case); the line is ignored; did you mean " +
-         std::string(CommandWordOf(kind)) + "?";
+  if (CommandKindOf(word) != 0) return std::nullopt;
+  if (const int kind = MeantKind(word)) {
+    return NearMiss{FindingLevel::Error, "'" + written + "' is not a command word (words are matched whole and by letter case); the line is ignored; did you mean " +
+           std::string(CommandWordOf(kind)) + "?"};
+  }
+  if (!IsLetter(word[2])) return std::nullopt;
+  return NearMiss{FindingLevel::Error, written + ": no such command; did you mean " + std::string(NearestCommand(word)) + "? The game skips the line"};
 }
 
 constexpr size_t kLineBytes = 511;
+
+// Well-formed UTF-8: no stray continuation bytes, no overlong forms, no
+// surrogates, nothing above U+10FFFF.
+bool IsValidUtf8(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3F);
+    }
+    static constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    i += length;
+  }
+  return true;
+}
 
 std::string_view WithoutLineEnd(std::string_view text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
@@ -70,11 +134,13 @@ class SceneReading {
   void Run(SceneLineReader& reader) {
     while (reader.Next()) TakePiece(reader.Text(), reader.LineNumber());
     FinishLine();
+    ReportEncoding();
   }
 
  private:
   void TakePiece(const char* text, int line) {
     if (line != lineNumber_) FinishLine();
+    if (line == lineNumber_) cuts_.push_back(wholeLine_.size());
     lineNumber_ = line;
     wholeLine_ += text;
     scene_.lastLine = line;
@@ -83,7 +149,7 @@ class SceneReading {
       scene_.headerLine = line;
     }
     if (IsCommandLine(text) && TakeCommandLine(text, line)) return;
-    if (const std::optional<std::string> problem = NearCommand(text)) report_.Warning(scene_.file, line, *problem);
+    if (const std::optional<NearMiss> problem = NearCommand(text)) report_.Add(problem->level, scene_.file, line, problem->text);
   }
 
   // False when the line makes no record.
@@ -99,16 +165,38 @@ class SceneReading {
 
   void FinishLine() {
     const std::string_view text = WithoutLineEnd(wholeLine_);
-    if (lineNumber_ > 0 && !IsValidCp949(text)) {
-      report_.Error(scene_.file, lineNumber_, "the line is not valid CP949 text (was the file saved as UTF-8?); scene files are read as CP949");
-    }
+    if (lineNumber_ > 0 && !IsValidCp949(text)) notCp949_.push_back(lineNumber_);
+    if (lineNumber_ > 0 && !IsValidUtf8(text)) notUtf8_ = true;
+    if (std::any_of(text.begin(), text.end(), IsHighByte)) anyHighByte_ = true;
     if (text.size() > kLineBytes) {
+      const char* halves = CutsCharacter(text) ? "; the cut at byte 511 falls inside a two-byte character, so the piece ends in half of it" : "";
       report_.Warning(scene_.file, lineNumber_,
                       "the line is " + std::to_string(text.size()) +
-                          " bytes long; the game reads it in pieces of 511 bytes, each piece as a line of its own");
+                          " bytes long; the game reads it in pieces of 511 bytes, each piece as a line of its own" + halves);
     }
     wholeLine_.clear();
     lineNumber_ = 0;
+    cuts_.clear();
+  }
+
+  // Whether a cut between the pieces of the line parts a two-byte character.
+  bool CutsCharacter(std::string_view text) const {
+    return std::any_of(cuts_.begin(), cuts_.end(), [text](size_t cut) { return Cp949CutLength(text, cut) < cut; });
+  }
+
+  // A file written in UTF-8 is one mistake, not one a line.
+  void ReportEncoding() {
+    if (notCp949_.empty()) return;
+    if (anyHighByte_ && !notUtf8_) {
+      const std::string name = scene_.file.substr(scene_.file.find_last_of('/') + 1);
+      report_.Error(scene_.file, notCp949_.front(),
+                    "the file is written in UTF-8, but scene files are read as CP949; convert it with: iconv -f UTF-8 -t CP949 " +
+                        scene_.file + " > " + name + ".cp949 && mv " + name + ".cp949 " + scene_.file);
+      return;
+    }
+    for (int line : notCp949_) {
+      report_.Error(scene_.file, line, "the line is not valid CP949 text (was the file saved as UTF-8?); scene files are read as CP949");
+    }
   }
 
   CheckedScene& scene_;
@@ -116,6 +204,10 @@ class SceneReading {
   CommandChecker checker_;
   std::string wholeLine_;
   int lineNumber_ = 0;
+  std::vector<size_t> cuts_;  // where each piece after the first begins
+  std::vector<int> notCp949_;
+  bool notUtf8_ = false;
+  bool anyHighByte_ = false;
 };
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "check/story_check.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -9,25 +8,20 @@
 #include <set>
 #include <tuple>
 
+#include "app/game_settings.h"
 #include "base/ascii.h"
 #include "check/check_report.h"
 #include "check/checked_scene.h"
 #include "check/scene_flow.h"
 #include "check/story_graph.h"
 #include "platform/services.h"
+#include "script/scene_file.h"
 #include "script/scene_parser.h"
 
 namespace {
 
 constexpr int32_t kFirstScene = 1;
 constexpr int32_t kBackToTitle = -1;
-
-// The file name the game makes of a scene number.
-std::string SceneFileName(int32_t number) {
-  char name[32];
-  std::snprintf(name, sizeof name, "scene\\scn%03d.txt", number);
-  return name;
-}
 
 // A node is named after its file, without folder and ".txt".
 std::string NodeName(const std::string& path) {
@@ -77,10 +71,14 @@ class StoryCheck {
       if (scenes_.count(file) == 0) CheckScene(file, pending);
     }
     if (first && allFollowed_) ReportUnreachable(*first);
+    // The game's settings file: each bad entry keeps a built-in value.
+    std::vector<SettingsProblem> settingsProblems;
+    LoadGameSettings(&settingsProblems);
+    for (const SettingsProblem& problem : settingsProblems) report_.Warning(problem.file, problem.line, problem.text);
     if (options.graph) {
       PrintStoryGraph(Map(), out);
     } else {
-      report_.Print(out, static_cast<int>(scenes_.size()));
+      report_.Print(out, static_cast<int>(scenes_.size()), options.gameDir);
     }
     return report_.Count(FindingLevel::Error) > 0 ? 1 : 0;
   }

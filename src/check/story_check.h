@@ -3,9 +3,11 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 
 struct StoryCheckOptions {
   bool graph = false;  // print the scene graph instead of the findings
+  std::string gameDir;  // named in the summary line when given
 };
 
 // Exit status: 1 when an error was found, else 0.

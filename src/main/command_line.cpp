@@ -117,8 +117,16 @@ std::string Text(const std::string& value, std::string* target) {
   return "";
 }
 
-std::string Append(const std::string& value, std::vector<std::string>* target) {
-  target->push_back(value);
+// N=VALUE: a variable 0..49 and a value ##setval could write.
+std::string SetOption(const std::string& value, std::vector<std::pair<int, int>>* target) {
+  const std::string form = "--set needs N=VALUE with N from 0 to 49 and VALUE from 0 to 65535";
+  const size_t equals = value.find('=');
+  std::pair<int, int> set;
+  if (equals == std::string::npos || !ParseNumber(value.substr(0, equals), 0, 49, &set.first) ||
+      !ParseNumber(value.substr(equals + 1), 0, 65535, &set.second)) {
+    return form + ", not '" + value + "'";
+  }
+  target->push_back(set);
   return "";
 }
 
@@ -143,7 +151,7 @@ std::string Apply(int id, const std::string& value, CommandLine* out) {
     case kTrace: return Text(value, &out->tracePath);
     case kAudioOut: return Text(value, &out->audioOutPath);
     case kStart: return Text(value, &out->startScene);
-    case kSet: return Append(value, &out->sets);
+    case kSet: return SetOption(value, &out->startValues);
     case kWatch: return Flag(&out->watch);
     case kCheck: return Flag(&out->check);
     case kGraph: return Flag(&out->graph);
@@ -156,6 +164,8 @@ std::string Apply(int id, const std::string& value, CommandLine* out) {
 // These drive the headless host; the real window would ignore them.
 std::string HeadlessOnly(const CommandLine& options) {
   if (options.graph && !options.check) return "--graph needs --check";
+  if (!options.startValues.empty() && options.startScene.empty()) return "--set needs --start";
+  if (options.watch && options.headless) return "--watch needs the window (not --headless)";
   if (options.headless) return "";
   if (!options.inputPath.empty()) return "--input needs --headless";
   if (!options.screenshots.empty()) return "--screenshot needs --headless";
@@ -218,7 +228,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
   "usage: lirae [--game DIR] [--fps N] [--scale N] [--filter F] [--headless] [--frames N]\n" \
   "             [--input FILE] [--screenshot STEP:FILE.png]... [--answer yes|no]\n"      \
   "             [--trace FILE] [--audio-out FILE.wav] [--data-dir DIR]\n"                \
-  "             [--start SCENE] [--set N=VALUE]... [--watch]\n"                          \
+  "             [--start SCENE [--set N=VALUE]...] [--watch]\n"                          \
   "       lirae --check [--graph] [--game DIR]\n"                                        \
   "       lirae --help | --version\n"
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/hosts/headless_host.h"
@@ -20,9 +21,9 @@ struct CommandLine {
   int answer = 0;  // IDYES, IDNO, or 0 for each box's default
   std::string tracePath;
   std::string audioOutPath;
-  std::string startScene;         // empty: not given
-  std::vector<std::string> sets;  // each N=VALUE as given
-  bool watch = false;
+  std::string startScene;                        // a scene number or file name; empty: the opening
+  std::vector<std::pair<int, int>> startValues;  // --set N=VALUE, in order
+  bool watch = false;                            // reload the running scene when its file changes
   bool help = false;
   bool version = false;
   bool check = false;  // check the story instead of playing it

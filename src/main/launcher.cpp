@@ -8,16 +8,20 @@
 #include <vector>
 
 #include "app/game_app.h"
+#include "app/game_settings.h"
 #include "app/win_main.h"
 #include "base/ascii.h"
 #include "check/story_check.h"
 #include "main/command_line.h"
 #include "main/output_files.h"
+#include "main/scene_watch.h"
 #include "main/trace.h"
 #include "platform/hosts/headless_host.h"
 #include "platform/hosts/input_script.h"
 #include "platform/hosts/real_host.h"
 #include "platform/hosts/stop_signals.h"
+#include "platform/services.h"
+#include "script/scene_file.h"
 
 namespace {
 
@@ -110,6 +114,33 @@ std::unique_ptr<HeadlessHost> MakeHeadlessHost(const CommandLine& options, std::
   return host;
 }
 
+bool IsWholeNumber(const std::string& text) {
+  return !text.empty() && text.size() <= 5 && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The Windows name of the scene --start names: a number is the game's own
+// scene file, a name without a folder lies in the scene folder.
+std::string StartSceneName(const std::string& written) {
+  if (IsWholeNumber(written)) return SceneFileName(std::stoi(written));
+  std::string name = written;
+  for (char& c : name) {
+    if (c == '/') c = '\\';
+  }
+  return name.find('\\') == std::string::npos ? "scene\\" + name : name;
+}
+
+// The warp asked for, checked against the game directory (the current one).
+bool SetStartPoint(const CommandLine& options, const std::string& gameDir, std::string* error) {
+  if (options.startScene.empty()) return true;
+  const std::string scene = StartSceneName(options.startScene);
+  if (!ResolveGamePath(scene)) {
+    *error = "--start: scene file '" + scene + "' not found in game directory '" + gameDir + "'";
+    return false;
+  }
+  g_gameApp.game.startPoint = StartPoint{scene, options.startValues};
+  return true;
+}
+
 // After each step: the trace's line, then the run ends after this step when
 // an output was lost or a stop signal came.
 struct StepWatch {
@@ -128,8 +159,14 @@ struct StepWatch {
 
 int RunGame(const CommandLine& options, StepWatch* watch) {
   g_runControls.stepLimit = options.frames;
-  g_runControls.afterStep = [watch](int step) { (*watch)(step); };
+  SceneWatch sceneWatch(g_gameApp.game);
+  const bool watching = options.watch;
+  g_runControls.afterStep = [watch, &sceneWatch, watching](int step) {
+    (*watch)(step);
+    if (watching && g_gameApp.state == GameApp::GameRun) sceneWatch.AfterStep();
+  };
   const int result = WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
+  g_runControls.afterStep = nullptr;
   // A failed start leaves the devices made so far: give them up while the
   // host is still there.
   g_gameApp.ReleaseDevices();
@@ -157,7 +194,10 @@ int RunLirae(int argc, char** argv, const char* bundledGameDir) {
     // The checker reads the game's files by their Windows names, as the game does.
     fs::current_path(gameDir, fsError);
     if (fsError) return Fail("cannot enter game directory '" + gameDir + "': " + fsError.message());
-    return FinishStandardOutput(RunStoryCheck(StoryCheckOptions{options.graph}, std::cout));
+    if (options.gameDir.empty() && gameDir == bundledGameDir) {
+      std::fprintf(stderr, "lirae: no --game given and no scene folder here: checking the bundled game in %s\n", gameDir.c_str());
+    }
+    return FinishStandardOutput(RunStoryCheck(StoryCheckOptions{options.graph, gameDir}, std::cout));
   }
   const std::string clash = OutputClash(options);
   if (!clash.empty()) return Fail(clash);
@@ -187,6 +227,10 @@ int RunLirae(int argc, char** argv, const char* bundledGameDir) {
 
   fs::current_path(gameDir, fsError);
   if (fsError) return Fail("cannot enter game directory '" + gameDir + "': " + fsError.message());
+  if (!SetStartPoint(options, gameDir, &error)) return Fail(error);
+  std::vector<SettingsProblem> settingsProblems;
+  g_gameSettings = LoadGameSettings(&settingsProblems);
+  for (const SettingsProblem& problem : settingsProblems) std::fprintf(stderr, "lirae: %s\n", problem.Printed().c_str());
   SetCurrentHost(headless ? static_cast<Host*>(headless.get()) : real.get());
   StepWatch watch{options.tracePath.empty() ? nullptr : &trace, headless.get()};
   const int result = RunGame(options, &watch);

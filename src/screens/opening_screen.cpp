@@ -2,7 +2,7 @@
 
 #include "platform/win32.h"
 #include "render/render_device.h"
-#include "screens/narration.h"
+#include "app/game_settings.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ int OpeningScreen::Init(RenderDevice& device) {
   fader.destBlend = D3DBLEND_ONE;
   for (int i = 0; i < 10; ++i) {
     TextLabel& caption = captions[i];
-    caption.SetText(kNarrationLines[i]);
+    caption.SetText(g_gameSettings.narration[i].c_str());
     caption.startFrame = kCaptionWindows[i].startFrame;
     caption.endFrame = kCaptionWindows[i].endFrame;
     caption.activeFrames = 0;

@@ -1,12 +1,12 @@
 #include "script/game_screen.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "app/globals.h"
 #include "app/key_state.h"
 #include "platform/ddraw.h"
 #include "render/render_device.h"
+#include "script/scene_file.h"
 #include "script/script_texts.h"
 
 namespace {
@@ -32,7 +32,16 @@ int GameScreen::Init(RenderDevice& newDevice) {
   std::fill(std::begin(variables), std::end(variables), 0);
   if (messageWindow.Init(newDevice) < 0) return E_FAIL;
   if (selectionWindow.Init(newDevice) < 0) return E_FAIL;
-  if (!LoadScene(kFirstScene)) return E_FAIL;
+  const std::optional<StartPoint> start = std::move(startPoint);
+  startPoint.reset();
+  if (!LoadScene(start ? start->scene.c_str() : kFirstScene)) return E_FAIL;
+  if (start) {
+    // The scenes before would have ended the set-up.
+    initEnded = 1;
+    for (const auto& [index, value] : start->values) {
+      if (index >= 0 && index < static_cast<int>(std::size(variables))) variables[index] = value;
+    }
+  }
   return 0;
 }
 
@@ -75,10 +84,9 @@ void GameScreen::UpdateFadeIn() {
 std::optional<int> GameScreen::FinishScene() {
   const int next = variables[kNextSceneVariable];
   if (next == -1 || next == 0) return next;
-  char fileName[32];
-  std::snprintf(fileName, sizeof fileName, "scene\\scn%03d.txt", next);
-  if (!LoadScene(fileName)) {
-    ShowError(fileName, kSceneMissingCaption);
+  const std::string fileName = SceneFileName(next);
+  if (!LoadScene(fileName.c_str())) {
+    ShowError(fileName.c_str(), kSceneMissingCaption);
     return -1;
   }
   variables[kNextSceneVariable] = 0;

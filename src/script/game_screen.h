@@ -4,6 +4,9 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/screen.h"
 #include "message/message_window.h"
@@ -14,6 +17,13 @@
 #include "visual/sprite.h"
 
 class RenderDevice;
+
+// Where the next new game begins instead of the first scene, and the
+// variables it begins with (an author's warp; used by one Init only).
+struct StartPoint {
+  std::string scene;  // a Windows name, "scene\scn003.txt"
+  std::vector<std::pair<int, int>> values;  // variable 0..49, value
+};
 
 class GameScreen : public Screen {
  public:
@@ -26,6 +36,11 @@ class GameScreen : public Screen {
   ~GameScreen() override;
 
   bool LoadScene(const char* path);
+  // Loads the running scene's file again, keeping the variables, and goes
+  // on at command resumeAt (0: the scene's top; above 0 the characters stay,
+  // as the commands before it made them). The line being shown and an open
+  // choice are dropped. False, with the scene gone, when the load fails.
+  bool ReloadScene(int resumeAt);
   void FreeScene();
   // sourceLine is the file line the command came from, for authors' notes.
   int ParseCommand(const char* line, int sourceLine = 0);
@@ -46,6 +61,8 @@ class GameScreen : public Screen {
   SelectionWindow selectionWindow;
   int variables[50] = {};
   int conditionFlag = 0;
+
+  std::optional<StartPoint> startPoint;
 
   // The file name last loaded, as the game wrote it (for the trace).
   char sceneName[260] = {};

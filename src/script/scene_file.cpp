@@ -89,3 +89,9 @@ bool SceneLineReader::Next() {
   if (length > 0 && line_[length - 1] == '\n' && nextLineNumber_ < INT_MAX) ++nextLineNumber_;
   return length > 0;
 }
+
+std::string SceneFileName(int number) {
+  char name[32];
+  std::snprintf(name, sizeof name, "scene\\scn%03d.txt", number);
+  return name;
+}

@@ -5,6 +5,10 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
+
+// The file of scene number N, as the game names it: "scene\scn003.txt".
+std::string SceneFileName(int number);
 
 class SceneLineReader {
  public:

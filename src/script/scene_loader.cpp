@@ -1,7 +1,10 @@
 // Loading a scene file into the game screen's command list.
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "script/game_screen.h"
 #include "script/scene_file.h"
@@ -69,4 +72,26 @@ int GameScreen::ParseCommand(const char* line, int sourceLine) {
   }
   commands[commandCount] = record.release();
   return 1;
+}
+
+bool GameScreen::ReloadScene(int resumeAt) {
+  const std::string path = sceneName;
+  Character* kept[5];
+  std::copy(std::begin(characters), std::end(characters), std::begin(kept));
+  if (resumeAt > 0) std::fill(std::begin(characters), std::end(characters), nullptr);
+  const bool loaded = LoadScene(path.c_str());
+  if (resumeAt > 0) {
+    DestroyCharacters();
+    std::copy(std::begin(kept), std::end(kept), std::begin(characters));
+  }
+  messageWindow.state = Idle;
+  selectionWindow.closed = 1;
+  for (Character* character : characters) {
+    if (character != nullptr) character->talking = 0;
+  }
+  waiting = 0;
+  if (!loaded) return false;
+  programCounter = std::min(resumeAt, commandCount);
+  if (programCounter == 0) conditionFlag = 0;
+  return true;
 }

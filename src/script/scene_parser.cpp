@@ -163,10 +163,13 @@ void ReadSelection(SelectionCommand& record, ArgumentScanner& in, const char* li
   }
 }
 
-void ReadIf(IfCommand& record, ArgumentScanner& in) {
+// Any word but the five others means "not equal", "!=" among them.
+void ReadIf(IfCommand& record, ArgumentScanner& in, LineObserver* observer) {
   in.Word();  // read and ignored
   record.variable = in.Short();
-  record.op = CompareOpOf(in.Word());
+  const std::string_view op = in.Word();
+  record.op = CompareOpOf(op);
+  if (!op.empty() && record.op == CompareNotEqual && op != "!=") Report(observer, LineIssue::OperatorUnknown, 0);
   record.literal = in.Word() == "idx" ? 0 : 1;
   record.operand = in.Number();
 }
@@ -250,7 +253,7 @@ std::unique_ptr<ScriptCommand> Build(int kind, uint16_t index, ArgumentScanner& 
     case Selection:
       return Make<SelectionCommand>(kind, index, [&](SelectionCommand& r) { ReadSelection(r, in, line, observer); });
     case If:
-      return Make<IfCommand>(kind, index, [&](IfCommand& r) { ReadIf(r, in); });
+      return Make<IfCommand>(kind, index, [&](IfCommand& r) { ReadIf(r, in, observer); });
     case Else:
       return Make<ElseCommand>(kind, index, [](ElseCommand&) {});
     case EndIf:

@@ -20,6 +20,7 @@ enum class LineIssue {
   TextMissing,       // a spoken line without a backslash: empty text
   ChoicesMissing,    // fewer delimited choice texts than the count: empty
   TextCut,           // a word or text longer than its field: cut
+  OperatorUnknown,   // an "##if" operator none of the six: not equal
 };
 
 struct LineNote {

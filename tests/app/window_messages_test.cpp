@@ -2,6 +2,7 @@
 
 #include "app/app_fixture.h"
 #include "app/game_app.h"
+#include "app/game_settings.h"
 #include "app/globals.h"
 #include "app/win_main.h"
 #include "render/render_device.h"
@@ -65,6 +66,27 @@ TEST_F(WindowMessagesTest, StepLimitEndsTheRunThroughTeardownWithZero) {
   EXPECT_EQ(Count(log_, "opening.Restore"), 0) << "showing the window re-creates nothing";
   EXPECT_TRUE(MessageBoxLog().empty());
   ExpectTornDown();
+}
+
+TEST_F(WindowMessagesTest, WindowTakesTheGameSettingsTitle) {
+  EXPECT_EQ(Run(1), 0);
+  EXPECT_EQ(host_->WindowTitle(), BuiltInSettings().windowTitle);
+  ResetShell();
+  g_gameSettings.windowTitle = "My own game";
+  EXPECT_EQ(Run(1), 0);
+  g_gameSettings = BuiltInSettings();
+  EXPECT_EQ(host_->WindowTitle(), "My own game");
+}
+
+// A warp goes to the game at the first step: no opening, no title.
+TEST_F(WindowMessagesTest, StartPointSkipsTheOpeningAndTheTitleOnce) {
+  g_gameApp.game.startPoint = StartPoint{"scene\\scn003.txt", {}};
+  EXPECT_EQ(Run(3), 0);
+  g_gameApp.game.startPoint.reset();
+  ASSERT_FALSE(log_.empty());
+  EXPECT_EQ(log_.front(), "game.Init");
+  EXPECT_EQ(Count(log_, "opening.Init"), 0);
+  EXPECT_EQ(Count(log_, "title.Init"), 0);
 }
 
 TEST_F(WindowMessagesTest, InactiveApplicationRunsNoSteps) {

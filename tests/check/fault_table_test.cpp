@@ -43,6 +43,13 @@ struct FaultCase {
 const std::string kLongText(300, 'a');
 const std::string kLongName(64, 'n');
 const std::string kLongLine(600, 'x');
+// A note line whose 511th byte begins a syllable ("가" is B0 A1).
+const std::string kSyllableCut = std::string(510, 'a') + "\xB0\xA1\xB0\xA1";
+// "##say 100 \가\" written in UTF-8.
+const std::string kUtf8Say = "##say 100 \\\xEA\xB0\x80\\";
+// A word of four syllables across the 63-byte end of the first window line.
+const std::string kWordAcross = "##say 100 \\" + std::string(59, 'a') + " \xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1\\";
+const std::string kWideChoice = "##selection 2 \\" + std::string(70, 'c') + "\\ \\b\\";
 
 const FaultCase kCases[] = {
     FaultCase{"NoHeader", {"##nextscene -1"}, "error", 1, "no line begins with ##SceneDescriptor"}.WithoutHeader(),
@@ -72,8 +79,8 @@ const FaultCase kCases[] = {
     FaultCase{"NextSceneMissing", {"##say 100 \\a\\", "##nextscene 7"}, "error", 3, "'scene\\scn007.txt' is missing"},
     FaultCase{"IfSkipRunsOffTheEnd", {"##nextscene -1", "##if v 3 == n 0", "##say 100 \\a\\"}, "error", 3, "no ##else or ##endif follows"},
     FaultCase{"ElseSkipRunsOffTheEnd", {"##nextscene -1", "##if v 3 == n 0", "##else"}, "error", 4, "no ##endif follows this ##else"},
-    FaultCase{"CapitalLetter", {"##Say 100 \\a\\", "##nextscene -1"}, "warning", 2, "did you mean ##say?"},
-    FaultCase{"DigitAfterWord", {"##loadchar1 0 a 0", "##nextscene -1"}, "warning", 2, "did you mean ##loadchar?"},
+    FaultCase{"CapitalLetter", {"##Say 100 \\a\\", "##nextscene -1"}, "error", 2, "did you mean ##say?"},
+    FaultCase{"DigitAfterWord", {"##loadchar1 0 a 0", "##nextscene -1"}, "error", 2, "did you mean ##loadchar?"},
     FaultCase{"LeadingBlanks", {"  ##say 100 \\a\\", "##nextscene -1"}, "warning", 2, "after leading blanks"},
     FaultCase{"BlankAfterHashes", {"## say 100 \\a\\", "##nextscene -1"}, "warning", 2, "'## say' is a note"},
     FaultCase{"NestedIf", {"##if v 3 == n 0", "##if v 4 == n 0", "##endif", "##nextscene -1"}, "warning", 3,
@@ -82,11 +89,11 @@ const FaultCase kCases[] = {
     FaultCase{"StrayEndIf", {"##nextscene -1", "##endif"}, "warning", 3, "##endif outside any block does nothing"},
     FaultCase{"SpeakerSlotEmpty", {"##say 2 \\a\\", "##nextscene -1"}, "warning", 2, "slot 2 holds no character"},
     FaultCase{"AppearSlotEmpty", {"##appear 1 0 0 1", "##nextscene -1"}, "warning", 2, "slot 1 holds no character"},
-    FaultCase{"NoNextScene", {"##say 100 \\a\\"}, "warning", 2, "stands still: no ##nextscene runs"},
-    FaultCase{"NextSceneZero", {"##say 100 \\a\\", "##nextscene 0"}, "warning", 3, "##nextscene on line 3 leaves 0"},
-    FaultCase{"NextSceneOnOneSideOnly", {"##if v 3 == n 0", "##nextscene -1", "##endif"}, "warning", 2, "when the ##if on line 2 is false"},
+    FaultCase{"NoNextScene", {"##say 100 \\a\\"}, "error", 2, "stands still: no ##nextscene runs"},
+    FaultCase{"NextSceneZero", {"##say 100 \\a\\", "##nextscene 0"}, "error", 3, "##nextscene on line 3 leaves 0"},
+    FaultCase{"NextSceneOnOneSideOnly", {"##if v 3 == n 0", "##nextscene -1", "##endif"}, "error", 2, "when the ##if on line 2 is false"},
     FaultCase{"NextSceneAfterOtherBlocks",
-              {"##if v 3 == n 0", "##say 100 \\a\\", "##endif", "##if v 4 == n 0", "##nextscene -1", "##endif"}, "warning", 5,
+              {"##if v 3 == n 0", "##say 100 \\a\\", "##endif", "##if v 4 == n 0", "##nextscene -1", "##endif"}, "error", 5,
               "no ##nextscene runs when the ##if on line 5 is false"},
     FaultCase{"UnreachableScene", {"##nextscene -1"}, "warning", 1, "players never see this scene"}
         .InFile("scene/scn002.txt")
@@ -94,6 +101,23 @@ const FaultCase kCases[] = {
     FaultCase{"SetValNegative", {"##setval 3 -1", "##nextscene -1"}, "warning", 2, "-1 is kept in 16 bits as 65535"},
     FaultCase{"NumberBeyond32Bits", {"##modifyval 3 99999999999", "##nextscene -1"}, "warning", 2, "read as 2147483647"},
     FaultCase{"LineLongerThan511", {kLongLine, "##nextscene -1"}, "warning", 2, "600 bytes long"},
+    FaultCase{"CutInsideSyllableAt511", {kSyllableCut, "##nextscene -1"}, "warning", 2,
+              "the cut at byte 511 falls inside a two-byte character"},
+    FaultCase{"Utf8File", {kUtf8Say, kUtf8Say, "##nextscene -1"}, "error", 2,
+              "UTF-8, but scene files are read as CP949; convert it with: iconv -f UTF-8 -t CP949 scene/scn001.txt > scn001.txt.cp949"},
+    FaultCase{"MisspeltAppear", {"##apear 0 0 0 1", "##nextscene -1"}, "error", 2, "##apear: no such command; did you mean ##appear?"},
+    FaultCase{"MisspeltSay", {"##sya 100 \\a\\", "##nextscene -1"}, "error", 2, "##sya: no such command; did you mean ##say?"},
+    FaultCase{"MisspeltLoadBg", {"##loadbgg data\\bg.bmp", "##nextscene -1"}, "error", 2, "did you mean ##loadbg?"},
+    FaultCase{"MisspeltMidPlay", {"##midply 1", "##nextscene -1"}, "error", 2, "did you mean ##midplay?"},
+    FaultCase{"MisspeltSelection", {"##selectoin 2 \\a\\ \\b\\", "##nextscene -1"}, "error", 2, "did you mean ##selection?"},
+    FaultCase{"MisspeltSetVal", {"##setvall 3 1", "##nextscene -1"}, "error", 2, "did you mean ##setval?"},
+    FaultCase{"MisspeltIf", {"##iff v 3 == n 0", "##nextscene -1"}, "error", 2, "did you mean ##if?"},
+    FaultCase{"MisspeltEndIf", {"##if v 3 == n 0", "##edif", "##endif", "##nextscene -1"}, "error", 3, "did you mean ##endif?"},
+    FaultCase{"MisspeltNextScene", {"##say 100 \\a\\", "##nextscene -1", "##nextscen 2"}, "error", 4, "did you mean ##nextscene?"},
+    FaultCase{"OperatorWordMeansNotEqual", {"##if v 3 => n 0", "##endif", "##nextscene -1"}, "warning", 2, "to mean \"not equal\""},
+    FaultCase{"ChoiceWiderThanBox", {kWideChoice, "##nextscene -1"}, "warning", 2, "choice 1 'cccc"},
+    FaultCase{"WordCutAtLineEnd", {kWordAcross, "##nextscene -1"}, "warning", 2,
+              "the word '\xEA\xB0\x80\xEA\xB0\x80\xEA\xB0\x80\xEA\xB0\x80' is cut in two at the end of window line 1"},
 };
 
 class FaultTableTest : public StoryCheckTest, public ::testing::WithParamInterface<FaultCase> {};

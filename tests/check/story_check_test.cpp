@@ -121,6 +121,26 @@ TEST_F(WholeGameTest, CommandsThatDoNothingAreNotedOncePerFile) {
   EXPECT_EQ(run.summary, "0 errors, 0 warnings in 2 scene files");
 }
 
+TEST_F(WholeGameTest, BadSettingsEntriesAreWarnings) {
+  WriteScene(1, {"##nextscene -1"});
+  WriteFile("game.ini", std::string("title = Stars\nnarration = x\n"));
+  const CheckRun run = Check();
+  ASSERT_EQ(Faults(run).size(), 1u) << run.output;
+  EXPECT_EQ(Faults(run)[0].file, "game.ini");
+  EXPECT_EQ(Faults(run)[0].line, 2);
+  EXPECT_EQ(Faults(run)[0].level, "warning");
+  EXPECT_EQ(Faults(run)[0].text.rfind("unknown key 'narration'", 0), 0u) << run.output;
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(WholeGameTest, MisspeltHeaderIsNamedWithTheMissingHeader) {
+  WriteFile("scene/scn001.txt", std::string("##scenedescriptor\r\n##nextscene -1\r\n"));
+  const CheckRun run = Check();
+  ASSERT_EQ(Faults(run).size(), 2u) << run.output;
+  EXPECT_EQ(Faults(run)[0].text, "##scenedescriptor: no such command; did you mean ##SceneDescriptor? The game skips the line");
+  EXPECT_EQ(Faults(run)[1].text, "no line begins with ##SceneDescriptor; the game cannot load this scene");
+}
+
 TEST_F(WholeGameTest, FindingsQuoteKoreanTextInUtf8) {
   // "##say 100 \" + 70 times 가 (140 bytes) + ... + "\": cut after four lines.
   std::string text;
@@ -176,11 +196,25 @@ TEST_F(CheckCommandTest, ExitStatusFollowsErrors) {
   std::string output;
   EXPECT_EQ(Lirae("--check --game " + Root().string(), &output), 1);
   EXPECT_NE(output.find("scene/scn001.txt:2: error: ##midplay: song 9 is above 5"), std::string::npos) << output;
-  EXPECT_NE(output.find("1 error, 0 warnings in 1 scene file\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("1 error, 0 warnings in 1 scene file in " + Root().string() + "\n"), std::string::npos) << output;
   EXPECT_EQ(Lirae("--check --game " + std::string(LIRAE_SOURCE_DIR) + "/demo", &output), 0) << output;
   // The current directory holds a scene folder: it is the game.
   EXPECT_EQ(Lirae("--check --graph", &output), 1) << output;
   EXPECT_EQ(output.rfind("digraph story {\n", 0), 0u) << output;
+}
+
+TEST_F(CheckCommandTest, OutsideAGameFolderTheBundledGameIsCheckedAndSaid) {
+  std::filesystem::create_directories(Root() / "elsewhere");
+  const std::filesystem::path file = Root() / "out.txt";
+  const std::string command = "cd '" + (Root() / "elsewhere").string() + "' && " + LIRAE_BINARY + " --check >'" + file.string() + "' 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::ifstream in(file);
+  const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string demo = std::string(LIRAE_SOURCE_DIR) + "/demo";
+  EXPECT_NE(output.find("lirae: no --game given and no scene folder here: checking the bundled game in " + demo + "\n"),
+            std::string::npos)
+      << output;
+  EXPECT_NE(output.find("0 errors, 0 warnings in 6 scene files in " + demo + "\n"), std::string::npos) << output;
 }
 
 TEST_F(CheckCommandTest, GraphNeedsCheck) {

@@ -100,7 +100,7 @@ TEST(CommandLineTest, ValuesJoinedOrSeparate) {
   const CommandLine joined = Parse({"--game=g", "--fps=0", "--scale=0", "--filter=sharp", "--headless", "--frames=10",
                                     "--input=in=1.txt", "--screenshot=5:a=b.png", "--answer=no", "--trace=t",
                                     "--audio-out=o.wav", "--data-dir=d", "--start=3", "--set=4=7", "--set", "5=0",
-                                    "--watch", "--"});
+                                    "--"});
   EXPECT_EQ(joined.gameDir, "g");
   EXPECT_EQ(joined.fps, 0);
   EXPECT_EQ(joined.scale, 0);
@@ -114,8 +114,8 @@ TEST(CommandLineTest, ValuesJoinedOrSeparate) {
   EXPECT_EQ(joined.audioOutPath, "o.wav");
   EXPECT_EQ(joined.dataDir, "d");
   EXPECT_EQ(joined.startScene, "3");
-  EXPECT_EQ(joined.sets, (std::vector<std::string>{"4=7", "5=0"}));
-  EXPECT_TRUE(joined.watch);
+  EXPECT_EQ(joined.startValues, (std::vector<std::pair<int, int>>{{4, 7}, {5, 0}}));
+  EXPECT_TRUE(Parse({"--watch"}).watch);
   EXPECT_EQ(Parse({"--game", "--headless"}).gameDir, "--headless");
   EXPECT_FALSE(Parse({"--game", "--headless"}).headless);
   EXPECT_EQ(Parse({"--filter", "linear"}).filter, "linear");

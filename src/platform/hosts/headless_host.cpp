@@ -189,7 +189,10 @@ void HeadlessHost::AwaitStep() {
   PullAudio();
 }
 
-void HeadlessHost::WindowCreated(HWND window, const char*, int, int) { window_ = window; }
+void HeadlessHost::WindowCreated(HWND window, const char* titleCp949, int, int) {
+  window_ = window;
+  windowTitle_ = titleCp949 != nullptr ? titleCp949 : "";
+}
 
 void HeadlessHost::WindowShown(HWND) {}
 

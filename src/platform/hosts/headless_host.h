@@ -59,6 +59,8 @@ class HeadlessHost : public Host {
   int StepCount() const { return stepCount_; }
   int PresentCount() const { return presentCount_; }
   const std::vector<uint32_t>& LastFrame() const { return lastFrame_; }
+  // The title the window was made with, CP949.
+  const std::string& WindowTitle() const { return windowTitle_; }
   int LastFrameWidth() const { return lastWidth_; }
   int LastFrameHeight() const { return lastHeight_; }
   RECT LastDestination() const { return lastDestination_; }
@@ -79,6 +81,7 @@ class HeadlessHost : public Host {
   bool nextStepInputApplied_ = false;
   int stepCount_ = 0;
   HWND window_ = nullptr;
+  std::string windowTitle_;
   std::array<bool, 256> keysDown_{};
   AudioSource* audio_ = nullptr;
   WavWriter wav_;

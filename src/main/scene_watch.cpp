@@ -1,0 +1,123 @@
+#include "main/scene_watch.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "check/check_report.h"
+#include "check/checked_scene.h"
+#include "check/scene_flow.h"
+#include "platform/services.h"
+#include "script/game_screen.h"
+#include "script/scene_file.h"
+#include "script/scene_parser.h"
+
+namespace {
+
+constexpr std::chrono::seconds kLookPeriod{1};
+
+// The checker's errors and warnings for one scene file, on standard error.
+// False when the game could not load the file at all.
+bool ReportFindings(const std::string& file) {
+  CheckReport report;
+  BitmapShelf bitmaps;
+  const CheckedScene scene = CheckSceneFile(file, bitmaps, report);
+  if (scene.opened) CheckBlocks(scene, report);
+  if (scene.opened && scene.headerFound) FollowScene(scene, report);
+  for (const Finding& finding : report.Findings()) {
+    if (finding.level == FindingLevel::Note) continue;
+    std::fprintf(stderr, "lirae: %s\n", FindingLine(finding).c_str());
+  }
+  return scene.opened && scene.headerFound;
+}
+
+std::string Slashed(std::string name) {
+  for (char& c : name) {
+    if (c == '\\') c = '/';
+  }
+  return name;
+}
+
+}  // namespace
+
+bool ReadCommandLines(const std::string& windowsName, std::vector<std::string>* lines) {
+  SceneLineReader reader;
+  if (!reader.Open(windowsName.c_str())) return false;
+  lines->clear();
+  while (reader.Next()) {
+    // Only the lines the game makes commands of, numbered as it numbers them.
+    if (!IsCommandLine(reader.Text()) || CommandKindOf(FirstWord(reader.Text())) == 0) continue;
+    std::string line = reader.Text();
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    lines->push_back(line);
+  }
+  return true;
+}
+
+SceneWatch::Stamp SceneWatch::StampOf(const std::string& windowsName) {
+  Stamp stamp;
+  const std::optional<std::string> path = ResolveGamePath(windowsName);
+  if (!path) return stamp;
+  std::error_code error;
+  const auto modified = std::filesystem::last_write_time(*path, error);
+  if (error) return stamp;
+  stamp.size = std::filesystem::file_size(*path, error);
+  if (error) return stamp;
+  stamp.found = true;
+  stamp.modified = static_cast<int64_t>(modified.time_since_epoch().count());
+  return stamp;
+}
+
+void SceneWatch::AfterStep() {
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastLook_ < kLookPeriod) return;
+  lastLook_ = now;
+  const std::string scene = game_.sceneName;
+  if (scene.empty() || game_.commands == nullptr) return;
+  if (scene != scene_) {
+    Follow(scene);
+    return;
+  }
+  const Stamp stamp = StampOf(scene_);
+  if (!stamp.found || stamp == stamp_) return;
+  stamp_ = stamp;
+  Reload();
+}
+
+// A new scene was loaded by the game: watch it from now on.
+void SceneWatch::Follow(const std::string& scene) {
+  scene_ = scene;
+  stamp_ = StampOf(scene);
+  if (!ReadCommandLines(scene, &lines_)) lines_.clear();
+}
+
+void SceneWatch::Reload() {
+  const std::string file = Slashed(scene_);
+  std::vector<std::string> newLines;
+  if (!ReportFindings(file) || !ReadCommandLines(scene_, &newLines)) {
+    std::fprintf(stderr, "lirae: %s: changed, but the game cannot load it; the running scene goes on\n", file.c_str());
+    return;
+  }
+  const int resumeAt = ResumePoint(newLines);
+  if (!game_.ReloadScene(resumeAt)) {
+    std::fprintf(stderr, "lirae: %s: reloading failed\n", file.c_str());
+    return;
+  }
+  lines_ = std::move(newLines);
+  const int at = game_.programCounter;
+  const std::string where = at == 0 ? "its top" : at < game_.commandCount ? "line " + std::to_string(game_.commands[at]->sourceLine) : "its end";
+  std::fprintf(stderr, "lirae: %s: reloaded, going on at %s\n", file.c_str(), where.c_str());
+}
+
+// The command being shown (or next to run) when every command before it
+// is unchanged; else the scene's top.
+int SceneWatch::ResumePoint(const std::vector<std::string>& newLines) const {
+  const int current = game_.waiting != 0 && game_.programCounter > 0 ? game_.programCounter - 1 : game_.programCounter;
+  const auto prefix = static_cast<size_t>(current);
+  if (prefix > lines_.size() || prefix > newLines.size()) return 0;
+  for (size_t i = 0; i < prefix; ++i) {
+    if (lines_[i] != newLines[i]) return 0;
+  }
+  return current;
+}

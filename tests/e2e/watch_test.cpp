@@ -1,0 +1,154 @@
+// Live reload on the real host under Xvfb: the running scene's file is
+// changed on disk and the game takes it up, keeping its variables.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/e2e_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::TraceLine;
+
+constexpr std::chrono::seconds kPatience{20};
+
+bool XvfbInstalled() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
+
+// A child process of the test, killed when the test is done with it.
+class Child {
+ public:
+  Child() = default;
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  ~Child() { Stop(); }
+
+  // Runs the words with the environment's additions, standard output and
+  // error into outputPath (or /dev/null); writeFd, when given, is kept open.
+  bool Start(std::vector<std::string> words, const std::vector<std::string>& environment, const std::string& outputPath,
+             int keptFd = -1) {
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_ = fork();
+    if (pid_ != 0) return pid_ > 0;
+    for (const std::string& setting : environment) putenv(const_cast<char*>(setting.c_str()));
+    const int out = open(outputPath.empty() ? "/dev/null" : outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(out, STDERR_FILENO) < 0) _exit(127);
+    for (int fd = 3; fd < 256; ++fd) {
+      if (fd != keptFd) close(fd);
+    }
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+
+  void Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+  bool Running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+class WatchTest : public e2e::ScratchTest {
+ protected:
+  void SetUp() override {
+    if (!XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed (tools/install-deps.sh installs it)";
+    ScratchTest::SetUp();
+    fs::copy(fs::path(LIRAE_SOURCE_DIR) / "demo", root_ / "game", fs::copy_options::recursive);
+    ASSERT_TRUE(StartXvfb());
+  }
+
+  // Xvfb on a display number it picks itself, told through a pipe.
+  bool StartXvfb() {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return false;
+    const bool started = xvfb_.Start({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", "640x480x24", "-nolisten", "tcp"},
+                                     {}, "", pipeFds[1]);
+    close(pipeFds[1]);
+    std::string number;
+    char c = 0;
+    while (started && read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(pipeFds[0]);
+    display_ = ":" + number;
+    return started && !number.empty();
+  }
+
+  void WriteScene(const std::vector<std::string>& lines) {
+    std::string text = "##SceneDescriptor\r\n";
+    for (const std::string& line : lines) text += line + "\r\n";
+    WriteFileText(root_ / "game" / "scene" / "scn001.txt", text);
+  }
+
+  std::string Errors() const { return ReadFileText(root_ / "errors.txt"); }
+
+  TraceLine LastStep() const {
+    const std::vector<TraceLine> trace = e2e::ReadTrace(root_ / "trace.jsonl");
+    return trace.empty() ? TraceLine("") : trace.back();
+  }
+
+  // Waits until the condition holds, the game ends or patience runs out.
+  bool AwaitThat(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < deadline && game_.Running()) {
+      if (condition()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return condition();
+  }
+
+  Child xvfb_;
+  Child game_;
+  std::string display_;
+};
+
+TEST_F(WatchTest, ChangedSceneIsReloadedKeepingTheVariables) {
+  WriteScene({"##loadbg data\\bg_room.bmp", "##initend", "##say 100 \\first\\", "##nextscene -1"});
+  ASSERT_TRUE(game_.Start({LIRAE_BINARY, "--game", (root_ / "game").string(), "--start", "1", "--set", "9=4", "--watch",
+                           "--trace", (root_ / "trace.jsonl").string()},
+                          {"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy"}, (root_ / "errors.txt").string()));
+  ASSERT_TRUE(AwaitThat([&] { return LastStep().Int("messageState", 0) == 12; })) << Errors();
+
+  // Nothing before the shown line changed: the same line is shown again.
+  WriteScene({"##loadbg data\\bg_room.bmp", "##initend", "##say 100 \\second\\", "##sya 100 \\x\\", "##setval 8 1", "##nextscene -1"});
+  ASSERT_TRUE(AwaitThat([&] { return Errors().find("reloaded, going on at line 4") != std::string::npos; })) << Errors();
+  EXPECT_NE(Errors().find("lirae: scene/scn001.txt:5: error: ##sya: no such command; did you mean ##say?"), std::string::npos)
+      << Errors();
+  ASSERT_TRUE(AwaitThat([&] {
+    const TraceLine step = LastStep();
+    return step.Int("commandCount", 0) == 5 && step.Int("messageState", 0) == 12;
+  })) << Errors();
+  EXPECT_EQ(LastStep().Int("programCounter", 0), 3);
+
+  // Half written: no header yet. The running scene goes on.
+  WriteFileText(root_ / "game" / "scene" / "scn001.txt", "##loadbg data\\bg_");
+  ASSERT_TRUE(AwaitThat([&] { return Errors().find("the game cannot load it; the running scene goes on") != std::string::npos; }))
+      << Errors();
+  EXPECT_EQ(LastStep().Int("commandCount", 0), 5);
+
+  // A change before the shown line: the scene starts over, variables kept.
+  WriteScene({"##setval 7 5", "##loadbg data\\bg_room.bmp", "##initend", "##say 100 \\third\\", "##nextscene -1"});
+  ASSERT_TRUE(AwaitThat([&] { return LastStep().List("variables").size() == 50 && LastStep().List("variables")[7] == 5; }))
+      << Errors();
+  EXPECT_NE(Errors().find("reloaded, going on at its top"), std::string::npos) << Errors();
+  EXPECT_EQ(LastStep().List("variables")[9], 4);
+  EXPECT_EQ(LastStep().String("scene"), "scene\\scn001.txt");
+}
+
+}  // namespace

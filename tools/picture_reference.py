@@ -1,0 +1,249 @@
+#!/usr/bin/env python3
+"""Draws docs/picture-reference.png, the labelled map of the pictures the
+engine reads, from the bundled game's own files in demo/data/.
+
+    tools/picture_reference.py [GAME_DIR] [OUT.png]
+
+Needs only Python's standard library. The places and rectangles below are
+the engine's (src/message, src/visual, src/script, src/screens); when they
+change there, change them here and run the script again."""
+import os
+import struct
+import sys
+import zlib
+
+GREEN = (0, 255, 0)
+RED = (220, 30, 30)
+BLUE = (30, 80, 220)
+BLACK = (0, 0, 0)
+WHITE = (255, 255, 255)
+GREY = (235, 235, 235)
+
+# A 5x7 font for the labels: each glyph is seven rows of five columns.
+FONT = {
+    'A': "01110 10001 10001 11111 10001 10001 10001", 'B': "11110 10001 10001 11110 10001 10001 11110",
+    'C': "01110 10001 10000 10000 10000 10001 01110", 'D': "11110 10001 10001 10001 10001 10001 11110",
+    'E': "11111 10000 10000 11110 10000 10000 11111", 'F': "11111 10000 10000 11110 10000 10000 10000",
+    'G': "01110 10001 10000 10111 10001 10001 01111", 'H': "10001 10001 10001 11111 10001 10001 10001",
+    'I': "01110 00100 00100 00100 00100 00100 01110", 'J': "00111 00010 00010 00010 00010 10010 01100",
+    'K': "10001 10010 10100 11000 10100 10010 10001", 'L': "10000 10000 10000 10000 10000 10000 11111",
+    'M': "10001 11011 10101 10101 10001 10001 10001", 'N': "10001 10001 11001 10101 10011 10001 10001",
+    'O': "01110 10001 10001 10001 10001 10001 01110", 'P': "11110 10001 10001 11110 10000 10000 10000",
+    'Q': "01110 10001 10001 10001 10101 10010 01101", 'R': "11110 10001 10001 11110 10100 10010 10001",
+    'S': "01111 10000 10000 01110 00001 00001 11110", 'T': "11111 00100 00100 00100 00100 00100 00100",
+    'U': "10001 10001 10001 10001 10001 10001 01110", 'V': "10001 10001 10001 10001 10001 01010 00100",
+    'W': "10001 10001 10001 10101 10101 10101 01010", 'X': "10001 10001 01010 00100 01010 10001 10001",
+    'Y': "10001 10001 01010 00100 00100 00100 00100", 'Z': "11111 00001 00010 00100 01000 10000 11111",
+    '0': "01110 10001 10011 10101 11001 10001 01110", '1': "00100 01100 00100 00100 00100 00100 01110",
+    '2': "01110 10001 00001 00010 00100 01000 11111", '3': "11111 00010 00100 00010 00001 10001 01110",
+    '4': "00010 00110 01010 10010 11111 00010 00010", '5': "11111 10000 11110 00001 00001 10001 01110",
+    '6': "00110 01000 10000 11110 10001 10001 01110", '7': "11111 00001 00010 00100 01000 01000 01000",
+    '8': "01110 10001 10001 01110 10001 10001 01110", '9': "01110 10001 10001 01111 00001 00010 01100",
+    ' ': "00000 00000 00000 00000 00000 00000 00000", '.': "00000 00000 00000 00000 00000 01100 01100",
+    ',': "00000 00000 00000 00000 01100 00100 01000", ':': "00000 01100 01100 00000 01100 01100 00000",
+    '(': "00010 00100 01000 01000 01000 00100 00010", ')': "01000 00100 00010 00010 00010 00100 01000",
+    '-': "00000 00000 00000 11111 00000 00000 00000", '/': "00001 00010 00010 00100 01000 01000 10000",
+    '_': "00000 00000 00000 00000 00000 00000 11111", '=': "00000 00000 11111 00000 11111 00000 00000",
+    '+': "00000 00100 00100 11111 00100 00100 00000", '#': "01010 01010 11111 01010 11111 01010 01010",
+}
+
+
+class Canvas:
+    def __init__(self, width, height, colour=WHITE):
+        self.width, self.height = width, height
+        self.rows = [[colour] * width for _ in range(height)]
+
+    def put(self, x, y, colour):
+        if 0 <= x < self.width and 0 <= y < self.height:
+            self.rows[y][x] = colour
+
+    def fill(self, x0, y0, x1, y1, colour):
+        for y in range(max(y0, 0), min(y1, self.height)):
+            row = self.rows[y]
+            for x in range(max(x0, 0), min(x1, self.width)):
+                row[x] = colour
+
+    def frame(self, x0, y0, x1, y1, colour):
+        """The outline of the rectangle [x0, x1) x [y0, y1)."""
+        for x in range(x0, x1):
+            self.put(x, y0, colour)
+            self.put(x, y1 - 1, colour)
+        for y in range(y0, y1):
+            self.put(x0, y, colour)
+            self.put(x1 - 1, y, colour)
+
+    def paste(self, picture, x, y, source=None, keyed=False, zoom=1):
+        left, top, right, bottom = source or (0, 0, picture.width, picture.height)
+        for sy in range(top, min(bottom, picture.height)):
+            for sx in range(left, min(right, picture.width)):
+                colour = picture.rows[sy][sx]
+                if keyed and colour == GREEN:
+                    continue
+                for dy in range(zoom):
+                    for dx in range(zoom):
+                        self.put(x + (sx - left) * zoom + dx, y + (sy - top) * zoom + dy, colour)
+
+    def text(self, x, y, words, colour=BLACK, backing=None):
+        words = words.upper()
+        if backing:
+            self.fill(x - 2, y - 2, x + 6 * len(words) + 1, y + 9, backing)
+        for i, char in enumerate(words):
+            rows = FONT.get(char, FONT[' ']).split()
+            for row, bits in enumerate(rows):
+                for column, bit in enumerate(bits):
+                    if bit == '1':
+                        self.put(x + 6 * i + column, y + row, colour)
+
+    def write_png(self, path):
+        raw = b''.join(b'\x00' + bytes(c for pixel in row for c in pixel) for row in self.rows)
+
+        def chunk(kind, data):
+            return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+        header = struct.pack('>IIBBBBB', self.width, self.height, 8, 2, 0, 0, 0)
+        with open(path, 'wb') as out:
+            out.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header) + chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b''))
+
+
+def read_bmp(path):
+    """A 24-bit or 8-bit uncompressed BMP as a Canvas."""
+    with open(path, 'rb') as source:
+        data = source.read()
+    offset, = struct.unpack_from('<I', data, 10)
+    width, height, _, bits, compression = struct.unpack_from('<iiHHI', data, 18)
+    if compression != 0 or bits not in (8, 24):
+        raise SystemExit('%s: only uncompressed 8- or 24-bit BMP files are drawn' % path)
+    palette = []
+    if bits == 8:
+        header_size, = struct.unpack_from('<I', data, 14)
+        colours, = struct.unpack_from('<I', data, 46)
+        for i in range(colours or 256):
+            b, g, r = data[14 + header_size + 4 * i:14 + header_size + 4 * i + 3]
+            palette.append((r, g, b))
+    stride = (width * bits // 8 + 3) & ~3
+    picture = Canvas(width, abs(height))
+    for row in range(abs(height)):
+        y = abs(height) - 1 - row if height > 0 else row
+        start = offset + row * stride
+        for x in range(width):
+            if bits == 24:
+                b, g, r = data[start + 3 * x:start + 3 * x + 3]
+                picture.rows[y][x] = (r, g, b)
+            else:
+                picture.rows[y][x] = palette[data[start + x]]
+    return picture
+
+
+def main():
+    game = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..', 'demo')
+    out = sys.argv[2] if len(sys.argv) > 2 else os.path.join(os.path.dirname(__file__), '..', 'docs', 'picture-reference.png')
+    pictures = {}
+
+    def bmp(name):
+        if name not in pictures:
+            pictures[name] = read_bmp(os.path.join(game, 'data', name + '.bmp'))
+        return pictures[name]
+
+    canvas = Canvas(1300, 1010)
+
+    # The game screen: a background, a portrait, the message window, the
+    # three choice boxes, each with its place and hot spots.
+    canvas.text(10, 8, 'GAME SCREEN 640X480 (CLIENT PIXELS). RED: HOT SPOTS. BLUE: STRIP FRAMES AND PLACES')
+    gx, gy = 10, 24
+    canvas.paste(bmp('bg_room'), gx, gy, source=(0, 0, 639, 480))
+    yr = bmp('yr')
+    px = 440
+    canvas.paste(yr, gx + px, gy + 480 - 420, keyed=True)
+    canvas.paste(bmp('yr_e'), gx + px + 42, gy + 60 + 49, source=(0, 0, 76, 31))
+    canvas.frame(gx + px + 42, gy + 60 + 49, gx + px + 42 + 76, gy + 60 + 49 + 31, BLUE)
+    canvas.frame(gx + px + 58, gy + 60 + 89, gx + px + 58 + 26, gy + 60 + 89 + 20, BLUE)
+    canvas.text(gx + px - 60, gy + 44, 'YR.BMP AT (X, 60)', BLUE, WHITE)
+    selwnd, selcheck = bmp('selwnd'), bmp('selcheck')
+    for i in range(3):
+        x, y = 30 + 30 * i, 100 + 65 * i
+        canvas.paste(selwnd, gx + x, gy + y, keyed=True)
+        canvas.frame(gx + x + 5, gy + y + 5, gx + x + 515, gy + y + 45, RED)
+        canvas.text(gx + x + 16, gy + y + 19, 'SELWND.BMP AT (%d,%d), TEXT AT (%d,%d)' % (x, y, x + 16, y + 16), BLACK)
+        canvas.text(gx + x + 16, gy + y + 31, 'HOT SPOT (%d,%d)-(%d,%d)' % (x + 5, y + 5, x + 515, y + 45), RED)
+    canvas.paste(selcheck, gx + 30 - 5, gy + 100 - 16, keyed=True)
+    canvas.text(gx + 60, gy + 80, 'SELCHECK.BMP AT BOX + (-5,-16)', BLUE, WHITE)
+    canvas.paste(bmp('textwnd'), gx + 34, gy + 364, keyed=True)
+    canvas.text(gx + 96, gy + 371 + 4, 'NAME AT (96,371)', BLACK)
+    for line in range(4):
+        canvas.text(gx + 96, gy + 396 + 18 * line + 4, 'LINE %d AT (96,%d), 63 BYTES' % (line + 1, 396 + 18 * line), BLACK)
+    canvas.text(gx + 34, gy + 352, 'TEXTWND.BMP AT (34,364)', BLUE, WHITE)
+    canvas.frame(gx + 568, gy + 371, gx + 580, gy + 383, RED)
+    canvas.frame(gx + 588, gy + 371, gx + 600, gy + 383, RED)
+    canvas.paste(bmp('textwnd_wait'), gx + 577, gy + 443, source=(0, 0, 29, 24), keyed=True)
+    canvas.frame(gx + 577, gy + 443, gx + 606, gy + 467, BLUE)
+    canvas.text(gx + 400, gy + 450, 'WAIT MARK (577,443)', BLUE, WHITE)
+
+    # The strips: each frame outlined and numbered with its source rectangle.
+    sx, sy = 670, 24
+    canvas.text(sx, 8, 'STRIPS, TWICE THEIR SIZE (SOURCE RECTANGLES); FULL GREEN IS TRANSPARENT')
+
+    def strip(name, frame_width, frame_height, count, y, vertical=False, note='', zoom=2):
+        picture = bmp(name)
+        canvas.text(sx, y, '%s.BMP %dX%d %s' % (name, picture.width, picture.height, note))
+        canvas.paste(picture, sx, y + 12, zoom=zoom)
+        for k in range(count):
+            left, top = (0, k * frame_height) if vertical else (k * frame_width, 0)
+            canvas.frame(sx + zoom * left, y + 12 + zoom * top, sx + zoom * (left + frame_width), y + 12 + zoom * (top + frame_height), BLUE)
+            label = '%d: (%d,%d)-(%d,%d)' % (k, left, top, left + frame_width, top + frame_height)
+            if vertical:
+                canvas.text(sx + zoom * frame_width + 8, y + 12 + zoom * top + zoom * frame_height // 2 - 4, label, BLUE)
+            else:
+                canvas.text(sx + zoom * left + 2, y + 12 + zoom * frame_height + 4, label if frame_width >= 38 else str(k), BLUE)
+        return y + 12 + zoom * picture.height + 18
+
+    y = strip('yr_e', 76, 31, 3, sy, note='EYES: 3 FRAMES 76X31')
+    y = strip('yr_m', 26, 20, 3, y, note='MOUTH: 3 FRAMES 26X20')
+    y = strip('hr_e', 81, 32, 3, y, note='EYES: 3 FRAMES 81X32')
+    y = strip('hr_m', 25, 21, 3, y, note='MOUTH: 3 FRAMES 25X21')
+    y = strip('textwnd_wait', 29, 24, 6, y, note='6 FRAMES 29X24')
+    picture = bmp('textwnd_btn')
+    canvas.text(sx, y, 'TEXTWND_BTN.BMP 34X14: (0,0)-(16,14) AT (567,370), (17,0)-(34,14) AT (584,370)')
+    canvas.paste(picture, sx, y + 12, zoom=2)
+    canvas.frame(sx, y + 12, sx + 32, y + 40, BLUE)
+    canvas.frame(sx + 34, y + 12, sx + 68, y + 40, BLUE)
+    y += 60
+    y = strip('menuitem', 261, 38, 4, y, vertical=True, note='4 STRIPS 261X38, ACTUAL SIZE', zoom=1)
+
+    # The portraits with their eye and mouth places.
+    canvas.text(10, 520, 'PORTRAITS: EYES AND MOUTH OVER THE BODY (OFFSETS FROM ITS TOP LEFT), BOTTOM EDGE ON ROW 480')
+    x = 10
+    for body, eyes, mouth in (('yr', (42, 49, 76, 31), (58, 89, 26, 20)), ('hr', (101, 61, 81, 32), (129, 103, 25, 21)),
+                              ('em', None, None)):
+        picture = bmp(body)
+        top = 540
+        canvas.fill(x, top, x + picture.width, top + picture.height, GREY)
+        canvas.paste(picture, x, top, keyed=True)
+        canvas.text(x, top + picture.height + 6, '%s.BMP %dX%d' % (body, picture.width, picture.height))
+        if eyes:
+            ex, ey, ew, eh = eyes
+            mx, my, mw, mh = mouth
+            canvas.paste(bmp(body + '_e'), x + ex, top + ey, source=(0, 0, ew, eh))
+            canvas.frame(x + ex, top + ey, x + ex + ew, top + ey + eh, BLUE)
+            canvas.frame(x + mx, top + my, x + mx + mw, top + my + mh, BLUE)
+            canvas.text(x, top + picture.height + 18, 'EYES AT (%d,%d), MOUTH AT (%d,%d)' % (ex, ey, mx, my), BLUE)
+        else:
+            canvas.text(x, top + picture.height + 18, '197 COLUMNS DRAWN, NO STRIPS', BLUE)
+        x += max(picture.width, 230) + 20
+
+    # The title: the picture and the menu's hot spots.
+    tx, ty = 800, 700
+    canvas.text(tx, ty - 28, 'TITLE.BMP 640X480 AT (0,0), HALF SIZE')
+    canvas.text(tx, ty - 16, 'MENUITEM STRIP K DRAWN AT (352, 285+38K)')
+    title = bmp('title')
+    for yy in range(0, 480, 2):
+        for xx in range(0, 640, 2):
+            canvas.put(tx + xx // 2, ty + yy // 2, title.rows[yy][xx])
+    for k, (left, top, right, bottom) in enumerate(((491, 287, 612, 313), (453, 326, 544, 352), (416, 364, 511, 390), (380, 402, 477, 428))):
+        canvas.frame(tx + left // 2, ty + top // 2, tx + right // 2, ty + bottom // 2, RED)
+        canvas.text(tx + 10, ty + 250 + 12 * k, 'ITEM %d HOT SPOT (%d,%d)-(%d,%d)%s' % (k, left, top, right, bottom,
+                                                                                    ('  START', '', '', '  QUIT')[k]), RED)
+    canvas.write_png(out)
+
+
+if __name__ == '__main__':
+    main()
