@@ -62,6 +62,7 @@ class Parser {
     if (name == "--input") return Text(name, &out_->inputPath);
     if (name == "--trace") return Text(name, &out_->tracePath);
     if (name == "--audio-out") return Text(name, &out_->audioOutPath);
+    if (name == "--data-dir") return Text(name, &out_->dataDir);
     if (name == "--headless") {
       out_->headless = true;
       return "";
@@ -135,5 +136,15 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
 const char* const kUsage =
     "usage: lirae [--game DIR] [--fps N] [--scale N] [--headless] [--frames N]\n"
     "             [--input FILE] [--screenshot STEP:FILE.png]... [--answer yes|no]\n"
-    "             [--trace FILE] [--audio-out FILE.wav]\n"
-    "       lirae --check [--graph] [--game DIR]\n";
+    "             [--trace FILE] [--audio-out FILE.wav] [--data-dir DIR]\n"
+    "       lirae --check [--graph] [--game DIR]\n"
+    "\n"
+    "--data-dir DIR  keeps the player's saves, seen lines and settings.ini in DIR\n"
+    "                (default: $XDG_DATA_HOME/lirae/ and $XDG_CONFIG_HOME/lirae/;\n"
+    "                the headless host keeps nothing on disk without it)\n"
+    "\n"
+    "Keys while playing (besides the game's own):\n"
+    "  F5 quick save        F9 quick load (at the title: continue from the newest save)\n"
+    "  F2 save screen       F3 load screen (9 slots)       F1 settings\n"
+    "  Ctrl (hold) or Tab   skip lines already read        A  auto mode\n"
+    "  wheel up, Page Up    backlog of the last 100 lines  F11, Alt+Enter  fullscreen\n";

@@ -1,7 +1,7 @@
 // The engine's command line:
 //   lirae [--game DIR] [--fps N] [--scale N] [--headless] [--frames N]
 //         [--input FILE] [--screenshot STEP:FILE.png]... [--answer yes|no]
-//         [--trace FILE] [--audio-out FILE.wav]
+//         [--trace FILE] [--audio-out FILE.wav] [--data-dir DIR]
 //   lirae --check [--graph] [--game DIR]
 #pragma once
 
@@ -21,6 +21,7 @@ struct CommandLine {
   int answer = 0;  // IDYES, IDNO, or 0 for each box's default
   std::string tracePath;
   std::string audioOutPath;
+  std::string dataDir;  // the player's saves and settings; empty: the usual place
   bool help = false;
   bool check = false;  // check the story instead of playing it
   bool graph = false;  // with check: print the scene graph

@@ -15,6 +15,7 @@
 #include "platform/hosts/headless_host.h"
 #include "platform/hosts/input_script.h"
 #include "platform/hosts/real_host.h"
+#include "player/player_layer.h"
 
 namespace {
 
@@ -45,7 +46,16 @@ void MakeOutputPathsAbsolute(CommandLine* options) {
   };
   absolute(options->tracePath);
   absolute(options->audioOutPath);
+  absolute(options->dataDir);
   for (Screenshot& shot : options->screenshots) absolute(shot.path);
+}
+
+// The game folder's own name, also when it was given as "." or with a
+// trailing slash.
+std::string GameFolderName(const std::string& gameDir) {
+  std::error_code error;
+  const fs::path canonical = fs::weakly_canonical(gameDir, error);
+  return (error ? fs::path(gameDir) : canonical).filename().string();
 }
 
 int Fail(const std::string& message) {
@@ -94,6 +104,7 @@ int RunLirae(int argc, char** argv, const char* bundledGameDir) {
     return RunStoryCheck(StoryCheckOptions{options.graph}, std::cout);
   }
   MakeOutputPathsAbsolute(&options);
+  const std::string folderName = GameFolderName(gameDir);
 
   Trace trace;
   if (!options.tracePath.empty() && !trace.Open(options.tracePath, &error)) return Fail(error);
@@ -113,7 +124,10 @@ int RunLirae(int argc, char** argv, const char* bundledGameDir) {
   fs::current_path(gameDir, fsError);
   if (fsError) return Fail("cannot enter game directory '" + gameDir + "': " + fsError.message());
   SetCurrentHost(headless ? static_cast<Host*>(headless.get()) : real.get());
+  PlayerLayer player(g_gameApp, ResolvePlayerPaths(options.headless, options.dataDir, folderName));
+  g_overlay = &player;
   const int result = RunGame(options, options.tracePath.empty() ? nullptr : &trace);
+  g_overlay = nullptr;
   if (headless) headless->Finish();
   SetCurrentHost(nullptr);
   return result;

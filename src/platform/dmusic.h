@@ -73,3 +73,7 @@ struct IDirectMusicLoader : IUnknown {
   virtual HRESULT SetSearchDirectory(REFGUID objectClass, const WCHAR* path, BOOL clear) = 0;
   virtual HRESULT GetObject(DMUS_OBJECTDESC* desc, REFIID iid, void** out) = 0;
 };
+
+// The player's music volume in percent (0 to 100) of the synthesiser's own
+// level; 100, the default, leaves the output untouched.
+void SetMusicVolume(int percent);

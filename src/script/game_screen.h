@@ -15,6 +15,9 @@
 
 class RenderDevice;
 
+// A character of the given kind: 1 the hr portrait, 2 em, any other yr.
+Character* NewCharacter(uint16_t type);
+
 class GameScreen : public Screen {
  public:
   GameScreen();
@@ -49,6 +52,8 @@ class GameScreen : public Screen {
 
   // The file name last loaded, as the game wrote it (for the trace).
   char sceneName[260] = {};
+  // The background's file name as the scene wrote it, for the player's saves.
+  char backgroundName[260] = {};
 
  private:
   void UpdateFadeIn();

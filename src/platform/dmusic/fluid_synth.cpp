@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/dmusic.h"
 #include "platform/host.h"
 
 namespace {
@@ -119,9 +121,26 @@ void FluidSynthesizer::Reset() {
   muted_ = false;
 }
 
+namespace {
+
+std::atomic<int> g_musicVolume{100};
+
+// At 100 the samples are left as they are, bit for bit.
+void ApplyMusicVolume(float* stereo, int frames) {
+  const int percent = g_musicVolume;
+  if (percent == 100) return;
+  const float factor = static_cast<float>(percent) / 100.0f;
+  for (int i = 0; i < 2 * frames; ++i) stereo[i] *= factor;
+}
+
+}  // namespace
+
+void SetMusicVolume(int percent) { g_musicVolume = std::clamp(percent, 0, 100); }
+
 void FluidSynthesizer::Render(float* stereo, int frames) {
   fluid_synth_write_float(synth_, frames, stereo, 0, 2, stereo, 1, 2);
   if (muted_) std::fill(stereo, stereo + 2 * frames, 0.0f);
+  ApplyMusicVolume(stereo, frames);
 }
 
 std::vector<std::string> SoundFontCandidates() {
