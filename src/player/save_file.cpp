@@ -50,9 +50,10 @@ class Reader {
     for (int i = 0; i < count; ++i) {
       const size_t blank = value->find(' ');
       const std::string_view word = value->substr(0, blank);
+      if (word.empty()) return Fail("a number is missing");
       int64_t number = 0;
       const auto [end, status] = std::from_chars(word.data(), word.data() + word.size(), number);
-      if (word.empty() || status != std::errc() || end != word.data() + word.size() || number < low || number > high) {
+      if (status != std::errc() || end != word.data() + word.size() || number < low || number > high) {
         return Fail("a number is out of range");
       }
       out[i] = static_cast<int>(number);
@@ -117,8 +118,7 @@ bool ReadCharacter(Reader& reader, int slot, CharacterSnapshot* c) {
 bool ReadHeader(Reader& reader, SaveRecord* record) {
   std::string_view value;
   int version = 0;
-  if (!reader.Take(kMagic, &value)) return reader.Fail("not a save file of this engine");
-  if (!reader.Numbers(&value, 1, kIntLow, kIntHigh, &version)) return false;
+  if (!reader.Take(kMagic, &value) || !reader.Numbers(&value, 1, kIntLow, kIntHigh, &version)) return false;
   if (version != kSaveFormatVersion) return reader.Fail("format version " + std::to_string(version) + " is not 1");
   if (!reader.Take("saved", &value)) return false;
   const size_t blank = value.find(' ');
@@ -190,6 +190,10 @@ std::string EncodeSave(const SaveRecord& record) {
 }
 
 bool DecodeSave(std::string_view bytes, SaveRecord* out, std::string* reason) {
+  if (bytes.substr(0, kMagic.size() + 1) != std::string(kMagic) + " ") {
+    *reason = "not a save file of this engine";
+    return false;
+  }
   Reader reader(bytes);
   SaveRecord record;
   std::string_view value;
