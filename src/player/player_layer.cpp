@@ -268,6 +268,7 @@ void PlayerLayer::ObserveRest(RenderDevice& device) {
   }
   restKey_ = key;
   restSeenBefore_ = !seen_.insert(key).second;
+  seenChanged_ = seenChanged_ || !restSeenBefore_;
   const ScriptCommand& command = *game.commands[resting];
   if (command.kind == Say) {
     backlog_.push_back(BacklogLine{game.messageWindow.speaker, static_cast<const SayCommand&>(command).text});
@@ -379,6 +380,8 @@ void PlayerLayer::ReadSeen() {
 }
 
 void PlayerLayer::WriteSeen() {
+  if (!seenChanged_) return;
+  seenChanged_ = false;
   std::string text;
   for (const std::string& key : seen_) text += key + "\n";
   std::string error;

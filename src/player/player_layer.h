@@ -95,6 +95,7 @@ class PlayerLayer : public Overlay {
   int settingsRow_ = 0;
 
   std::set<std::string> seen_;
+  bool seenChanged_ = false;
   bool skipToggled_ = false;
   bool autoMode_ = false;
   int autoWait_ = 0;

@@ -4,6 +4,8 @@
 // backlog, and a run that uses none of it left exactly as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,6 +41,7 @@ class PlayerLayerEndToEnd : public e2e::ScratchTest {
     std::vector<std::string> arguments = {"--headless", "--game", LIRAE_SOURCE_DIR "/demo", "--frames",
                                           std::to_string(steps), "--input", script.string(), "--trace",
                                           trace.string()};
+    arguments.insert(arguments.end(), extraArguments_.begin(), extraArguments_.end());
     if (keepData) {
       arguments.push_back("--data-dir");
       arguments.push_back(DataDir().string());
@@ -54,6 +57,26 @@ class PlayerLayerEndToEnd : public e2e::ScratchTest {
   }
 
   fs::path DataDir() const { return root_ / "data"; }
+
+  // The loudest sample of a 16-bit WAV file the run wrote.
+  static int Loudest(const fs::path& wav) {
+    const std::string bytes = ReadFileText(wav);
+    int loudest = 0;
+    for (size_t i = 44; i + 1 < bytes.size(); i += 2) {
+      const auto sample = static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8);
+      loudest = std::max(loudest, std::abs(static_cast<int>(sample)));
+    }
+    return loudest;
+  }
+
+  static int FirstStepWith(const e2e::HeadlessRun& run, const char* field, int value) {
+    for (const e2e::TraceLine& line : run.trace) {
+      if (line.Int(field, -1) == value) return line.Int("step", 0);
+    }
+    return 0;
+  }
+
+  std::vector<std::string> extraArguments_;
 
   // The game's own folder under the data directory.
   fs::path GameData() const {
@@ -211,6 +234,36 @@ TEST_F(PlayerLayerEndToEnd, TheBacklogShowsTheLastLinesOverADarkenedFrame) {
   }
   EXPECT_GE(rowsWithText, 4);
   EXPECT_EQ(after.At(320, 200), before.At(320, 200));  // closed again by the wheel past the end
+}
+
+TEST_F(PlayerLayerEndToEnd, TheSettingsFileSetsTheTextSpeedAndTheMusicVolume) {
+  const std::string input = "2 key escape\n640 click 550 300\n";
+  extraArguments_ = {"--audio-out", (root_ / "usual.wav").string()};
+  const e2e::HeadlessRun usual = Play(input, 1400);
+  WriteFileText(DataDir() / "settings.ini", "text_speed = 400\nmusic_volume = 0\n");
+  extraArguments_ = {"--audio-out", (root_ / "set.wav").string()};
+  const e2e::HeadlessRun set = Play(input, 1400);
+  ASSERT_EQ(usual.status, 0) << usual.errors;
+  ASSERT_EQ(set.status, 0) << set.errors;
+  const int begun = FirstStepWith(usual, "messageState", 11);
+  ASSERT_EQ(FirstStepWith(set, "messageState", 11), begun);
+  const int usualTyped = FirstStepWith(usual, "messageState", 12) - begun;
+  const int setTyped = FirstStepWith(set, "messageState", 12) - begun;
+  ASSERT_GT(usualTyped, 100);
+  EXPECT_LT(setTyped, usualTyped / 3);
+  EXPECT_GT(setTyped, usualTyped / 5);
+  EXPECT_GT(Loudest(root_ / "usual.wav"), 0);
+  EXPECT_EQ(Loudest(root_ / "set.wav"), 0);
+}
+
+TEST_F(PlayerLayerEndToEnd, TheSettingsScreenChangesAValueAndKeepsIt) {
+  // At the title: F1, down to the music volume, Enter (100 wraps to 0), Escape.
+  const e2e::HeadlessRun run = Play("2 key escape\n640 key f1\n645 key down\n650 key return\n655 key escape\n", 670);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const std::string settings = ReadFileText(DataDir() / "settings.ini");
+  EXPECT_NE(settings.find("music_volume = 0\n"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("text_speed = 100\n"), std::string::npos) << settings;
+  EXPECT_EQ(run.trace.back().Int("state", -1), GameApp::TitleRun);
 }
 
 // A run that never touches the layer writes its files but shows and
