@@ -193,7 +193,13 @@ bool PlayerLayer::HandleGameKeys(int wheel) {
     autoWait_ = 0;
   }
   if (g_keyState.pressed[VK_ESCAPE] != 0) WriteAutosave();  // the game leaves for the title
-  if (TakePress(VK_F2)) Open(Mode::Save);
+  if (TakePress(VK_F2)) {
+    if (RestingCommand(app_.game) >= 0) {
+      Open(Mode::Save);
+    } else {
+      Notice("The story can be saved only at a line or a choice");
+    }
+  }
   if (TakePress(VK_F3)) Open(Mode::Load);
   if (TakePress(VK_F1)) Open(Mode::Settings);
   if (TakePress(VK_PRIOR) || wheel > 0) Open(Mode::Backlog);
@@ -331,6 +337,11 @@ bool PlayerLayer::ReadRecord(const std::string& name, SaveRecord* record, bool q
 }
 
 void PlayerLayer::LoadRecord(const SaveRecord& record) {
+  // A save of a scene that is gone leaves the player where they are.
+  if (!ResolveGamePath(record.game.sceneName)) {
+    Notice("The saved scene '" + record.game.sceneName + "' is not in this game");
+    return;
+  }
   if (app_.state == GameApp::TitleRun && !app_.StartGameFromTitle()) return;
   if (!GameRunning()) return;
   if (!RestoreGameSnapshot(app_.game, record.game)) {
