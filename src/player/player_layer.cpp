@@ -280,13 +280,11 @@ void PlayerLayer::ObserveRest(RenderDevice& device) {
     backlog_.push_back(BacklogLine{game.messageWindow.speaker, static_cast<const SayCommand&>(command).text});
     if (backlog_.size() > kBacklogSize) backlog_.pop_front();
   }
-  if (!store_.OnDisk()) {
-    restValid_ = TakeGameSnapshot(game, PlayingSong(app_.musicPlayer), &rest_.game);
-    return;
-  }
-  restValid_ = CaptureRecord(device, &rest_);
-  if (restValid_ && autosavedScene_ != game.sceneName) {
+  restValid_ = TakeGameSnapshot(game, PlayingSong(app_.musicPlayer), &rest_.game);
+  // The picture and the file are made once a scene: at its first rest.
+  if (restValid_ && store_.OnDisk() && autosavedScene_ != game.sceneName) {
     autosavedScene_ = game.sceneName;
+    Stamp(device.backBuffer, &rest_);
     Save(kAutoSave, rest_, "");
     WriteSeen();
   }
@@ -298,16 +296,21 @@ bool PlayerLayer::CaptureRecord(RenderDevice& device, SaveRecord* record) {
     Notice("The story can be saved only at a line or a choice");
     return false;
   }
-  const std::time_t now = std::time(nullptr);
-  out.savedAt = static_cast<int64_t>(now);
-  out.savedText = LocalTimeText(now);
-  out.description = Description(out.game.sceneName);
-  FramePixels frame(device.backBuffer);
-  out.thumbnailWidth = kThumbnailWidth;
-  out.thumbnailHeight = kThumbnailHeight;
-  out.thumbnail = frame.Thumbnail(kThumbnailWidth, kThumbnailHeight);
+  Stamp(device.backBuffer, &out);
   *record = std::move(out);
   return true;
+}
+
+// The time, the scene's description and the small picture of the frame.
+void PlayerLayer::Stamp(IDirectDrawSurface7* frameSurface, SaveRecord* record) {
+  const std::time_t now = std::time(nullptr);
+  record->savedAt = static_cast<int64_t>(now);
+  record->savedText = LocalTimeText(now);
+  record->description = Description(record->game.sceneName);
+  FramePixels frame(frameSurface);
+  record->thumbnailWidth = kThumbnailWidth;
+  record->thumbnailHeight = kThumbnailHeight;
+  record->thumbnail = frame.Thumbnail(kThumbnailWidth, kThumbnailHeight);
 }
 
 // ---- Files ----------------------------------------------------------------------
@@ -375,8 +378,11 @@ void PlayerLayer::ContinueNewest() {
   LoadRecord(newest);
 }
 
+// The frame last drawn is still on the back buffer.
 void PlayerLayer::WriteAutosave() {
-  if (restValid_ && store_.OnDisk()) Save(kAutoSave, rest_, "");
+  if (!restValid_ || !store_.OnDisk()) return;
+  Stamp(app_.renderDevice != nullptr ? app_.renderDevice->backBuffer : nullptr, &rest_);
+  Save(kAutoSave, rest_, "");
 }
 
 void PlayerLayer::ReadSeen() {
@@ -402,6 +408,14 @@ void PlayerLayer::WriteSeen() {
 // The text on the "##SceneDescriptor" line, or the line under it when the
 // header stands alone.
 std::string PlayerLayer::Description(const std::string& sceneName) {
+  if (sceneName != describedScene_) {
+    describedScene_ = sceneName;
+    description_ = ReadDescription(sceneName);
+  }
+  return description_;
+}
+
+std::string PlayerLayer::ReadDescription(const std::string& sceneName) {
   const std::optional<std::string> path = ResolveGamePath(sceneName);
   if (!path) return "";
   std::ifstream file(*path, std::ios::binary);

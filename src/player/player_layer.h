@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/overlay.h"
+#include "platform/ddraw.h"
 #include "player/player_settings.h"
 #include "player/player_store.h"
 #include "player/save_file.h"
@@ -61,7 +62,9 @@ class PlayerLayer : public Overlay {
   void ReadSeen();
   void ApplySettings();
   void Notice(const std::string& text);
+  void Stamp(IDirectDrawSurface7* frameSurface, SaveRecord* record);
   std::string Description(const std::string& sceneName);
+  static std::string ReadDescription(const std::string& sceneName);
 
   void DrawScreen(RenderDevice& device);
   void DrawSlots(RenderDevice& device);
@@ -101,6 +104,9 @@ class PlayerLayer : public Overlay {
   int autoWait_ = 0;
   int stillSteps_ = 0;
   int typingCredit_ = 0;
+
+  std::string describedScene_;
+  std::string description_;
 
   std::string notice_;
   int noticeSteps_ = 0;
