@@ -465,20 +465,9 @@ void PlayerLayer::Close() {
 }
 
 void PlayerLayer::RunScreen(int wheel) {
-  switch (mode_) {
-    case Mode::Save:
-    case Mode::Load:
-      RunSlots(wheel);
-      return;
-    case Mode::Backlog:
-      RunBacklog(wheel);
-      return;
-    case Mode::Settings:
-      RunSettings(wheel);
-      return;
-    case Mode::None:
-      return;
-  }
+  if (mode_ == Mode::Backlog) return RunBacklog(wheel);
+  if (mode_ == Mode::Settings) return RunSettings(wheel);
+  if (mode_ != Mode::None) RunSlots(wheel);
 }
 
 namespace {
@@ -580,20 +569,9 @@ void PlayerLayer::RunSettings(int wheel) {
 // ---- Drawing --------------------------------------------------------------------
 
 void PlayerLayer::DrawScreen(RenderDevice& device) {
-  switch (mode_) {
-    case Mode::Save:
-    case Mode::Load:
-      DrawSlots(device);
-      return;
-    case Mode::Backlog:
-      DrawBacklog(device);
-      return;
-    case Mode::Settings:
-      DrawSettings(device);
-      return;
-    case Mode::None:
-      return;
-  }
+  if (mode_ == Mode::Backlog) return DrawBacklog(device);
+  if (mode_ == Mode::Settings) return DrawSettings(device);
+  if (mode_ != Mode::None) DrawSlots(device);
 }
 
 void PlayerLayer::DrawSlots(RenderDevice& device) {
