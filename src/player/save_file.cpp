@@ -6,7 +6,8 @@
 namespace {
 
 constexpr std::string_view kMagic = "LIRAE-SAVE";
-constexpr int kMaxTextBytes = 511;
+constexpr size_t kMaxLineBytes = 1024;  // fifty of the longest numbers fit
+constexpr size_t kMaxTextBytes = 511;
 constexpr int kMaxThumbnailSide = 640;
 
 void Line(std::string* out, std::string_view word, const std::string& value) {
@@ -40,7 +41,7 @@ class Reader {
       return Fail("'" + std::string(word) + "' expected");
     }
     line.remove_prefix(std::min(line.size(), word.size() + 1));
-    if (line.size() > kMaxTextBytes) return Fail("'" + std::string(word) + "' is too long");
+    if (line.size() > kMaxLineBytes) return Fail("'" + std::string(word) + "' is too long");
     *value = line;
     return true;
   }
@@ -103,6 +104,7 @@ bool ReadCharacter(Reader& reader, int slot, CharacterSnapshot* c) {
     return false;
   }
   if (value.empty() || value.find(' ') != std::string_view::npos) return reader.Fail("a character's name is missing");
+  if (value.size() > kMaxTextBytes) return reader.Fail("a character's name is too long");
   c->present = true;
   c->kind = fields[0];
   c->x = fields[1];
@@ -198,6 +200,7 @@ bool DecodeSave(std::string_view bytes, SaveRecord* out, std::string* reason) {
   SaveRecord record;
   std::string_view value;
   bool ok = ReadHeader(reader, &record) && ReadGame(reader, &record.game) && reader.Take("description", &value);
+  if (ok && value.size() > kMaxTextBytes) ok = reader.Fail("'description' is too long");
   if (ok) record.description = value;
   ok = ok && ReadPicture(reader, &record) && reader.Bytes(1) == "\n" && reader.Take("end", &value) && value.empty();
   if (ok && !reader.AtEnd()) ok = reader.Fail("bytes after the end");

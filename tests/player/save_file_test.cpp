@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -59,8 +60,9 @@ TEST(SaveFileTest, ARecordComesBackAsItWasWritten) {
   EXPECT_EQ(back.thumbnail, record.thumbnail);
 }
 
-TEST(SaveFileTest, ANoneBackgroundAndNoSongRoundTrip) {
+TEST(SaveFileTest, ANoneBackgroundNoSongAndTheLongestVariablesRoundTrip) {
   SaveRecord record = SampleRecord();
+  std::fill(std::begin(record.game.variables), std::end(record.game.variables), -2147483647 - 1);
   record.game.backgroundName.clear();
   record.game.song = -1;
   record.description.clear();
@@ -70,6 +72,7 @@ TEST(SaveFileTest, ANoneBackgroundAndNoSongRoundTrip) {
   EXPECT_TRUE(back.game.backgroundName.empty());
   EXPECT_EQ(back.game.song, -1);
   EXPECT_TRUE(back.description.empty());
+  EXPECT_TRUE(std::equal(std::begin(back.game.variables), std::end(back.game.variables), record.game.variables));
 }
 
 // Replaces the first occurrence of from in the sample's bytes.
@@ -104,6 +107,8 @@ TEST(SaveFileTest, RefusesDamagedForeignAndOtherVersions) {
       {"missing field", Altered("condition 1\n", ""), "'condition' expected"},
       {"picture size", Altered("picture 2 2", "picture 641 2"), "out of range"},
       {"time", Altered("saved 1766616000", "saved x"), "the time is damaged"},
+      {"long description", Altered("description ", "description " + std::string(512, 'x')), "too long"},
+      {"long line", Altered("scene ", "scene " + std::string(1100, 'x')), "too long"},
       {"no name", Altered(" 7 \xBF\xB9\xB8\xB0", " 7 "), "a character's name is missing"},
   };
   for (const auto& c : cases) {
