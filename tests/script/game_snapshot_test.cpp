@@ -7,16 +7,12 @@
 
 namespace {
 
-using story_test::GameTest;
 using story_test::Scene;
 
-class GameSnapshotTest : public GameTest {
+class GameSnapshotTest : public story_test::PicturedGameTest {
  protected:
   void SetUp() override {
-    GameTest::SetUp();
-    WriteCharacterBitmaps();
-    graphics_test::WriteSolidBitmap(std::filesystem::current_path() / "data/bg.bmp", 640, 480,
-                                    story_test::kBackgroundColour);
+    PicturedGameTest::SetUp();
     // Command 6 is the choice the story rests on.
     WriteScene(2, Scene({"##loadbg data\\bg.bmp", "##loadchar 3 Mina 2", "##appear 3 40 -2 1", "##setval 7 9",
                          "##if val 7 == num 9", "##midplay 1", "##selection 2 \\A\\ \\B\\", "##endif"}));
