@@ -10,6 +10,7 @@
 #   app/ render/ visual/ message/ script/ screens/ music/   (the engine)
 #                            base/, the engine and the platform's public face
 #   check/                   what the engine may, and check/
+#   player/                  what the engine may, and player/ (the player's layer)
 #   main/                    all of the above and platform/hosts/
 #
 # Only platform/ includes the machine's libraries (SDL2, FreeType, fontconfig,
@@ -45,6 +46,9 @@ function(allowed_includes file out)
     endforeach()
     if(room STREQUAL "check" OR room STREQUAL "main")
       list(APPEND allowed "^check/")
+    endif()
+    if(room STREQUAL "player" OR room STREQUAL "main")
+      list(APPEND allowed "^player/")
     endif()
     if(room STREQUAL "main")
       list(APPEND allowed "^main/" "^platform/hosts/")

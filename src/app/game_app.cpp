@@ -3,6 +3,7 @@
 #include <new>
 
 #include "app/key_state.h"
+#include "app/overlay.h"
 #include "app/quit_question.h"
 #include "music/music_player.h"
 #include "render/render_device.h"
@@ -21,6 +22,8 @@ constexpr int kOpeningSong = 0;
 constexpr int kTitleSong = 1;
 
 }  // namespace
+
+Overlay* g_overlay = nullptr;
 
 GameApp::~GameApp() { ReleaseDevices(); }
 
@@ -44,6 +47,10 @@ int GameApp::Init(HWND newWindow) {
 
 int GameApp::Step() {
   g_keyState.Poll();
+  if (g_overlay && g_overlay->BeforeStep()) {
+    Draw();
+    return 1;
+  }
   const int result = RunState();
   if (result != 1) return result;
   if (state == NotStarted) return 1;
@@ -97,6 +104,13 @@ int GameApp::EnterGame() {
   return 1;
 }
 
+bool GameApp::StartGameFromTitle() {
+  if (state != TitleRun) return false;
+  LeaveScreen(*titleScreen, GameInit);
+  EnterGame();
+  return state == GameRun;
+}
+
 int GameApp::RunTitle() {
   const int choice = titleScreen->Update();
   if (choice == kTitleStart) {
@@ -135,6 +149,7 @@ int GameApp::Draw() {
   } else {
     renderDevice->ClearFrame(0);
   }
+  if (g_overlay) g_overlay->AfterDraw(*renderDevice);
   return renderDevice->Present() < 0 ? E_FAIL : 0;
 }
 

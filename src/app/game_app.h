@@ -33,6 +33,9 @@ class GameApp {
   int Draw();
   int RestoreDevice(HWND window);
   void ReleaseDevices();
+  // Leaves the title for a new game at once, as its first item does; true
+  // when the game screen runs.
+  bool StartGameFromTitle();
 
   HWND window = nullptr;
   int state = NotStarted;  // a GameState, kept as the number the trace writes

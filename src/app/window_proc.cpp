@@ -2,6 +2,7 @@
 
 #include "app/game_app.h"
 #include "app/globals.h"
+#include "app/overlay.h"
 #include "app/quit_question.h"
 #include "app/win_main.h"
 #include "render/render_device.h"
@@ -30,6 +31,7 @@ void OnSize(HWND window, WPARAM kind) {
 }  // namespace
 
 LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (g_overlay) g_overlay->OnWindowMessage(message, wParam);
   switch (message) {
     case WM_DESTROY:
       g_gameApp.ReleaseDevices();

@@ -22,6 +22,7 @@
 #include "platform/hosts/stop_signals.h"
 #include "platform/services.h"
 #include "script/scene_file.h"
+#include "player/player_layer.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ bool GameDirectory(const CommandLine& options, const char* bundledGameDir, std::
 // Output paths are given relative to where the player started the engine,
 // not to the game directory the run moves into.
 bool MakeOutputPathsAbsolute(CommandLine* options, std::string* error) {
-  std::vector<std::string*> paths = {&options->tracePath, &options->audioOutPath};
+  std::vector<std::string*> paths = {&options->tracePath, &options->audioOutPath, &options->dataDir};
   for (Screenshot& shot : options->screenshots) paths.push_back(&shot.path);
   for (std::string* path : paths) {
     if (path->empty() || fs::path(*path).is_absolute()) continue;
@@ -92,6 +93,14 @@ bool MakeOutputPathsAbsolute(CommandLine* options, std::string* error) {
 int LostOutput(const std::string& message) {
   std::fprintf(stderr, "lirae: %s\n", message.c_str());
   return kLostOutput;
+}
+
+// The game folder's own name, also when it was given as "." or with a
+// trailing slash.
+std::string GameFolderName(const std::string& gameDir) {
+  std::error_code error;
+  const fs::path canonical = fs::weakly_canonical(gameDir, error);
+  return (error ? fs::path(gameDir) : canonical).filename().string();
 }
 
 int Fail(const std::string& message) {
@@ -202,6 +211,7 @@ int RunLirae(int argc, char** argv, const char* bundledGameDir) {
   const std::string clash = OutputClash(options);
   if (!clash.empty()) return Fail(clash);
   if (!MakeOutputPathsAbsolute(&options, &error)) return Fail(error);
+  const std::string folderName = GameFolderName(gameDir);
 
   std::unique_ptr<HeadlessHost> headless;
   std::unique_ptr<RealHost> real;
@@ -232,8 +242,11 @@ int RunLirae(int argc, char** argv, const char* bundledGameDir) {
   g_gameSettings = LoadGameSettings(&settingsProblems);
   for (const SettingsProblem& problem : settingsProblems) std::fprintf(stderr, "lirae: %s\n", problem.Printed().c_str());
   SetCurrentHost(headless ? static_cast<Host*>(headless.get()) : real.get());
+  PlayerLayer player(g_gameApp, ResolvePlayerPaths(options.headless, options.dataDir, folderName));
+  g_overlay = &player;
   StepWatch watch{options.tracePath.empty() ? nullptr : &trace, headless.get()};
   const int result = RunGame(options, &watch);
+  g_overlay = nullptr;
   const bool complete = (!headless || headless->Finish()) && !watch.traceLost;
   SetCurrentHost(nullptr);
   if (StopSignal() != 0) return kSignalled + StopSignal();

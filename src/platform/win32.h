@@ -90,6 +90,8 @@ inline constexpr UINT WM_QUIT = 0x0012;
 inline constexpr UINT WM_ACTIVATEAPP = 0x001C;
 inline constexpr UINT WM_GETMINMAXINFO = 0x0024;
 inline constexpr UINT WM_MOUSEMOVE = 0x0200;
+inline constexpr UINT WM_MOUSEWHEEL = 0x020A;  // HIWORD(wParam): the signed distance, 120 a notch
+inline constexpr int WHEEL_DELTA = 120;
 
 inline constexpr WPARAM SIZE_RESTORED = 0;
 inline constexpr WPARAM SIZE_MINIMIZED = 1;
@@ -185,6 +187,18 @@ inline constexpr int VK_RBUTTON = 0x02;
 inline constexpr int VK_RETURN = 0x0D;
 inline constexpr int VK_ESCAPE = 0x1B;
 inline constexpr int VK_SPACE = 0x20;
+// Keys the game itself never reads; the player's layer does.
+inline constexpr int VK_TAB = 0x09;
+inline constexpr int VK_CONTROL = 0x11;
+inline constexpr int VK_PRIOR = 0x21;
+inline constexpr int VK_NEXT = 0x22;
+inline constexpr int VK_UP = 0x26;
+inline constexpr int VK_DOWN = 0x28;
+inline constexpr int VK_F1 = 0x70;  // VK_F1 + n - 1 is Fn, up to F12
+inline constexpr int VK_F2 = 0x71;
+inline constexpr int VK_F3 = 0x72;
+inline constexpr int VK_F5 = 0x74;
+inline constexpr int VK_F9 = 0x78;
 // Letters and digits use their upper-case ASCII codes ('A', '0').
 
 SHORT GetAsyncKeyState(int virtualKey);

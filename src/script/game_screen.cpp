@@ -126,6 +126,7 @@ void GameScreen::Release() {
   initEnded = 0;
   conditionFlag = 0;
   sceneName[0] = '\0';
+  backgroundName[0] = '\0';
 }
 
 void GameScreen::DestroyCharacters() {

@@ -25,6 +25,9 @@ struct StartPoint {
   std::vector<std::pair<int, int>> values;  // variable 0..49, value
 };
 
+// A character of the given kind: 1 the hr portrait, 2 em, any other yr.
+Character* NewCharacter(uint16_t type);
+
 class GameScreen : public Screen {
  public:
   GameScreen();
@@ -66,6 +69,8 @@ class GameScreen : public Screen {
 
   // The file name last loaded, as the game wrote it (for the trace).
   char sceneName[260] = {};
+  // The background's file name as the scene wrote it, for the player's saves.
+  char backgroundName[260] = {};
 
  private:
   void UpdateFadeIn();

@@ -7,14 +7,15 @@
 #include "music/music_player.h"
 #include "script/game_screen.h"
 #include "script/script_texts.h"
-
-namespace {
+#include "visual/text_field.h"
 
 Character* NewCharacter(uint16_t type) {
   if (type == 1) return new (std::nothrow) HrCharacter;
   if (type == 2) return new (std::nothrow) EmCharacter;
   return new (std::nothrow) YrCharacter;
 }
+
+namespace {
 
 constexpr unsigned kSlotCount = 5;
 
@@ -27,9 +28,12 @@ int GameScreen::ExecuteCommand() {
     case LoadChar:
       RunLoadChar(static_cast<const LoadCharCommand&>(command));
       return 0;
-    case LoadBg:
-      if (device != nullptr) background.Load(*device, static_cast<const LoadBgCommand&>(command).fileName);
+    case LoadBg: {
+      const char* fileName = static_cast<const LoadBgCommand&>(command).fileName;
+      CopyToTextField(backgroundName, sizeof backgroundName, fileName);
+      if (device != nullptr) background.Load(*device, fileName);
       return 0;
+    }
     case InitEnd:
       initEnded = 1;
       return 0;

@@ -134,4 +134,14 @@ TEST(CommandLineTest, EachParseStartsAfresh) {
   EXPECT_FALSE(Parse({"--frames", "3"}).headless);
 }
 
+// The player's folder works on both hosts, so it needs no --headless.
+TEST(CommandLineTest, ReadsThePlayersDataDirectory) {
+  EXPECT_EQ(Parse({"--data-dir", "saves"}).dataDir, "saves");
+  EXPECT_TRUE(Parse({}).dataDir.empty());
+  CommandLine parsed;
+  std::string error;
+  EXPECT_FALSE(ParseCommandLine({"--data-dir"}, &parsed, &error));
+  EXPECT_EQ(error, "--data-dir needs a value");
+}
+
 }  // namespace

@@ -77,4 +77,14 @@ class GameTest : public StoryTest {
   std::unique_ptr<GameScreen> game;
 };
 
+// The game with the portraits and a full-screen background, data\bg.bmp.
+class PicturedGameTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    WriteCharacterBitmaps();
+    graphics_test::WriteSolidBitmap(std::filesystem::current_path() / "data/bg.bmp", 640, 480, kBackgroundColour);
+  }
+};
+
 }  // namespace story_test

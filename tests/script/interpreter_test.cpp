@@ -9,19 +9,10 @@
 
 namespace {
 
-using story_test::GameTest;
 using story_test::Image;
 using story_test::Scene;
 
-class InterpreterTest : public GameTest {
- protected:
-  void SetUp() override {
-    GameTest::SetUp();
-    WriteCharacterBitmaps();
-    graphics_test::WriteSolidBitmap(std::filesystem::current_path() / "data/bg.bmp", 640, 480,
-                                    story_test::kBackgroundColour);
-  }
-};
+class InterpreterTest : public story_test::PicturedGameTest {};
 
 TEST_F(InterpreterTest, TheFirstSceneShowsBlackUntilInitEndRuns) {
   StartGame(Scene({"##loadbg data\\bg.bmp", "##loadchar 0 A 0", "##loadchar 1 B 2", "##appear 0 10 0 1",

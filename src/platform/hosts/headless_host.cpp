@@ -139,6 +139,9 @@ void HeadlessHost::Apply(const InputEvent& event) {
     case InputEventKind::Close:
       Post(WM_CLOSE, 0, 0);
       return;
+    case InputEventKind::Wheel:
+      Post(WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<uint16_t>(event.wheel)) << 16, 0);
+      return;
     case InputEventKind::Minimize:
       Post(WM_SIZE, SIZE_MINIMIZED, 0);
       return;

@@ -35,13 +35,30 @@ bool ParseInt(std::string_view word, int low, int high, int* value) {
   return true;
 }
 
-// left, right, return, space, escape, a letter or a digit.
+struct NamedKey {
+  const char* name;
+  int virtualKey;
+};
+
+constexpr NamedKey kNamedKeys[] = {
+    {"left", VK_LBUTTON}, {"right", VK_RBUTTON}, {"return", VK_RETURN}, {"space", VK_SPACE},
+    {"escape", VK_ESCAPE}, {"ctrl", VK_CONTROL}, {"tab", VK_TAB},       {"pageup", VK_PRIOR},
+    {"pagedown", VK_NEXT}, {"up", VK_UP},        {"down", VK_DOWN},
+};
+
+// F1 to F12.
+int FunctionKey(std::string_view word) {
+  int number = 0;
+  if (word.size() < 2 || (word[0] != 'f' && word[0] != 'F') || !ParseInt(word.substr(1), 1, 12, &number)) return 0;
+  return VK_F1 + number - 1;
+}
+
+// A named key, F1 to F12, a letter or a digit.
 int KeyCode(std::string_view word) {
-  if (word == "left") return VK_LBUTTON;
-  if (word == "right") return VK_RBUTTON;
-  if (word == "return") return VK_RETURN;
-  if (word == "space") return VK_SPACE;
-  if (word == "escape") return VK_ESCAPE;
+  for (const NamedKey& key : kNamedKeys) {
+    if (word == key.name) return key.virtualKey;
+  }
+  if (const int function = FunctionKey(word)) return function;
   if (word.size() != 1) return 0;
   const char c = ToUpperAscii(word[0]);
   if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return c;
@@ -78,6 +95,13 @@ std::string ParseLine(const std::vector<std::string_view>& words, std::vector<In
     if (name != plain.name) continue;
     if (argCount != 0) return std::string(plain.name) + " takes no arguments";
     events->push_back(MakeEvent(step, plain.kind));
+    return "";
+  }
+  if (name == "wheelup" || name == "wheeldown") {
+    if (argCount != 0) return std::string(name) + " takes no arguments";
+    InputEvent wheel = MakeEvent(step, InputEventKind::Wheel);
+    wheel.wheel = name == "wheelup" ? WHEEL_DELTA : -WHEEL_DELTA;
+    events->push_back(wheel);
     return "";
   }
   if (name == "move" || name == "click") {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-enum class InputEventKind { Move, Down, Up, Close, Minimize, Restore, Deactivate, Activate };
+enum class InputEventKind { Move, Down, Up, Close, Minimize, Restore, Deactivate, Activate, Wheel };
 
 struct InputEvent {
   int step = 0;
@@ -14,6 +14,7 @@ struct InputEvent {
   int x = 0;           // Move
   int y = 0;           // Move
   int virtualKey = 0;  // Down, Up
+  int wheel = 0;       // Wheel: +WHEEL_DELTA a notch up, -WHEEL_DELTA down
 };
 
 // A script holds at most a million events or so, each line a few words

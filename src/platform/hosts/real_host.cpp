@@ -27,6 +27,13 @@ int VirtualKey(SDL_Keycode key) {
   if (key == SDLK_RETURN || key == SDLK_KP_ENTER) return VK_RETURN;
   if (key == SDLK_SPACE) return VK_SPACE;
   if (key == SDLK_ESCAPE) return VK_ESCAPE;
+  if (key == SDLK_LCTRL || key == SDLK_RCTRL) return VK_CONTROL;
+  if (key == SDLK_TAB) return VK_TAB;
+  if (key == SDLK_PAGEUP) return VK_PRIOR;
+  if (key == SDLK_PAGEDOWN) return VK_NEXT;
+  if (key == SDLK_UP) return VK_UP;
+  if (key == SDLK_DOWN) return VK_DOWN;
+  if (key >= SDLK_F1 && key <= SDLK_F12) return VK_F1 + (key - SDLK_F1);
   if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
   if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
   return 0;
@@ -371,6 +378,12 @@ void RealHost::Translate(const SDL_Event& event) {
       return;
     case SDL_MOUSEMOTION:
       OnMouseMotion(event);
+      return;
+    case SDL_MOUSEWHEEL:
+      if (event.wheel.y != 0) {
+        const int distance = std::clamp(event.wheel.y, -200, 200) * WHEEL_DELTA;
+        Post(WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<uint16_t>(distance)) << 16, 0);
+      }
       return;
     default:
       return;

@@ -56,6 +56,34 @@ TEST(InputScriptTest, ParsesEveryEvent) {
   }
 }
 
+// The keys the player's layer reads, and the wheel, which is no key.
+TEST(InputScriptTest, ReadsThePlayersKeysAndTheWheel) {
+  const std::pair<const char*, int> keys[] = {
+      {"ctrl", VK_CONTROL}, {"tab", VK_TAB}, {"pageup", VK_PRIOR}, {"pagedown", VK_NEXT}, {"up", VK_UP},
+      {"down", VK_DOWN},    {"f1", VK_F1},   {"F5", VK_F5},        {"f9", VK_F9},         {"f12", VK_F1 + 11},
+  };
+  for (const auto& [word, virtualKey] : keys) {
+    SCOPED_TRACE(word);
+    std::vector<InputEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParseInputScript(std::string("4 down ") + word, &events, &error)) << error;
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_TRUE(Same(events[0], Ev(4, K::Down, virtualKey)));
+  }
+  std::vector<InputEvent> events;
+  std::string error;
+  ASSERT_TRUE(ParseInputScript("3 wheeldown\n2 wheelup", &events, &error)) << error;
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].kind, K::Wheel);
+  EXPECT_EQ(events[0].step, 2);
+  EXPECT_EQ(events[0].wheel, WHEEL_DELTA);
+  EXPECT_EQ(events[1].wheel, -WHEEL_DELTA);
+  for (const char* bad : {"1 key f13", "1 key f0", "1 key fx", "1 key f1x", "1 wheelup 2"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(ParseInputScript(bad, &events, &error));
+  }
+}
+
 TEST(InputScriptTest, RefusesMalformedLinesWithTheirNumber) {
   const struct {
     const char* text;

@@ -1,0 +1,22 @@
+// Arbitrary bytes as a settings file: every value taken lies in its range,
+// and the settings written out read back the same without a note.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "player/player_settings.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<std::string> notes;
+  const PlayerSettings settings = ParseSettings(std::string_view(reinterpret_cast<const char*>(data), size), &notes);
+  if (settings.textSpeed < 25 || settings.textSpeed > 800 || settings.musicVolume < 0 || settings.musicVolume > 100 ||
+      settings.autoDelayMs < 0 || settings.autoDelayMs > 10000 || settings.skipUnseen < 0 || settings.skipUnseen > 1) {
+    __builtin_trap();
+  }
+  notes.clear();
+  const std::string written = FormatSettings(settings);
+  if (FormatSettings(ParseSettings(written, &notes)) != written || !notes.empty()) __builtin_trap();
+  return 0;
+}

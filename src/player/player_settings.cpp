@@ -1,0 +1,70 @@
+#include "player/player_settings.h"
+
+#include <charconv>
+
+namespace {
+
+struct SettingField {
+  const char* key;
+  int PlayerSettings::*field;
+  int low;
+  int high;
+};
+
+constexpr SettingField kFields[] = {
+    {"text_speed", &PlayerSettings::textSpeed, 25, 800},
+    {"music_volume", &PlayerSettings::musicVolume, 0, 100},
+    {"auto_delay_ms", &PlayerSettings::autoDelayMs, 0, 10000},
+    {"skip_unseen", &PlayerSettings::skipUnseen, 0, 1},
+};
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+  return text;
+}
+
+// The reason the line is not taken, or nothing.
+std::string TakeLine(std::string_view line, PlayerSettings* settings) {
+  const size_t equals = line.find('=');
+  if (equals == std::string_view::npos) return "no '='";
+  const std::string_view key = Trim(line.substr(0, equals));
+  const std::string_view value = Trim(line.substr(equals + 1));
+  for (const SettingField& field : kFields) {
+    if (key != field.key) continue;
+    int number = 0;
+    const auto [end, status] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (status != std::errc() || end != value.data() + value.size() || number < field.low || number > field.high) {
+      return std::string(key) + " must be from " + std::to_string(field.low) + " to " + std::to_string(field.high);
+    }
+    settings->*field.field = number;
+    return "";
+  }
+  return "unknown key '" + std::string(key) + "'";
+}
+
+}  // namespace
+
+PlayerSettings ParseSettings(std::string_view text, std::vector<std::string>* notes) {
+  PlayerSettings settings;
+  int lineNumber = 0;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    ++lineNumber;
+    line = Trim(line.substr(0, line.find('#')));
+    if (line.empty()) continue;
+    const std::string reason = TakeLine(line, &settings);
+    if (!reason.empty()) notes->push_back("line " + std::to_string(lineNumber) + ": " + reason);
+  }
+  return settings;
+}
+
+std::string FormatSettings(const PlayerSettings& settings) {
+  std::string out = "# the player's settings (see lirae --help)\n";
+  for (const SettingField& field : kFields) {
+    out += std::string(field.key) + " = " + std::to_string(settings.*field.field) + "\n";
+  }
+  return out;
+}
