@@ -139,7 +139,8 @@ CheckedScene CheckSceneFile(const std::string& file, BitmapShelf& bitmaps, Check
   scene.file = file;
   SceneLineReader reader;
   if (!reader.Open(file.c_str())) {
-    report.Error(file, 1, "the scene file cannot be opened");
+    const std::string why = reader.Refusal().empty() ? "" : ": " + reader.Refusal();
+    report.Error(file, 1, "the scene file cannot be opened" + why);
     return scene;
   }
   scene.opened = true;

@@ -4,7 +4,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <string>
+
+// A scene holds at most 65,536 commands of at most 511 bytes a line, some
+// 32 MB; a file four times that is no scene, and is refused from its size
+// before a byte of it is read (a sparse file of gigabytes would otherwise
+// be read through at every load).
+inline constexpr uint64_t kMaxSceneFileBytes = uint64_t{128} << 20;
 
 class SceneLineReader {
  public:
@@ -14,8 +22,11 @@ class SceneLineReader {
   ~SceneLineReader();
 
   // Opens a game file by its Windows name ("scene\scn001.txt"); false when
-  // it is missing, refused or not a regular file.
+  // it is missing, refused, not a regular file or too large.
   bool Open(const char* windowsName);
+  // Why the file found was not opened ("not a regular file"); empty when
+  // it was, or when no file of that name is in the game directory.
+  const std::string& Refusal() const { return refusal_; }
   void Close();
   // Reads the next line, newline kept; false at the end of the file.
   bool Next();
@@ -32,6 +43,7 @@ class SceneLineReader {
   size_t PlainRun(size_t limit) const;
 
   std::FILE* file_ = nullptr;
+  std::string refusal_;
   char line_[512] = {};
   int lineNumber_ = 0;
   int nextLineNumber_ = 1;

@@ -23,6 +23,7 @@ bool GameScreen::LoadScene(const char* path) {
   CopyToTextField(sceneName, sizeof sceneName, path);
   SceneLineReader reader;
   if (!reader.Open(path)) {
+    if (!reader.Refusal().empty()) std::fprintf(stderr, "lirae: %s: %s\n", path, reader.Refusal().c_str());
     ShowError(kOpenFailedText, kLoadErrorCaption);
     return false;
   }

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,7 +16,7 @@
 namespace {
 
 // Far above any song; keeps a bogus file from taking all memory.
-constexpr std::streamsize kMaxMidiFileBytes = 16 << 20;
+constexpr uint64_t kMaxMidiFileBytes = 16 << 20;
 
 std::string Narrow(const WCHAR* wide, UINT codePage) {
   const int needed = WideCharToMultiByte(codePage, 0, wide, -1, nullptr, 0, nullptr, nullptr);
@@ -69,17 +68,6 @@ std::optional<std::string> RelativeToGameDirectory(const WCHAR* path) {
   return target->substr(prefix.size());
 }
 
-std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary | std::ios::ate);
-  if (!file) return std::nullopt;
-  const std::streamsize size = file.tellg();
-  if (size < 0 || size > kMaxMidiFileBytes) return std::nullopt;
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  file.seekg(0);
-  if (!file.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
-  return bytes;
-}
-
 void ReportLoadFailure(const std::string& windowsName, const std::string& reason) {
   std::fprintf(stderr, "lirae: %s: %s\n", Cp949ToUtf8(windowsName).c_str(), reason.c_str());
 }
@@ -126,14 +114,14 @@ HRESULT MidiLoader::LoadSegment(const std::string& windowsName, void** out) {
     ReportLoadFailure(windowsName, "no such file in the game directory");
     return DMUS_E_LOADER_FAILEDOPEN;
   }
-  std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(*path);
-  if (!bytes) {
-    ReportLoadFailure(windowsName, "cannot be read (or is larger than 16 MB)");
+  std::vector<uint8_t> bytes;
+  std::string reason;
+  if (!ReadDataFile(*path, kMaxMidiFileBytes, &bytes, &reason)) {
+    ReportLoadFailure(windowsName, reason);
     return DMUS_E_LOADER_FAILEDOPEN;
   }
-  std::string reason;
   IDirectMusicSegment2* segment = nullptr;
-  const HRESULT result = CreateMidiSegment(*bytes, &segment, &reason);
+  const HRESULT result = CreateMidiSegment(bytes, &segment, &reason);
   if (FAILED(result)) {
     ReportLoadFailure(windowsName, reason);
     return result;

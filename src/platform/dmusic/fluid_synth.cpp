@@ -10,9 +10,13 @@
 #include <mutex>
 
 #include "platform/host.h"
+#include "platform/services.h"
 
 namespace {
 
+// The largest General MIDI SoundFonts are some 150 MB; anything past this
+// is no SoundFont.
+constexpr uint64_t kMaxSoundFontBytes = uint64_t{1} << 30;
 // Enough voices for six GM songs; fewer than the default keeps memory small.
 constexpr int kPolyphony = 128;
 // FluidSynth's default gain leaves a small song near -27 dB; this brings it
@@ -40,8 +44,9 @@ void LoadOnOneThread() {
 std::unique_ptr<FluidSynthesizer> FluidSynthesizer::Create(const std::string& soundFontPath, int sampleRate,
                                                            std::string* error) {
   QuietFluidLog();
-  if (access(soundFontPath.c_str(), R_OK) != 0) {
-    *error = "no SoundFont at " + soundFontPath;
+  std::string why;
+  if (!IsReadableDataFile(soundFontPath, kMaxSoundFontBytes, &why)) {
+    *error = "no SoundFont at " + soundFontPath + " (" + why + ")";
     return nullptr;
   }
   fluid_settings_t* settings = new_fluid_settings();
@@ -141,7 +146,11 @@ MidiSink* SharedSynthesizer() {
     std::string looked;
     for (const std::string& path : SoundFontCandidates()) {
       looked += (looked.empty() ? "" : ", ") + path;
-      if (access(path.c_str(), R_OK) != 0) continue;
+      std::string why;
+      if (!IsReadableDataFile(path, kMaxSoundFontBytes, &why)) {
+        looked += ": " + why;
+        continue;
+      }
       shared = FluidSynthesizer::Create(path, kAudioSampleRate, &reason).release();
       if (shared) return;
     }
