@@ -82,6 +82,16 @@ class SceneReading {
       scene_.headerFound = true;
       scene_.headerLine = line;
     }
+    if (IsCommandLine(text) && ++commandLines_ > kMaxSceneCommands) {
+      // The game refuses the scene; its records need not be kept.
+      if (commandLines_ == kMaxSceneCommands + 1) {
+        scene_.commands.clear();
+        report_.Error(scene_.file, line,
+                      "more than " + std::to_string(kMaxSceneCommands) +
+                          " command lines; the game refuses the scene as out of memory");
+      }
+      return;
+    }
     if (IsCommandLine(text) && TakeCommandLine(text, line)) return;
     if (const std::optional<std::string> problem = NearCommand(text)) report_.Warning(scene_.file, line, *problem);
   }
@@ -116,6 +126,7 @@ class SceneReading {
   CommandChecker checker_;
   std::string wholeLine_;
   int lineNumber_ = 0;
+  size_t commandLines_ = 0;
 };
 
 }  // namespace
@@ -123,14 +134,29 @@ class SceneReading {
 BitmapShelf::Status BitmapShelf::Look(const std::string& windowsName) {
   auto known = known_.find(windowsName);
   if (known != known_.end()) return known->second;
-  // The game's own lookup: the executable's resources first, then the file.
-  Status status = Readable;
+  const Status status = Judge(windowsName);
+  known_.emplace(windowsName, status);
+  return status;
+}
+
+// The game's own lookup: the executable's resources first, then the file.
+// A file named in many spellings ("data\.\BG.bmp", "DATA\bg.bmp") is
+// judged once, by the path it resolves to.
+BitmapShelf::Status BitmapShelf::Judge(const std::string& windowsName) {
+  if (HBITMAP bitmap = static_cast<HBITMAP>(LoadImageA(GetModuleHandleA(nullptr), windowsName.c_str(), IMAGE_BITMAP, 0, 0, 0))) {
+    DeleteObject(AsGdiObject(bitmap));
+    return Readable;
+  }
+  const std::optional<std::string> path = ResolveGamePath(windowsName);
+  if (!path) return Missing;
+  auto known = knownFiles_.find(*path);
+  if (known != knownFiles_.end()) return known->second;
+  Status status = Unreadable;
   if (HBITMAP bitmap = LoadBitmapHandle(windowsName.c_str())) {
     DeleteObject(AsGdiObject(bitmap));
-  } else {
-    status = ResolveGamePath(windowsName) ? Unreadable : Missing;
+    status = Readable;
   }
-  known_.emplace(windowsName, status);
+  knownFiles_.emplace(*path, status);
   return status;
 }
 

@@ -8,6 +8,10 @@
 #include <cstdio>
 #include <string>
 
+// More command lines than this is treated like memory running out. Records
+// are numbered in 16 bits, and the largest take 1.5 KB each: a scene file
+// of a million choice lines would otherwise claim gigabytes.
+inline constexpr size_t kMaxSceneCommands = size_t{1} << 16;
 // A scene holds at most 65,536 commands of at most 511 bytes a line, some
 // 32 MB; a file four times that is no scene, and is refused from its size
 // before a byte of it is read (a sparse file of gigabytes would otherwise
