@@ -23,7 +23,7 @@ struct CheckedScene {
 // Whether each bitmap a scene names can really be loaded; asked once.
 class BitmapShelf {
  public:
-  enum Status { Readable, Missing, Unreadable };
+  enum Status { Readable, Missing, Unreadable, Outside };
   Status Look(const std::string& windowsName);
 
  private:

@@ -147,8 +147,9 @@ BitmapShelf::Status BitmapShelf::Judge(const std::string& windowsName) {
     DeleteObject(AsGdiObject(bitmap));
     return Readable;
   }
-  const std::optional<std::string> path = ResolveGamePath(windowsName);
-  if (!path) return Missing;
+  std::string refusal;
+  const std::optional<std::string> path = ResolveGamePath(windowsName, &refusal);
+  if (!path) return refusal.empty() ? Missing : Outside;
   auto known = knownFiles_.find(*path);
   if (known != knownFiles_.end()) return known->second;
   Status status = Unreadable;

@@ -26,6 +26,9 @@ bool IsValidCp949(std::string_view text);
 // Returns the path to open, or nothing when the file cannot be found or is
 // refused.
 std::optional<std::string> ResolveGamePath(std::string_view windowsName);
+// The same; when the name is refused rather than not found, *refusal says
+// why ("a symbolic link leads outside the game folder").
+std::optional<std::string> ResolveGamePath(std::string_view windowsName, std::string* refusal);
 
 // Every data file of a game (scene, picture, song, font, SoundFont, save,
 // settings) is read through these, so one rule serves them all: only a

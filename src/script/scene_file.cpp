@@ -15,7 +15,7 @@ SceneLineReader::~SceneLineReader() { Close(); }
 bool SceneLineReader::Open(const char* windowsName) {
   Close();
   refusal_.clear();
-  const std::optional<std::string> path = ResolveGamePath(windowsName);
+  const std::optional<std::string> path = ResolveGamePath(windowsName, &refusal_);
   if (!path) return false;
   const int fd = OpenDataFile(*path, kMaxSceneFileBytes, nullptr, &refusal_);
   if (fd >= 0) file_ = fdopen(fd, "rb");

@@ -125,7 +125,14 @@ const std::vector<Case>& Cases() {
          fs::rename(g.File("data/bg_town.bmp"), g.Root() / "outside.bmp");
          fs::create_symlink(g.Root() / "outside.bmp", g.File("data/bg_town.bmp"));
        },
-       [](const GameCopy&) { return Check(); }, {}, 1, "background 'data\\bg_town.bmp' is missing"},
+       [](const GameCopy&) { return Check(); }, {}, 1, "background 'data\\bg_town.bmp' leads outside the game folder; the game refuses it"},
+      {"the picture folder a link to a folder outside",
+       [](GameCopy& g) {
+         fs::rename(g.File("data"), g.Root() / "outside");
+         fs::create_directory_symlink(g.Root() / "outside", g.File("data"));
+       },
+       [](const GameCopy&) { return Headless(60); }, {}, 0,
+       "lirae: data\\op_bg00s.bmp: a symbolic link leads outside the game folder"},
       {"a game folder 286 bytes deep",
        [](GameCopy& g) {
          fs::create_directories(DeepFolder(g));

@@ -109,9 +109,10 @@ HRESULT MidiLoader::GetObject(DMUS_OBJECTDESC* desc, REFIID iid, void** out) {
 }
 
 HRESULT MidiLoader::LoadSegment(const std::string& windowsName, void** out) {
-  std::optional<std::string> path = ResolveGamePath(windowsName);
+  std::string refusal;
+  std::optional<std::string> path = ResolveGamePath(windowsName, &refusal);
   if (!path) {
-    ReportLoadFailure(windowsName, "no such file in the game directory");
+    ReportLoadFailure(windowsName, refusal.empty() ? "no such file in the game directory" : refusal);
     return DMUS_E_LOADER_FAILEDOPEN;
   }
   std::vector<uint8_t> bytes;

@@ -34,10 +34,12 @@ std::string_view WithoutTrailingDotsAndSpaces(std::string_view component) {
 // Splits a Windows name into its folder and file components, with "." and
 // ".." resolved as Windows does. Refuses a name that ends outside the game
 // directory.
-std::optional<std::vector<std::string_view>> SplitRelativeName(std::string_view name) {
-  if (name.empty() || IsSeparator(name.front())) return std::nullopt;
-  if (name.find('\0') != std::string_view::npos) return std::nullopt;
-  if (name.size() >= 2 && name[1] == ':') return std::nullopt;
+std::optional<std::vector<std::string_view>> SplitRelativeName(std::string_view name, std::string* refusal) {
+  if (name.empty() || name.find('\0') != std::string_view::npos) return std::nullopt;
+  if (IsSeparator(name.front()) || (name.size() >= 2 && name[1] == ':')) {
+    if (refusal != nullptr) *refusal = "the name leads outside the game folder";
+    return std::nullopt;
+  }
   std::vector<std::string_view> components;
   size_t start = 0;
   while (start <= name.size()) {
@@ -46,7 +48,10 @@ std::optional<std::vector<std::string_view>> SplitRelativeName(std::string_view 
     std::string_view component = WithoutTrailingDotsAndSpaces(name.substr(start, end - start));
     start = end + 1;
     if (component == "..") {
-      if (components.empty()) return std::nullopt;
+      if (components.empty()) {
+        if (refusal != nullptr) *refusal = "the name leads outside the game folder";
+        return std::nullopt;
+      }
       components.pop_back();
       continue;
     }
@@ -110,8 +115,10 @@ std::optional<std::string> ResolveComponent(const std::string& directory, std::s
 
 }  // namespace
 
-std::optional<std::string> ResolveGamePath(std::string_view windowsName) {
-  std::optional<std::vector<std::string_view>> components = SplitRelativeName(windowsName);
+std::optional<std::string> ResolveGamePath(std::string_view windowsName) { return ResolveGamePath(windowsName, nullptr); }
+
+std::optional<std::string> ResolveGamePath(std::string_view windowsName, std::string* refusal) {
+  std::optional<std::vector<std::string_view>> components = SplitRelativeName(windowsName, refusal);
   if (!components) return std::nullopt;
   std::string path = ".";
   for (size_t i = 0; i < components->size(); ++i) {
@@ -121,6 +128,9 @@ std::optional<std::string> ResolveGamePath(std::string_view windowsName) {
     if (!isLast && !IsDirectory(*next)) return std::nullopt;
     path = std::move(*next);
   }
-  if (!StaysInsideGameDirectory(path)) return std::nullopt;
+  if (!StaysInsideGameDirectory(path)) {
+    if (refusal != nullptr) *refusal = "a symbolic link leads outside the game folder";
+    return std::nullopt;
+  }
   return path.substr(2);
 }

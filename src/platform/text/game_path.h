@@ -14,6 +14,8 @@
 // refused. Returns the path to open, or nothing when the file cannot be
 // found or is refused.
 std::optional<std::string> ResolveGamePath(std::string_view windowsName);
+// The same; when the name is refused rather than not found, *refusal says why.
+std::optional<std::string> ResolveGamePath(std::string_view windowsName, std::string* refusal);
 
 // Windows compares names without regard to ASCII letter case.
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);

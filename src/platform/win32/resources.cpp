@@ -43,9 +43,12 @@ std::optional<DecodedImage> DecodeResource(HINSTANCE instance, const char* name)
 
 std::optional<DecodedImage> DecodeFile(const char* name) {
   if (IsIntResource(name)) return std::nullopt;
-  std::optional<std::string> path = ResolveGamePath(name);
-  if (!path) return std::nullopt;
   std::string reason;
+  std::optional<std::string> path = ResolveGamePath(name, &reason);
+  if (!path) {
+    if (!reason.empty()) std::fprintf(stderr, "lirae: %s: %s\n", Cp949ToUtf8(name).c_str(), reason.c_str());
+    return std::nullopt;
+  }
   std::optional<DecodedImage> image = LoadBmpFile(*path, &reason);
   if (!image) std::fprintf(stderr, "lirae: %s: %s\n", Cp949ToUtf8(name).c_str(), reason.c_str());
   return image;
