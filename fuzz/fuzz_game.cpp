@@ -8,14 +8,13 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "app/game_app.h"
 #include "app/globals.h"
 #include "app/win_main.h"
 #include "fuzz_game_folder.h"
 #include "platform/host.h"
 #include "platform/hosts/headless_host.h"
 #include "platform/hosts/input_script.h"
-#include "render/render_device.h"
+#include "support/program_reset.h"
 
 namespace {
 
@@ -30,19 +29,6 @@ std::vector<InputEvent> Clicks() {
   std::string error;
   if (!ParseInputScript(script, &events, &error)) std::abort();
   return events;
-}
-
-// What one run leaves behind that the next must not see.
-void ResetProgram() {
-  g_gameApp.ReleaseDevices();
-  g_gameApp.state = GameApp::NotStarted;
-  g_mainWindow = nullptr;
-  g_appActive = 0;
-  g_appReady = 0;
-  g_mouseX = 0;
-  g_mouseY = 0;
-  g_renderDevice = nullptr;
-  g_runControls = RunControls{};
 }
 
 }  // namespace
@@ -60,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetCurrentHost(&host);
   g_runControls.stepLimit = kSteps;
   WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
-  ResetProgram();
+  ResetProgramState();
   host.Finish();
   SetCurrentHost(nullptr);
   std::filesystem::current_path(start);

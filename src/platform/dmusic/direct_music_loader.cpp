@@ -12,6 +12,7 @@
 #include "platform/dmusic/dmusic_classes.h"
 #include "platform/services.h"
 #include "platform/text/cp949.h"
+#include "platform/text/game_path.h"
 
 namespace {
 
@@ -31,14 +32,6 @@ std::optional<std::string> CurrentDirectory() {
   char buffer[PATH_MAX];
   if (getcwd(buffer, sizeof buffer) == nullptr) return std::nullopt;
   return std::string(buffer);
-}
-
-std::optional<std::string> RealPath(const std::string& path) {
-  char* real = realpath(path.c_str(), nullptr);
-  if (real == nullptr) return std::nullopt;
-  std::string result(real);
-  std::free(real);
-  return result;
 }
 
 // The current directory as the game reads it: CP949 bytes widened.

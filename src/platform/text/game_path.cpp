@@ -9,6 +9,7 @@
 
 #include "base/ascii.h"
 #include "platform/text/cp949.h"
+#include "platform/text/game_path.h"
 
 namespace {
 
@@ -61,14 +62,6 @@ std::optional<std::vector<std::string_view>> SplitRelativeName(std::string_view 
   return components;
 }
 
-std::optional<std::string> RealPath(const std::string& path) {
-  char* real = realpath(path.c_str(), nullptr);
-  if (real == nullptr) return std::nullopt;
-  std::string result(real);
-  std::free(real);
-  return result;
-}
-
 // True when path, its links followed, lies inside the game directory: a
 // link in the game folder may not lead out of it.
 bool StaysInsideGameDirectory(const std::string& path) {
@@ -114,6 +107,14 @@ std::optional<std::string> ResolveComponent(const std::string& directory, std::s
 }
 
 }  // namespace
+
+std::optional<std::string> RealPath(const std::string& path) {
+  char* real = realpath(path.c_str(), nullptr);
+  if (real == nullptr) return std::nullopt;
+  std::string result(real);
+  std::free(real);
+  return result;
+}
 
 std::optional<std::string> ResolveGamePath(std::string_view windowsName) { return ResolveGamePath(windowsName, nullptr); }
 

@@ -17,5 +17,6 @@ std::optional<std::string> ResolveGamePath(std::string_view windowsName);
 // The same; when the name is refused rather than not found, *refusal says why.
 std::optional<std::string> ResolveGamePath(std::string_view windowsName, std::string* refusal);
 
-// Windows compares names without regard to ASCII letter case.
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
+// The path with every link followed and "." and ".." gone, or nothing when
+// it does not exist.
+std::optional<std::string> RealPath(const std::string& path);
