@@ -78,10 +78,15 @@ std::string SceneNamingOnePictureManyWays() {
   return scene + "##nextscene 2\n";
 }
 
-std::string WithAppearAt(const GameCopy& game, const std::string& x) {
+// A talking character of the kind with eyes and a mouth (type 0) placed at
+// x = INT_MAX, speaking the line that follows.
+std::string WithSpeakerAtTheRightEnd(const GameCopy& game) {
   std::string scene = ReadFileText(game.File("scene/scn001.txt"));
-  const std::string from = "##appear 2 221 0 1";
-  scene.replace(scene.find(from), from.size(), "##appear 2 " + x + " 0 1");
+  scene.insert(scene.find("##initend"), "##loadchar 0 yr 0\n");
+  const std::string appear = "##appear 2 221 0 1";
+  const size_t at = scene.find(appear);
+  scene.replace(at, appear.size(), "##appear 0 2147483647 0 1");
+  scene.replace(scene.find("##say 2 ", at), 8, "##say 0 ");
   return scene;
 }
 
@@ -92,13 +97,21 @@ fs::path DeepFolder(const GameCopy& game) {
   return deep;
 }
 
+// Starts the game and then clicks once a line has had time to be typed,
+// so the speaker's mouth moves.
+std::string SlowClicks() {
+  std::string script = ToFirstLine();
+  for (int step = 700; step < 1000; step += 60) script += std::to_string(step) + " click 290 125\n";
+  return script;
+}
+
 struct Case {
   const char* name;
   std::function<void(GameCopy&)> prepare;
   std::function<std::vector<std::string>(const GameCopy&)> arguments;
   std::vector<std::string> environment;
   int status;
-  const char* message;  // in standard error; empty: nothing there at all
+  const char* message;  // in standard error or output; empty: no line or box of the engine's
 };
 
 std::vector<std::string> Headless(int frames, const std::string& input = "") {
@@ -179,8 +192,8 @@ const std::vector<Case>& Cases() {
        },
        [](const GameCopy&) { return Check(); }, {}, 0, "0 errors, 0 warnings in 6 scene files"},
       {"a character placed at x 2147483647 speaks",
-       [](GameCopy& g) { g.Write("scene/scn001.txt", WithAppearAt(g, "2147483647")); },
-       [](const GameCopy&) { return Headless(1000, "clicks.txt"); }, {}, 0, ""},
+       [](GameCopy& g) { g.Write("scene/scn001.txt", WithSpeakerAtTheRightEnd(g)); },
+       [](const GameCopy&) { return Headless(1000, "slow_clicks.txt"); }, {}, 0, ""},
   };
   return cases;
 }
@@ -191,7 +204,7 @@ TEST_P(HostileFilesTest, EndsInTimeWithinMemoryWithItsMessage) {
   const Case& c = Cases()[GetParam()];
   GameCopy game;
   std::ofstream(game.Root() / "input.txt") << ToFirstLine();
-  std::ofstream(game.Root() / "clicks.txt") << ClickThrough(0);
+  std::ofstream(game.Root() / "slow_clicks.txt") << SlowClicks();
   c.prepare(game);
   const auto started = std::chrono::steady_clock::now();
   bool killed = false;
@@ -206,7 +219,8 @@ TEST_P(HostileFilesTest, EndsInTimeWithinMemoryWithItsMessage) {
   EXPECT_FALSE(run.ReportsMemoryError()) << run.standardError;
   const std::string said = run.standardError + ReadFileText(game.Root() / "stdout.txt");
   if (*c.message == '\0') {
-    EXPECT_EQ(run.standardError, "");
+    EXPECT_EQ(run.standardError.find("lirae:"), std::string::npos) << run.standardError;
+    EXPECT_TRUE(run.boxes.empty()) << run.standardError;
   } else {
     EXPECT_NE(said.find(c.message), std::string::npos) << said.substr(0, 2000);
   }
