@@ -143,7 +143,8 @@ BitmapShelf::Status BitmapShelf::Look(const std::string& windowsName) {
 // A file named in many spellings ("data\.\BG.bmp", "DATA\bg.bmp") is
 // judged once, by the path it resolves to.
 BitmapShelf::Status BitmapShelf::Judge(const std::string& windowsName) {
-  if (HBITMAP bitmap = static_cast<HBITMAP>(LoadImageA(GetModuleHandleA(nullptr), windowsName.c_str(), IMAGE_BITMAP, 0, 0, 0))) {
+  const HANDLE resource = LoadImageA(GetModuleHandleA(nullptr), windowsName.c_str(), IMAGE_BITMAP, 0, 0, 0);
+  if (HBITMAP bitmap = static_cast<HBITMAP>(resource)) {
     DeleteObject(AsGdiObject(bitmap));
     return Readable;
   }
