@@ -39,13 +39,13 @@ void MakeFifo(const GameCopy& game, const std::string& relative) {
 // A 4096 x 4096 RLE8 picture of some 60 bytes: its one code ends the
 // bitmap at once, as RLE may.
 std::string RlePictureClaimingMuch() {
-  BmpSpec spec;
-  spec.width = spec.height = 4096;
-  spec.bitCount = 8;
-  spec.compression = 1;
-  spec.palette = {0x000000, 0xFFFFFF};
-  spec.pixelData = {0, 1};
-  return AsText(BuildBmp(spec));
+  BmpSpec picture;
+  picture.width = picture.height = 4096;
+  picture.bitCount = 8;
+  picture.compression = 1;
+  picture.palette = {0x000000, 0xFFFFFF};
+  picture.pixelData = {0, 1};
+  return AsText(BuildBmp(picture));
 }
 
 // Stacked notes in a song one tick long, looping back to back.
