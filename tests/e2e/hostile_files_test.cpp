@@ -29,6 +29,9 @@ constexpr long kMemoryLimitKilobytes = 2L << 20;
 constexpr long kMemoryLimitKilobytes = 1L << 20;
 #endif
 
+// A game folder deeper than the 260 bytes a Windows path once held.
+constexpr size_t kDeepPathBytes = 286;
+
 std::string AsText(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 void MakeFifo(const GameCopy& game, const std::string& relative) {
@@ -90,10 +93,16 @@ std::string WithSpeakerAtTheRightEnd(const GameCopy& game) {
   return scene;
 }
 
-// Where the game folder goes so that its path is 286 bytes long.
+// Where the game folder goes so that its path (".../game") is 286 bytes long.
 fs::path DeepFolder(const GameCopy& game) {
+  const size_t wanted = kDeepPathBytes - std::string("/game").size();
   fs::path deep = game.Root();
-  while (deep.string().size() < 286 - 21) deep /= std::string(std::min<size_t>(60, 286 - 21 - deep.string().size()), 'd');
+  while (deep.string().size() < wanted) {
+    // Each step adds a separator and a name, and never leaves 1 byte over.
+    const size_t remaining = wanted - deep.string().size();
+    const size_t name = remaining - 1 <= 60 ? remaining - 1 : std::min<size_t>(60, remaining - 3);
+    deep /= std::string(name, 'd');
+  }
   return deep;
 }
 
@@ -150,6 +159,7 @@ const std::vector<Case>& Cases() {
        [](GameCopy& g) {
          fs::create_directories(DeepFolder(g));
          fs::rename(g.Game(), DeepFolder(g) / "game");
+         ASSERT_EQ((DeepFolder(g) / "game").string().size(), kDeepPathBytes);
        },
        [](const GameCopy& g) {
          return std::vector<std::string>{"--headless", "--frames", "60", "--game", (DeepFolder(g) / "game").string()};
