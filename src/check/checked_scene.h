@@ -23,11 +23,14 @@ struct CheckedScene {
 // Whether each bitmap a scene names can really be loaded; asked once.
 class BitmapShelf {
  public:
-  enum Status { Readable, Missing, Unreadable };
+  enum Status { Readable, Missing, Unreadable, Outside };
   Status Look(const std::string& windowsName);
 
  private:
-  std::map<std::string, Status> known_;
+  Status Judge(const std::string& windowsName);
+
+  std::map<std::string, Status> known_;       // by the name a scene wrote
+  std::map<std::string, Status> knownFiles_;  // by the path it resolved to
 };
 
 // Reads a scene file line by line as the game does and checks every line.

@@ -217,7 +217,9 @@ void CommandChecker::CheckBitmap(const char* name, const std::string& what) {
   const BitmapShelf::Status status = bitmaps_.Look(name);
   if (status == BitmapShelf::Readable) return;
   reportedBitmaps_.insert(name);
-  const char* fault = status == BitmapShelf::Missing ? " is missing" : " is not a readable BMP file";
+  const char* fault = status == BitmapShelf::Missing   ? " is missing"
+                      : status == BitmapShelf::Outside ? " leads outside the game folder; the game refuses it"
+                                                       : " is not a readable BMP file";
   Error(what + " " + Quoted(name) + fault);
 }
 

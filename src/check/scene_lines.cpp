@@ -148,6 +148,16 @@ class SceneReading {
       scene_.headerFound = true;
       scene_.headerLine = line;
     }
+    if (IsCommandLine(text) && ++commandLines_ > kMaxSceneCommands) {
+      // The game refuses the scene; its records need not be kept.
+      if (commandLines_ == kMaxSceneCommands + 1) {
+        scene_.commands.clear();
+        report_.Error(scene_.file, line,
+                      "more than " + std::to_string(kMaxSceneCommands) +
+                          " command lines; the game refuses the scene as out of memory");
+      }
+      return;
+    }
     if (IsCommandLine(text) && TakeCommandLine(text, line)) return;
     if (const std::optional<NearMiss> problem = NearCommand(text)) report_.Add(problem->level, scene_.file, line, problem->text);
   }
@@ -208,6 +218,7 @@ class SceneReading {
   std::vector<int> notCp949_;
   bool notUtf8_ = false;
   bool anyHighByte_ = false;
+  size_t commandLines_ = 0;
 };
 
 }  // namespace
@@ -215,14 +226,31 @@ class SceneReading {
 BitmapShelf::Status BitmapShelf::Look(const std::string& windowsName) {
   auto known = known_.find(windowsName);
   if (known != known_.end()) return known->second;
-  // The game's own lookup: the executable's resources first, then the file.
-  Status status = Readable;
+  const Status status = Judge(windowsName);
+  known_.emplace(windowsName, status);
+  return status;
+}
+
+// The game's own lookup: the executable's resources first, then the file.
+// A file named in many spellings ("data\.\BG.bmp", "DATA\bg.bmp") is
+// judged once, by the path it resolves to.
+BitmapShelf::Status BitmapShelf::Judge(const std::string& windowsName) {
+  const HANDLE resource = LoadImageA(GetModuleHandleA(nullptr), windowsName.c_str(), IMAGE_BITMAP, 0, 0, 0);
+  if (HBITMAP bitmap = static_cast<HBITMAP>(resource)) {
+    DeleteObject(AsGdiObject(bitmap));
+    return Readable;
+  }
+  std::string refusal;
+  const std::optional<std::string> path = ResolveGamePath(windowsName, &refusal);
+  if (!path) return refusal.empty() ? Missing : Outside;
+  auto known = knownFiles_.find(*path);
+  if (known != knownFiles_.end()) return known->second;
+  Status status = Unreadable;
   if (HBITMAP bitmap = LoadBitmapHandle(windowsName.c_str())) {
     DeleteObject(AsGdiObject(bitmap));
-  } else {
-    status = ResolveGamePath(windowsName) ? Unreadable : Missing;
+    status = Readable;
   }
-  known_.emplace(windowsName, status);
+  knownFiles_.emplace(*path, status);
   return status;
 }
 
@@ -231,7 +259,8 @@ CheckedScene CheckSceneFile(const std::string& file, BitmapShelf& bitmaps, Check
   scene.file = file;
   SceneLineReader reader;
   if (!reader.Open(file.c_str())) {
-    report.Error(file, 1, "the scene file cannot be opened");
+    const std::string why = reader.Refusal().empty() ? "" : ": " + reader.Refusal();
+    report.Error(file, 1, "the scene file cannot be opened" + why);
     return scene;
   }
   scene.opened = true;

@@ -2,7 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <cwchar>
+#include <memory>
+#include <vector>
 
 #include "base/reference.h"
 #include "platform/dmusic.h"
@@ -100,11 +107,19 @@ bool MusicPlayer::Load(const wchar_t* fileName, unsigned slot) {
 }
 
 IDirectMusicSegment2* MusicPlayer::LoadSegment(const wchar_t* fileName) {
-  char directory[kMaxPath];
-  if (getcwd(directory, sizeof directory) == nullptr) return nullptr;
-  wchar_t wideDirectory[kMaxPath];
-  if (MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, directory, -1, wideDirectory, kMaxPath) == 0) return nullptr;
-  if (FAILED(loader->SetSearchDirectory(GUID_DirectMusicAllTypes, wideDirectory, FALSE))) return nullptr;
+  // The game directory's path may be of any length the system allows.
+  std::unique_ptr<char, decltype(&std::free)> directory(getcwd(nullptr, 0), &std::free);
+  if (directory == nullptr) {
+    std::fprintf(stderr, "lirae: the game directory cannot be named: %s\n", std::strerror(errno));
+    return nullptr;
+  }
+  const int wideLength = MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, directory.get(), -1, nullptr, 0);
+  std::vector<wchar_t> wideDirectory(static_cast<size_t>(std::max(wideLength, 1)), L'\0');
+  MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, directory.get(), -1, wideDirectory.data(), wideLength);
+  if (FAILED(loader->SetSearchDirectory(GUID_DirectMusicAllTypes, wideDirectory.data(), FALSE))) {
+    std::fprintf(stderr, "lirae: the game directory %s cannot hold songs\n", directory.get());
+    return nullptr;
+  }
 
   DMUS_OBJECTDESC desc{};
   desc.dwSize = sizeof desc;

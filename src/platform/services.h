@@ -2,9 +2,11 @@
 // of the game's texts, and where a game's file names lead on this machine.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // CP949 (Unified Hangul Code) text; undecodable bytes become U+FFFD.
 std::string Cp949ToUtf8(std::string_view text);
@@ -17,7 +19,29 @@ bool IsValidCp949(std::string_view text);
 // story authors and shared with players. They resolve against the game
 // directory (the current directory once the game has started): backslashes
 // (and slashes) separate folders; a component whose exact name is missing
-// matches an entry that differs only in ASCII letter case. An absolute
-// name, a drive letter, or a ".." component is refused. Returns the path to
-// open, or nothing when the file cannot be found or is refused.
+// matches an entry that differs only in ASCII letter case; the dots and
+// spaces that end a component are dropped, and "." and ".." resolve as on
+// Windows. An absolute name, a drive letter, or a name that ends outside the
+// game directory (by ".." or by following a symbolic link) is refused.
+// Returns the path to open, or nothing when the file cannot be found or is
+// refused.
 std::optional<std::string> ResolveGamePath(std::string_view windowsName);
+// The same; when the name is refused rather than not found, *refusal says
+// why ("a symbolic link leads outside the game folder").
+std::optional<std::string> ResolveGamePath(std::string_view windowsName, std::string* refusal);
+
+// Every data file of a game (scene, picture, song, font, SoundFont, save,
+// settings) is read through these, so one rule serves them all: only a
+// regular file is read, opened without blocking (a FIFO or a device is
+// refused before anything waits on it), and a file larger than byteLimit is
+// refused from its size, unread. On failure *reason says why in a few words
+// ("not a regular file", "larger than 16 MB", the system's reason).
+//
+// Opens path for reading; the descriptor (the caller closes it), or -1.
+// *size, when given, receives the file's size.
+int OpenDataFile(const std::string& path, uint64_t byteLimit, uint64_t* size, std::string* reason);
+// Reads the whole of path into *bytes; false (and *reason) when refused.
+bool ReadDataFile(const std::string& path, uint64_t byteLimit, std::vector<uint8_t>* bytes, std::string* reason);
+// True when path could be read by the rule above; for files a library
+// opens by name itself (fonts, SoundFonts), checked just before it does.
+bool IsReadableDataFile(const std::string& path, uint64_t byteLimit, std::string* reason);

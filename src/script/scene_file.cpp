@@ -1,6 +1,6 @@
 #include "script/scene_file.h"
 
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -14,13 +14,13 @@ SceneLineReader::~SceneLineReader() { Close(); }
 
 bool SceneLineReader::Open(const char* windowsName) {
   Close();
-  const std::optional<std::string> path = ResolveGamePath(windowsName);
+  refusal_.clear();
+  const std::optional<std::string> path = ResolveGamePath(windowsName, &refusal_);
   if (!path) return false;
-  file_ = std::fopen(path->c_str(), "rb");
-  if (file_ == nullptr) return false;
-  struct stat info {};
-  if (fstat(fileno(file_), &info) != 0 || !S_ISREG(info.st_mode)) {
-    Close();
+  const int fd = OpenDataFile(*path, kMaxSceneFileBytes, nullptr, &refusal_);
+  if (fd >= 0) file_ = fdopen(fd, "rb");
+  if (file_ == nullptr) {
+    if (fd >= 0) close(fd);
     return false;
   }
   Rewind();

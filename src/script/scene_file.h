@@ -4,8 +4,19 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+
+// More command lines than this is treated like memory running out. Records
+// are numbered in 16 bits, and the largest take 1.5 KB each: a scene file
+// of a million choice lines would otherwise claim gigabytes.
+inline constexpr size_t kMaxSceneCommands = size_t{1} << 16;
+// A scene holds at most 65,536 commands of at most 511 bytes a line, some
+// 32 MB; a file four times that is no scene, and is refused from its size
+// before a byte of it is read (a sparse file of gigabytes would otherwise
+// be read through at every load).
+inline constexpr uint64_t kMaxSceneFileBytes = uint64_t{128} << 20;
 
 // The file of scene number N, as the game names it: "scene\scn003.txt".
 std::string SceneFileName(int number);
@@ -18,8 +29,11 @@ class SceneLineReader {
   ~SceneLineReader();
 
   // Opens a game file by its Windows name ("scene\scn001.txt"); false when
-  // it is missing, refused or not a regular file.
+  // it is missing, refused, not a regular file or too large.
   bool Open(const char* windowsName);
+  // Why the file found was not opened ("not a regular file"); empty when
+  // it was, or when no file of that name is in the game directory.
+  const std::string& Refusal() const { return refusal_; }
   void Close();
   // Reads the next line, newline kept; false at the end of the file.
   bool Next();
@@ -36,6 +50,7 @@ class SceneLineReader {
   size_t PlainRun(size_t limit) const;
 
   std::FILE* file_ = nullptr;
+  std::string refusal_;
   char line_[512] = {};
   int lineNumber_ = 0;
   int nextLineNumber_ = 1;

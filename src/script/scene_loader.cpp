@@ -12,20 +12,12 @@
 #include "script/script_texts.h"
 #include "visual/text_field.h"
 
-namespace {
-
-// More slots than this is treated like memory running out. Records are
-// numbered in 16 bits, and the largest take 1.5 KB each: a scene file of a
-// million choice lines would otherwise claim gigabytes.
-constexpr size_t kMaxCommands = size_t{1} << 16;
-
-}  // namespace
-
 bool GameScreen::LoadScene(const char* path) {
   FreeScene();
   CopyToTextField(sceneName, sizeof sceneName, path);
   SceneLineReader reader;
   if (!reader.Open(path)) {
+    if (!reader.Refusal().empty()) std::fprintf(stderr, "lirae: %s: %s\n", path, reader.Refusal().c_str());
     ShowError(kOpenFailedText, kLoadErrorCaption);
     return false;
   }
@@ -39,7 +31,7 @@ bool GameScreen::LoadScene(const char* path) {
     ShowError(kNoHeaderText, kLoadErrorCaption);
     return false;
   }
-  if (lineCount <= kMaxCommands) commands = new (std::nothrow) ScriptCommand*[lineCount]();
+  if (lineCount <= kMaxSceneCommands) commands = new (std::nothrow) ScriptCommand*[lineCount]();
   if (commands == nullptr) {
     ShowError(kNoMemoryText, kLoadErrorCaption);
     return false;

@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 #include "app/globals.h"
 #include "base/reference.h"
 #include "render/bitmap_surface.h"
@@ -10,6 +14,13 @@ constexpr int kEyeFrames = 3;
 constexpr int kLastEyePhase = 150;
 constexpr int kEyeStepPeriod = 5;
 constexpr int kMouthFrames = 3;
+
+// A scene may place a character anywhere an int reaches (##appear 0
+// 2147483647 ...); an overlay's offset is added in 64 bits and kept within
+// int, where drawing clips it.
+int Offset(int position, int offset) {
+  return static_cast<int>(std::clamp<int64_t>(int64_t{position} + offset, INT_MIN, INT_MAX));
+}
 constexpr int kLastCounterValue = 601;
 
 constexpr FaceLayout kYrLayout{"data\\yr.bmp", 169, 420, "data\\yr_e.bmp", 76, 31, 42, 49,
@@ -71,11 +82,11 @@ int AnimatedCharacter::Draw(RenderDevice& device) {
   }
   if (eyeSurface && eyePhase >= 0 && eyePhase < kEyeFrames) {
     RECT eye = StripFrame(eyePhase, eyeWidth, eyeHeight);
-    device.Blit(x + layout_.eyeX, y + layout_.eyeY, eyeSurface, &eye, DDBLTFAST_NOCOLORKEY);
+    device.Blit(Offset(x, layout_.eyeX), Offset(y, layout_.eyeY), eyeSurface, &eye, DDBLTFAST_NOCOLORKEY);
   }
   if (mouthSurface && talking != 0 && mouthFrame > 0 && mouthFrame <= kMouthFrames) {
     RECT mouth = StripFrame(mouthFrame - 1, mouthWidth, mouthHeight);
-    device.Blit(x + layout_.mouthX, y + layout_.mouthY, mouthSurface, &mouth, DDBLTFAST_NOCOLORKEY);
+    device.Blit(Offset(x, layout_.mouthX), Offset(y, layout_.mouthY), mouthSurface, &mouth, DDBLTFAST_NOCOLORKEY);
   }
   return 0;
 }

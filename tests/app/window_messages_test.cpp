@@ -6,6 +6,7 @@
 #include "app/globals.h"
 #include "app/win_main.h"
 #include "render/render_device.h"
+#include "support/program_reset.h"
 
 namespace app_test {
 namespace {
@@ -29,17 +30,7 @@ class WindowMessagesTest : public ShellTest {
     ResetShell();
     ShellTest::TearDown();
   }
-  static void ResetShell() {
-    g_gameApp.ReleaseDevices();
-    g_gameApp.state = GameApp::NotStarted;
-    g_mainWindow = nullptr;
-    g_appActive = 0;
-    g_appReady = 0;
-    g_mouseX = 0;
-    g_mouseY = 0;
-    g_renderDevice = nullptr;
-    g_runControls = RunControls{};
-  }
+  static void ResetShell() { ResetProgramState(); }
   int Run(int stepLimit) {
     g_runControls.stepLimit = stepLimit;
     return Quietly([] { return WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWNORMAL); });

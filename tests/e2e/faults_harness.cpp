@@ -144,7 +144,7 @@ Outcome GameCopy::Launch(const std::vector<std::string>& arguments, const std::v
   const pid_t child = fork();
   if (child == 0) {
     if (chdir(root_.c_str()) != 0 || !std::freopen("stderr.txt", "w", stderr) ||
-        !std::freopen("/dev/null", "w", stdout)) {
+        !std::freopen("stdout.txt", "w", stdout)) {
       _exit(97);
     }
     for (const std::string& entry : environment) {

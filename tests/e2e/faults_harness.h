@@ -90,7 +90,8 @@ class GameCopy {
   Outcome Play(const std::string& input, int frames, const std::vector<std::string>& extra = {},
                const std::vector<std::string>& environment = {}) const;
   // The built program with these arguments, started in Root(); the trace,
-  // if the arguments ask for it, is read from "trace.jsonl". whileRunning
+  // if the arguments ask for it, is read from "trace.jsonl", and standard
+  // output is left in "stdout.txt". whileRunning
   // is called with the program's process id about every 100 ms.
   Outcome Launch(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {},
                  const std::function<void(int pid)>& whileRunning = {}) const;

@@ -1,6 +1,7 @@
 #include "platform/ddraw/direct_draw.h"
 
 #include <cstdint>
+#include <cstdio>
 
 #include "platform/ddraw/direct_draw_clipper.h"
 #include "platform/ddraw/direct_draw_surface.h"
@@ -150,6 +151,12 @@ HRESULT DirectDraw::CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface7** su
   if (const HRESULT picked = PickFormat(*desc, kind, displayFormat_, &format); FAILED(picked)) return picked;
   const uint64_t bytes = uint64_t{desc->dwWidth} * desc->dwHeight * BytesPerPixel(format);
   if (bytes > kMaxSurfaceBytes) return DDERR_OUTOFMEMORY;
+  if (DirectDrawSurface::LiveBytes() + bytes > kMaxLiveSurfaceBytes) {
+    std::fprintf(stderr, "lirae: no room for a picture of %u x %u: the pictures held take %llu MB at most together\n",
+                 static_cast<unsigned>(desc->dwWidth), static_cast<unsigned>(desc->dwHeight),
+                 static_cast<unsigned long long>(kMaxLiveSurfaceBytes >> 20));
+    return DDERR_OUTOFVIDEOMEMORY;
+  }
   if (kind == SurfaceKind::ZBuffer && g_driverProfile.videoMemoryExhausted) return DDERR_OUTOFVIDEOMEMORY;
   *surface = new DirectDrawSurface(this, kind, desc->ddsCaps, static_cast<int>(desc->dwWidth),
                                    static_cast<int>(desc->dwHeight), format);

@@ -9,6 +9,11 @@
 inline constexpr int kMaxSurfaceSide = 16384;
 inline constexpr int kMaxTextureSide = 4096;
 inline constexpr uint64_t kMaxSurfaceBytes = uint64_t{256} << 20;
+// All surfaces together, as a card's video memory bounds them: the game
+// itself needs some 20 MB, and pictures whose headers claim large sizes (a
+// 60-byte RLE picture may rightly claim 4096 x 4096) cannot add up without
+// end. Past it a new surface fails as video memory running out.
+inline constexpr uint64_t kMaxLiveSurfaceBytes = uint64_t{256} << 20;
 
 class DirectDraw final : public RefCounted<IDirectDraw7> {
  public:

@@ -40,6 +40,12 @@ void DirectDrawSurface::MarkAllLost() {
   for (DirectDrawSurface* surface : LiveSurfaces()) surface->MarkLost();
 }
 
+uint64_t DirectDrawSurface::LiveBytes() {
+  uint64_t total = 0;
+  for (const DirectDrawSurface* surface : LiveSurfaces()) total += surface->memory_.size();
+  return total;
+}
+
 DirectDrawSurface::DirectDrawSurface(DirectDraw* owner, SurfaceKind kind, const DDSCAPS2& caps, int width,
                                      int height, const DDPIXELFORMAT& format)
     : owner_(owner),

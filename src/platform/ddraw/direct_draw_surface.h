@@ -89,6 +89,8 @@ class DirectDrawSurface final : public RefCounted<IDirectDrawSurface7>, public D
   void MarkLost() { lost_ = true; }
   // Every surface alive, for surface loss.
   static void MarkAllLost();
+  // The pixel memory of every surface alive, for the video memory budget.
+  static uint64_t LiveBytes();
   // Copies the area of from to (x, y) now, deferring nothing; the caller
   // has checked both rectangles.
   void CopyFrom(DirectDrawSurface& from, const RECT& area, int x, int y, bool keyed);

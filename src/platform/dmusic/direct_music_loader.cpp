@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,11 +12,12 @@
 #include "platform/dmusic/dmusic_classes.h"
 #include "platform/services.h"
 #include "platform/text/cp949.h"
+#include "platform/text/game_path.h"
 
 namespace {
 
 // Far above any song; keeps a bogus file from taking all memory.
-constexpr std::streamsize kMaxMidiFileBytes = 16 << 20;
+constexpr uint64_t kMaxMidiFileBytes = 16 << 20;
 
 std::string Narrow(const WCHAR* wide, UINT codePage) {
   const int needed = WideCharToMultiByte(codePage, 0, wide, -1, nullptr, 0, nullptr, nullptr);
@@ -32,14 +32,6 @@ std::optional<std::string> CurrentDirectory() {
   char buffer[PATH_MAX];
   if (getcwd(buffer, sizeof buffer) == nullptr) return std::nullopt;
   return std::string(buffer);
-}
-
-std::optional<std::string> RealPath(const std::string& path) {
-  char* real = realpath(path.c_str(), nullptr);
-  if (real == nullptr) return std::nullopt;
-  std::string result(real);
-  std::free(real);
-  return result;
 }
 
 // The current directory as the game reads it: CP949 bytes widened.
@@ -67,17 +59,6 @@ std::optional<std::string> RelativeToGameDirectory(const WCHAR* path) {
   const std::string prefix = *base == "/" ? "/" : *base + "/";
   if (target->compare(0, prefix.size(), prefix) != 0) return std::nullopt;
   return target->substr(prefix.size());
-}
-
-std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary | std::ios::ate);
-  if (!file) return std::nullopt;
-  const std::streamsize size = file.tellg();
-  if (size < 0 || size > kMaxMidiFileBytes) return std::nullopt;
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  file.seekg(0);
-  if (!file.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
-  return bytes;
 }
 
 void ReportLoadFailure(const std::string& windowsName, const std::string& reason) {
@@ -121,19 +102,20 @@ HRESULT MidiLoader::GetObject(DMUS_OBJECTDESC* desc, REFIID iid, void** out) {
 }
 
 HRESULT MidiLoader::LoadSegment(const std::string& windowsName, void** out) {
-  std::optional<std::string> path = ResolveGamePath(windowsName);
+  std::string refusal;
+  std::optional<std::string> path = ResolveGamePath(windowsName, &refusal);
   if (!path) {
-    ReportLoadFailure(windowsName, "no such file in the game directory");
+    ReportLoadFailure(windowsName, refusal.empty() ? "no such file in the game directory" : refusal);
     return DMUS_E_LOADER_FAILEDOPEN;
   }
-  std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(*path);
-  if (!bytes) {
-    ReportLoadFailure(windowsName, "cannot be read (or is larger than 16 MB)");
-    return DMUS_E_LOADER_FAILEDOPEN;
-  }
+  std::vector<uint8_t> bytes;
   std::string reason;
+  if (!ReadDataFile(*path, kMaxMidiFileBytes, &bytes, &reason)) {
+    ReportLoadFailure(windowsName, reason);
+    return DMUS_E_LOADER_FAILEDOPEN;
+  }
   IDirectMusicSegment2* segment = nullptr;
-  const HRESULT result = CreateMidiSegment(*bytes, &segment, &reason);
+  const HRESULT result = CreateMidiSegment(bytes, &segment, &reason);
   if (FAILED(result)) {
     ReportLoadFailure(windowsName, reason);
     return result;

@@ -12,9 +12,13 @@
 
 #include "platform/dmusic.h"
 #include "platform/host.h"
+#include "platform/services.h"
 
 namespace {
 
+// The largest General MIDI SoundFonts are some 150 MB; anything past this
+// is no SoundFont.
+constexpr uint64_t kMaxSoundFontBytes = uint64_t{1} << 30;
 // Enough voices for six GM songs; fewer than the default keeps memory small.
 constexpr int kPolyphony = 128;
 // Measured on the six bundled songs with the General MIDI SoundFont: 0.5
@@ -53,8 +57,9 @@ void LoadOnOneThread() {
 std::unique_ptr<FluidSynthesizer> FluidSynthesizer::Create(const std::string& soundFontPath, int sampleRate,
                                                            std::string* error) {
   QuietFluidLog();
-  if (access(soundFontPath.c_str(), R_OK) != 0) {
-    *error = "no SoundFont at " + soundFontPath;
+  std::string why;
+  if (!IsReadableDataFile(soundFontPath, kMaxSoundFontBytes, &why)) {
+    *error = "no SoundFont at " + soundFontPath + " (" + why + ")";
     return nullptr;
   }
   fluid_settings_t* settings = new_fluid_settings();
@@ -211,7 +216,11 @@ MidiSink* SharedSynthesizer() {
     std::string looked;
     for (const std::string& path : SoundFontCandidates()) {
       looked += (looked.empty() ? "" : ", ") + path;
-      if (access(path.c_str(), R_OK) != 0) continue;
+      std::string why;
+      if (!IsReadableDataFile(path, kMaxSoundFontBytes, &why)) {
+        looked += ": " + why;
+        continue;
+      }
       shared = FluidSynthesizer::Create(path, kAudioSampleRate, &reason).release();
       if (shared) return;
     }

@@ -9,6 +9,15 @@ constexpr uint8_t kNoteOn = 0x90;
 
 size_t NoteIndex(uint8_t status, uint8_t key) { return size_t{status & 0x0Fu} * 128 + key; }
 
+// Synthesis must stay within a small share of a core whatever a song holds.
+// A MIDI cable carries some 1,000 messages a second; a tenth of a second of
+// this engine takes at most ten times that, and the rest of the events due
+// in that tenth are dropped (a song of stacked notes looping every tick
+// would otherwise send millions a second). Voices are capped by the
+// synthesizer's polyphony.
+constexpr uint64_t kBudgetFrames = 4410;
+constexpr uint32_t kMaxEventsPerBudget = 1024;
+
 }  // namespace
 
 void MidiSequencer::Start(MidiSink& sink, std::shared_ptr<const MidiSong> song, uint32_t repeats) {
@@ -39,6 +48,7 @@ void MidiSequencer::Render(MidiSink& sink, float* stereo, int frames) {
     if (song_) run = std::min(run, SendDueEvents(sink));
     if (run == 0) continue;  // the song has just ended: the rest is tail
     sink.Render(stereo + 2 * done, static_cast<int>(run));
+    clock_ += run;
     if (song_) position_ += run;
     done += static_cast<int>(run);
   }
@@ -51,7 +61,13 @@ uint64_t MidiSequencer::SendDueEvents(MidiSink& sink) {
   const std::vector<MidiEvent>& events = song_->events;
   const uint64_t length = song_->lengthFrames;
   for (;;) {
-    while (nextEvent_ < events.size() && events[nextEvent_].frame <= position_) Send(sink, events[nextEvent_++]);
+    while (nextEvent_ < events.size() && events[nextEvent_].frame <= position_) {
+      if (!TakeFromBudget()) {
+        DropDueEvents();
+        break;
+      }
+      Send(sink, events[nextEvent_++]);
+    }
     if (position_ < length) {
       const uint64_t next = nextEvent_ < events.size() ? std::min(events[nextEvent_].frame, length) : length;
       return next - position_;
@@ -68,7 +84,27 @@ uint64_t MidiSequencer::SendDueEvents(MidiSink& sink) {
   }
 }
 
+bool MidiSequencer::TakeFromBudget() {
+  const uint64_t window = clock_ / kBudgetFrames;
+  if (window != budgetWindow_) {
+    budgetWindow_ = window;
+    budgetUsed_ = 0;
+  }
+  if (budgetUsed_ >= kMaxEventsPerBudget) return false;
+  ++budgetUsed_;
+  return true;
+}
+
+void MidiSequencer::DropDueEvents() {
+  const std::vector<MidiEvent>& events = song_->events;
+  nextEvent_ = static_cast<size_t>(
+      std::partition_point(events.begin() + static_cast<std::ptrdiff_t>(nextEvent_), events.end(),
+                           [this](const MidiEvent& e) { return e.frame <= position_; }) -
+      events.begin());
+}
+
 void MidiSequencer::Skip(uint64_t frames) {
+  clock_ += frames;
   if (!song_) return;
   const uint64_t length = song_->lengthFrames;
   const uint64_t toEnd = length - position_;

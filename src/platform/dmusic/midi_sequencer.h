@@ -43,6 +43,10 @@ class MidiSequencer {
   // until the next event or the end of the pass.
   uint64_t SendDueEvents(MidiSink& sink);
   void Send(MidiSink& sink, const MidiEvent& event);
+  // False when this tenth of a second has had its share of events.
+  bool TakeFromBudget();
+  // Passes over the events due now.
+  void DropDueEvents();
   void ReleaseHeldNotes(MidiSink& sink);
   void Finish();
 
@@ -51,4 +55,7 @@ class MidiSequencer {
   uint64_t position_ = 0;    // frame within the current pass
   size_t nextEvent_ = 0;
   std::bitset<16 * 128> heldNotes_;
+  uint64_t clock_ = 0;  // frames rendered or skipped, songs or not
+  uint64_t budgetWindow_ = 0;
+  uint32_t budgetUsed_ = 0;
 };

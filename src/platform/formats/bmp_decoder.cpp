@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <fstream>
+
+#include "platform/formats/data_file.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ constexpr size_t kCoreHeaderSize = 12;
 constexpr size_t kInfoHeaderSize = 40;
 constexpr size_t kMaxInfoHeaderSize = 124;
 // The largest bitmap allowed, at 32 bits, plus room for headers.
-constexpr std::streamoff kMaxFileSize = kMaxBitmapPixels * 4 + 64 * 1024;
+constexpr uint64_t kMaxFileSize = kMaxBitmapPixels * 4 + 64 * 1024;
 
 // Little-endian reads that fail instead of running past the end.
 class ByteView {
@@ -350,13 +351,10 @@ std::optional<DecodedImage> DecodeBmp(const uint8_t* data, size_t size) {
   return image;
 }
 
-std::optional<DecodedImage> LoadBmpFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return std::nullopt;
-  std::streamoff size = in.tellg();
-  if (size <= 0 || size > kMaxFileSize) return std::nullopt;
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
-  return DecodeBmp(bytes.data(), bytes.size());
+std::optional<DecodedImage> LoadBmpFile(const std::string& path, std::string* reason) {
+  std::vector<uint8_t> bytes;
+  if (!ReadDataFile(path, kMaxFileSize, &bytes, reason)) return std::nullopt;
+  std::optional<DecodedImage> image = DecodeBmp(bytes.data(), bytes.size());
+  if (!image) *reason = "not a BMP picture this engine can show, or its pixels are not in the file";
+  return image;
 }

@@ -23,5 +23,5 @@ inline constexpr int64_t kMaxBitmapPixels = 16 * 1024 * 1024;  // 64 MB of 32-bi
 // 12-byte and 40- to 124-byte info headers.
 std::optional<DecodedImage> DecodeBmp(const uint8_t* data, size_t size);
 // Reads and decodes a file; files far larger than any allowed bitmap are
-// refused before reading.
-std::optional<DecodedImage> LoadBmpFile(const std::string& path);
+// refused before reading. On failure *reason says why.
+std::optional<DecodedImage> LoadBmpFile(const std::string& path, std::string* reason);

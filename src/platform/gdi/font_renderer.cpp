@@ -11,11 +11,15 @@
 #include <map>
 #include <tuple>
 
+#include "platform/services.h"
 #include "platform/text/cp949.h"
 
 namespace {
 
 constexpr int kDefaultHeight = 16;
+// The largest font collections (all of Korean, Chinese and Japanese in one
+// file) are under 100 MB; anything past this is no font.
+constexpr uint64_t kMaxFontFileBytes = uint64_t{1} << 30;
 constexpr int kBoldWeight = 600;
 constexpr char32_t kWonSign = 0x20A9;
 
@@ -189,6 +193,11 @@ FontRenderer* FindFontRenderer(const std::string& faceName, int height, int weig
   if (found != renderers->end()) return found->second.get();
   std::unique_ptr<FontRenderer> renderer;
   for (const FontFile& file : FindFontFiles(faceName, bold)) {
+    std::string reason;
+    if (!IsReadableDataFile(file.path, kMaxFontFileBytes, &reason)) {
+      std::fprintf(stderr, "lirae: cannot use font file %s: %s\n", file.path.c_str(), reason.c_str());
+      continue;
+    }
     renderer = FontRenderer::Open(file, height, bold);
     if (renderer) break;
     std::fprintf(stderr, "lirae: cannot use font file %s\n", file.path.c_str());

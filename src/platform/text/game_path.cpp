@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "base/ascii.h"
 #include "platform/text/cp949.h"
+#include "platform/text/game_path.h"
 
 namespace {
 
@@ -23,24 +25,51 @@ bool IsDirectory(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// Splits a Windows name into its folder and file components. Refuses
-// anything that could reach outside the game directory.
-std::optional<std::vector<std::string_view>> SplitRelativeName(std::string_view name) {
-  if (name.empty() || IsSeparator(name.front())) return std::nullopt;
-  if (name.find('\0') != std::string_view::npos) return std::nullopt;
-  if (name.size() >= 2 && name[1] == ':') return std::nullopt;
+// Windows drops the dots and spaces that end a component ("bg1.bmp. ").
+std::string_view WithoutTrailingDotsAndSpaces(std::string_view component) {
+  if (component == "." || component == "..") return component;
+  while (!component.empty() && (component.back() == '.' || component.back() == ' ')) component.remove_suffix(1);
+  return component;
+}
+
+// Splits a Windows name into its folder and file components, with "." and
+// ".." resolved as Windows does. Refuses a name that ends outside the game
+// directory.
+std::optional<std::vector<std::string_view>> SplitRelativeName(std::string_view name, std::string* refusal) {
+  if (name.empty() || name.find('\0') != std::string_view::npos) return std::nullopt;
+  if (IsSeparator(name.front()) || (name.size() >= 2 && name[1] == ':')) {
+    if (refusal != nullptr) *refusal = "the name leads outside the game folder";
+    return std::nullopt;
+  }
   std::vector<std::string_view> components;
   size_t start = 0;
   while (start <= name.size()) {
     size_t end = start;
     while (end < name.size() && !IsSeparator(name[end])) ++end;
-    std::string_view component = name.substr(start, end - start);
-    if (component == "..") return std::nullopt;
-    if (!component.empty() && component != ".") components.push_back(component);
+    std::string_view component = WithoutTrailingDotsAndSpaces(name.substr(start, end - start));
     start = end + 1;
+    if (component == "..") {
+      if (components.empty()) {
+        if (refusal != nullptr) *refusal = "the name leads outside the game folder";
+        return std::nullopt;
+      }
+      components.pop_back();
+      continue;
+    }
+    if (!component.empty() && component != ".") components.push_back(component);
   }
   if (components.empty()) return std::nullopt;
   return components;
+}
+
+// True when path, its links followed, lies inside the game directory: a
+// link in the game folder may not lead out of it.
+bool StaysInsideGameDirectory(const std::string& path) {
+  const std::optional<std::string> base = RealPath(".");
+  const std::optional<std::string> target = RealPath(path);
+  if (!base || !target) return false;
+  const std::string prefix = *base == "/" ? "/" : *base + "/";
+  return target->compare(0, prefix.size(), prefix) == 0;
 }
 
 // The entry of directory whose name equals component up to ASCII case;
@@ -79,8 +108,18 @@ std::optional<std::string> ResolveComponent(const std::string& directory, std::s
 
 }  // namespace
 
-std::optional<std::string> ResolveGamePath(std::string_view windowsName) {
-  std::optional<std::vector<std::string_view>> components = SplitRelativeName(windowsName);
+std::optional<std::string> RealPath(const std::string& path) {
+  char* real = realpath(path.c_str(), nullptr);
+  if (real == nullptr) return std::nullopt;
+  std::string result(real);
+  std::free(real);
+  return result;
+}
+
+std::optional<std::string> ResolveGamePath(std::string_view windowsName) { return ResolveGamePath(windowsName, nullptr); }
+
+std::optional<std::string> ResolveGamePath(std::string_view windowsName, std::string* refusal) {
+  std::optional<std::vector<std::string_view>> components = SplitRelativeName(windowsName, refusal);
   if (!components) return std::nullopt;
   std::string path = ".";
   for (size_t i = 0; i < components->size(); ++i) {
@@ -89,6 +128,10 @@ std::optional<std::string> ResolveGamePath(std::string_view windowsName) {
     bool isLast = i + 1 == components->size();
     if (!isLast && !IsDirectory(*next)) return std::nullopt;
     path = std::move(*next);
+  }
+  if (!StaysInsideGameDirectory(path)) {
+    if (refusal != nullptr) *refusal = "a symbolic link leads outside the game folder";
+    return std::nullopt;
   }
   return path.substr(2);
 }

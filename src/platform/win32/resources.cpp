@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -42,9 +43,15 @@ std::optional<DecodedImage> DecodeResource(HINSTANCE instance, const char* name)
 
 std::optional<DecodedImage> DecodeFile(const char* name) {
   if (IsIntResource(name)) return std::nullopt;
-  std::optional<std::string> path = ResolveGamePath(name);
-  if (!path) return std::nullopt;
-  return LoadBmpFile(*path);
+  std::string reason;
+  std::optional<std::string> path = ResolveGamePath(name, &reason);
+  if (!path) {
+    if (!reason.empty()) std::fprintf(stderr, "lirae: %s: %s\n", Cp949ToUtf8(name).c_str(), reason.c_str());
+    return std::nullopt;
+  }
+  std::optional<DecodedImage> image = LoadBmpFile(*path, &reason);
+  if (!image) std::fprintf(stderr, "lirae: %s: %s\n", Cp949ToUtf8(name).c_str(), reason.c_str());
+  return image;
 }
 
 // Green is the game's transparent colour, in the icon as in its pictures.

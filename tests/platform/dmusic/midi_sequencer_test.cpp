@@ -176,3 +176,23 @@ TEST(MidiSequencerTest, EmptySongEndsAtOnce) {
 }
 
 }  // namespace
+
+// Stacked notes in a song one tick long, looping back to back: without a
+// budget every frame would carry thousands of events.
+TEST(MidiSequencerTest, AFloodOfEventsIsCutToTheBudgetOfEachTenthOfASecond) {
+  TrackBuilder track;
+  for (int i = 0; i < 3000; ++i) track.NoteOn(0, i % 16, i % 128);
+  for (int i = 0; i < 3000; ++i) track.NoteOff(0, i % 16, i % 128);
+  track.End(1);
+  MidiSequencer sequencer;
+  RecordingSink sink;
+  sequencer.Start(sink, Song(MidiFile(0, kDivision, {track})), 1024);
+  RenderInBlocks(sequencer, sink, 44100, 735);
+  std::vector<size_t> perTenth(11);  // the last: what falls due on the frame after
+  for (const RecordingSink::Sent& sent : sink.sent) ++perTenth[sent.frame / 4410];
+  for (size_t tenth = 0; tenth < perTenth.size(); ++tenth) {
+    // The budget's events, and the ends of the notes they left sounding.
+    EXPECT_LE(perTenth[tenth], 2 * 1024u) << tenth;
+    EXPECT_GT(perTenth[tenth], 0u) << tenth;
+  }
+}

@@ -216,6 +216,10 @@ TEST(BmpDecoderTest, RefusesMalformedHeaders) {
   EXPECT_FALSE(DecodeBmp(nullptr, 0).has_value());
 }
 
-TEST(BmpDecoderTest, MissingFileIsRefused) { EXPECT_FALSE(LoadBmpFile("/nonexistent/x.bmp").has_value()); }
+TEST(BmpDecoderTest, MissingFileIsRefused) {
+  std::string reason;
+  EXPECT_FALSE(LoadBmpFile("/nonexistent/x.bmp", &reason).has_value());
+  EXPECT_EQ(reason, "No such file or directory");
+}
 
 }  // namespace

@@ -56,7 +56,7 @@ TEST_F(LoadImageTest, BadFilesAreMissingBitmaps) {
   WriteFile("data/text.bmp", "not a bitmap");
   WriteFile("inside.bmp", good);
   for (const char* name : {"data\\half.bmp", "data\\huge.bmp", "data\\text.bmp", "data\\none.bmp", "data",
-                           "..\\inside.bmp", "data\\..\\inside.bmp"}) {
+                           "..\\inside.bmp", "data\\..\\..\\inside.bmp"}) {
     EXPECT_EQ(LoadFile(name), nullptr) << name;
   }
   std::string absolute = (Root() / "inside.bmp").string();

@@ -37,12 +37,47 @@ TEST_F(GamePathTest, RefusesNamesOutsideTheGameDirectory) {
   WriteFile("data/x.bmp", "x");
   WriteFile("inner/data/x.bmp", "x");
   std::string absolute = (Root() / "data" / "x.bmp").string();
-  for (std::string name : {std::string("..\\x.bmp"), std::string("data\\..\\data\\x.bmp"),
-                           std::string("inner/../data/x.bmp"), absolute, std::string("\\data\\x.bmp"),
+  for (std::string name : {std::string("..\\x.bmp"), std::string("data\\..\\..\\data\\x.bmp"),
+                           std::string("inner/../../data/x.bmp"), absolute, std::string("\\data\\x.bmp"),
                            std::string("C:\\data\\x.bmp"), std::string("c:data\\x.bmp"), std::string(""),
                            std::string("data\\x.bmp\0..", 14)}) {
     EXPECT_FALSE(ResolveGamePath(name).has_value()) << name;
   }
+}
+
+// "." and ".." resolve first, trailing dots and spaces drop as on Windows;
+// only a name that ends outside the folder, by ".." or a link, is refused.
+TEST_F(GamePathTest, ResolvesDotsAndLinksAsWindowsWouldAndRefusesOnlyWhatLeaves) {
+  WriteFile("data/bg1.bmp", "x");
+  WriteFile("inner/pics/a.bmp", "x");
+  const std::filesystem::path outside = MakeScratchDirectory("lirae-outside");
+  WriteFileText(outside / "out.bmp", "x");
+  std::filesystem::create_directory_symlink(outside, Root() / "data" / "pics");
+  std::filesystem::create_symlink(outside / "out.bmp", Root() / "data" / "out.bmp");
+  std::filesystem::create_directory_symlink(Root() / "inner" / "pics", Root() / "data" / "inpics");
+  struct Case {
+    const char* name;
+    const char* expected;  // nullptr: refused
+  } cases[] = {
+      {"data\\..\\data\\bg1.bmp", "data/bg1.bmp"},
+      {"inner\\pics\\..\\..\\data\\bg1.bmp", "data/bg1.bmp"},
+      {"data\\bg1.bmp.", "data/bg1.bmp"},
+      {"data. \\bg1.bmp . .", "data/bg1.bmp"},
+      {"data\\inpics\\a.bmp", "data/inpics/a.bmp"},
+      {"data\\..\\..\\data\\bg1.bmp", nullptr},
+      {"data\\pics\\out.bmp", nullptr},
+      {"data\\out.bmp", nullptr},
+      {"data\\inpics\\..\\..\\..\\data\\bg1.bmp", nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::optional<std::string> path = ResolveGamePath(c.name);
+    if (c.expected == nullptr) {
+      EXPECT_FALSE(path.has_value()) << c.name;
+    } else {
+      EXPECT_EQ(path, c.expected) << c.name;
+    }
+  }
+  std::filesystem::remove_all(outside);
 }
 
 TEST_F(GamePathTest, MissingFilesAndFilesUsedAsFoldersAreNotFound) {
