@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
+#include <sstream>
 #include <string_view>
 
 #include "app/game_app.h"
@@ -16,6 +16,7 @@
 #include "player/frame_pixels.h"
 #include "render/render_device.h"
 #include "script/game_snapshot.h"
+#include "script/scene_file.h"
 
 namespace {
 
@@ -418,7 +419,10 @@ std::string PlayerLayer::Description(const std::string& sceneName) {
 std::string PlayerLayer::ReadDescription(const std::string& sceneName) {
   const std::optional<std::string> path = ResolveGamePath(sceneName);
   if (!path) return "";
-  std::ifstream file(*path, std::ios::binary);
+  std::vector<uint8_t> bytes;
+  std::string reason;
+  if (!ReadDataFile(*path, kMaxSceneFileBytes, &bytes, &reason)) return "";
+  std::istringstream file(std::string(bytes.begin(), bytes.end()));
   std::string line;
   constexpr std::string_view kHeader = "##SceneDescriptor";
   while (std::getline(file, line)) {

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <vector>
 #include <system_error>
 
 #include "platform/services.h"
+#include "script/scene_file.h"
 
 namespace {
 
@@ -26,9 +26,10 @@ std::string EnvironmentDir(const char* variable, const char* fallbackUnderHome) 
 std::string FirstSceneHash() {
   uint32_t hash = 2166136261u;
   if (const std::optional<std::string> path = ResolveGamePath("scene\\scn001.txt")) {
-    std::ifstream file(*path, std::ios::binary);
-    char c = 0;
-    while (file.get(c)) hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    ReadDataFile(*path, kMaxSceneFileBytes, &bytes, &reason);
+    for (const uint8_t byte : bytes) hash = (hash ^ byte) * 16777619u;
   }
   char text[9];
   std::snprintf(text, sizeof text, "%08x", hash);
@@ -93,11 +94,16 @@ bool PlayerStore::WriteSettings(const std::string& text, std::string* error) {
 }
 
 bool PlayerStore::ReadFile(const std::string& path, std::string* bytes) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  std::ostringstream text;
-  text << file.rdbuf();
-  *bytes = text.str();
+  // Saves hold a 37 KB picture; the seen lines of a long game some megabytes.
+  constexpr uint64_t kMaxPlayerFileBytes = uint64_t{16} << 20;
+  std::vector<uint8_t> data;
+  std::string reason;
+  if (!ReadDataFile(path, kMaxPlayerFileBytes, &data, &reason)) {
+    std::error_code fsError;
+    if (fs::exists(path, fsError)) std::fprintf(stderr, "lirae: %s: %s\n", path.c_str(), reason.c_str());
+    return false;
+  }
+  bytes->assign(data.begin(), data.end());
   return true;
 }
 
