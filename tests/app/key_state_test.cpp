@@ -55,9 +55,9 @@ TEST_F(KeyStateTest, UntakenPressStaysPendingAndTakingClearsOnlyThatKey) {
   host_.SetKeyDown(VK_LBUTTON, false);
   for (int frame = 0; frame < 10; ++frame) keys_.Poll();
   EXPECT_EQ(keys_.pressed[VK_LBUTTON], 1) << "still pending after the release";
-  keys_.pressed['A'] = 0;
+  keys_.pressed[static_cast<int>('A')] = 0;
   EXPECT_EQ(keys_.pressed[VK_LBUTTON], 1);
-  EXPECT_EQ(keys_.held['A'], 0x80);
+  EXPECT_EQ(keys_.held[static_cast<int>('A')], 0x80);
 }
 
 TEST_F(KeyStateTest, ClearForgetsHeldKeysButDropPressesKeepsThem) {
