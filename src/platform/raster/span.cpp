@@ -419,13 +419,17 @@ void SpanPipeline::Span(const Plan& plan, const Plan& withoutDepth, const SpanRo
   const uint32_t flatDepth = static_cast<uint32_t>(std::clamp<int64_t>(state.depth >> 16, 0, depthMax_));
   const bool wholeRow =
       setup_.constantColour && !varyingDepth && plan.plain32 && (!plan.blend || plan.constantBlend);
-  // Against a z-buffer of one pending value, a flat row whose pixels all
-  // write depth alike is tested once and its depth gathered; its pixels
-  // then go without depth.
+  // Against a z-buffer not yet written, a flat row whose pixels all write
+  // depth alike is tested once against each depth it meets and its depth
+  // noted; its pixels then go without depth.
   if (PendingDepth* pending = plan.depthTest ? target_.pendingDepth : nullptr; pending && pending->Active()) {
-    if (!varyingDepth && !plan.alphaTest && !pending->Overlaps(row)) {
-      if (!plan.depthFunc.Pass(Splat(flatDepth), Splat(pending->Value()))[0]) return;
-      if (plan.depthWrite && flatDepth != pending->Value()) pending->Gather(row, flatDepth);
+    uint32_t met[PendingDepth::kMostMet];
+    const int meets = varyingDepth || plan.alphaTest ? 0 : pending->DepthsUnder(row, met);
+    int passes = 0;
+    for (int i = 0; i < meets; ++i) passes += plan.depthFunc.Pass(Splat(flatDepth), Splat(met[i]))[0] != 0;
+    if (meets > 0 && passes == 0) return;
+    if (meets > 0 && passes == meets) {
+      if (plan.depthWrite) pending->Cover(row, flatDepth);
       if (wholeRow) {
         return DrawConstantColour(plan, reinterpret_cast<uint32_t*>(colourRow) + left, right - left, setup_.colour);
       }
