@@ -9,6 +9,7 @@
 #include "platform/raster/pixel_math.h"
 #include "platform/raster/span.h"
 #include "platform/raster/wide_blend.h"
+#include "platform/raster/wide_sample.h"
 
 using namespace raster;
 
@@ -576,12 +577,16 @@ void SpanPipeline::SampleTexture(int count, SpanState& state, uint32_t* texel) c
     s += sStep;
     if (s >= sLimit) s -= sLimit;
   };
+  int done = 0;  // texels already made, in whole vectors
   if (tStep == 0) {
     // Texture rows parallel to the screen's: the same two rows all along.
     const uint32_t* row0 = rowOf(t);
     const uint32_t* row1 = nextRowOf(t);
-    for (int i = 0; i < count; ++i) gather(i, row0, row1);
-    std::fill_n(weightY, count, ((t >> 8) & 0xFF) * kEveryChannel);
+    RowSampling wide{row0, row1, width, s, sStep, sLimit, (t >> 8) & 0xFF};
+    done = SampleRowsWide(wide, count, texel);
+    s = wide.s;
+    for (int i = done; i < count; ++i) gather(i, row0, row1);
+    std::fill(weightY + done, weightY + count, ((t >> 8) & 0xFF) * kEveryChannel);
   } else {
     for (int i = 0; i < count; ++i) {
       gather(i, rowOf(t), nextRowOf(t));
@@ -598,7 +603,7 @@ void SpanPipeline::SampleTexture(int count, SpanState& state, uint32_t* texel) c
     std::memcpy(&v, w, sizeof(v));
     return v;
   };
-  for (int i = 0; i < lanes; i += kLanes) {
+  for (int i = done; i < lanes; i += kLanes) {
     const Wide a = Widen(Load4(corner[0] + i));
     const Wide b = Widen(Load4(corner[1] + i));
     const Wide c = Widen(Load4(corner[2] + i));

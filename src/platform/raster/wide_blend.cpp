@@ -38,18 +38,20 @@ LIRAE_AVX2 int BlendAvx2(uint32_t* pixels, int count, const ConstantBlend& blend
   return whole;
 }
 
-bool HasAvx2() {
+}  // namespace
+
+bool HasWideVectors() {
   static const bool has = __builtin_cpu_supports("avx2");
   return has;
 }
 
-}  // namespace
-
 int BlendConstantWide(uint32_t* pixels, int count, const ConstantBlend& blend) {
-  return HasAvx2() ? BlendAvx2(pixels, count, blend) : 0;
+  return HasWideVectors() ? BlendAvx2(pixels, count, blend) : 0;
 }
 
 #else
+
+bool HasWideVectors() { return false; }
 
 int BlendConstantWide(uint32_t*, int, const ConstantBlend&) { return 0; }
 

@@ -14,6 +14,9 @@ struct ConstantBlend {
   bool add;            // factor ONE throughout: a saturating add of the share
 };
 
+// Whether the processor has 256-bit integer vectors, for the wide forms.
+bool HasWideVectors();
+
 // Blends the longest run of whole groups of eight from pixels; the number
 // of pixels done (0 without such vectors).
 int BlendConstantWide(uint32_t* pixels, int count, const ConstantBlend& blend);
