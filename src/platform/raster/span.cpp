@@ -80,6 +80,11 @@ struct Plan {
   bool addShare = false;
   U32x4 sharePixels{};
   ConstantBlend wideBlend{};  // the same for eight pixels at a time
+  // Factors that read neither the destination nor the source's colour,
+  // over a source of one alpha: both factors are fixed.
+  bool fixedFactors = false;
+  U16x8 fixedSourceFactor{};
+  U16x8 fixedDestFactor{};
 };
 
 // Up to four pixels of a row: x is the first, n how many.
@@ -148,6 +153,14 @@ LIRAE_HOT U32x4 BlendVarying(const Plan& plan, U32x4 source, U32x4 dest) {
   const Wide s = Widen(source);
   const Wide d = Widen(dest);
   return NarrowSaturated(half(s.lo, d.lo), half(s.hi, d.hi));
+}
+
+// As BlendVarying, with the factors it would find.
+LIRAE_HOT U32x4 BlendFixed(const Plan& plan, U32x4 source, U32x4 dest) {
+  const Wide s = Widen(source);
+  const Wide d = Widen(dest);
+  return NarrowSaturated(Div255(s.lo * plan.fixedSourceFactor) + Div255(d.lo * plan.fixedDestFactor),
+                         Div255(s.hi * plan.fixedSourceFactor) + Div255(d.hi * plan.fixedDestFactor));
 }
 
 // How a row of stored depths meets one incoming depth.
@@ -238,7 +251,7 @@ bool DrawConstantRow(const Plan& plan, uint8_t* colourRow, uint8_t* depthRow, in
   return true;
 }
 
-enum class BlendKind { None, Constant, Varying };
+enum class BlendKind { None, Constant, Fixed, Varying };
 // No depth test; a 32-bit z-buffer tested and written; any other z-buffer
 // (width and writing read from the plan).
 enum class DepthKind { None, Wide, Other };
@@ -270,6 +283,7 @@ LIRAE_HOT void Draw(Mode<Plain32, Depth, AlphaTest, Kind>, const Plan& plan, con
   }
   U32x4 result = source;
   if constexpr (Kind == BlendKind::Constant) result = BlendConstant(plan, dest);
+  if constexpr (Kind == BlendKind::Fixed) result = BlendFixed(plan, source, dest);
   if constexpr (Kind == BlendKind::Varying) result = BlendVarying(plan, source, dest);
   StoreColour(Plain32, plan, group, Select(mask, result, dest));
 }
@@ -308,6 +322,7 @@ void WithMode(const Plan& plan, Body&& body) {
     constexpr bool p = decltype(plain)::value, a = decltype(alpha)::value;
     constexpr DepthKind d = decltype(depth)::value;
     if (plan.constantBlend) return body(Mode<p, d, a, BlendKind::Constant>{});
+    if (plan.fixedFactors) return body(Mode<p, d, a, BlendKind::Fixed>{});
     if (plan.blend) return body(Mode<p, d, a, BlendKind::Varying>{});
     body(Mode<p, d, a, BlendKind::None>{});
   };
@@ -396,6 +411,16 @@ SpanPipeline::SpanPipeline(const RasterTarget& target, const RasterSettings& set
     wide.alphaFill = p.destAlphaFill[0];
     wide.keep = p.destKeep[0];
     wide.add = p.addShare;
+  }
+  p.fixedFactors = settings.blend && !p.constantBlend && setup.constantAlpha &&
+                   !FactorReadsDest(settings.srcBlend, destAlpha) && !FactorReadsDest(settings.destBlend, destAlpha) &&
+                   p.sourceFactor.source[0] == 0 && p.destFactor.source[0] == 0;
+  if (p.fixedFactors) {
+    // Only the source's alpha counts, the same for every pixel.
+    const U16x8 s = Widen(Splat(setup.colour)).lo;
+    const U16x8 opaque = Widen(Splat(0xFF000000u)).lo;
+    p.fixedSourceFactor = p.sourceFactor.For(s, AlphaOf(s), opaque, AlphaOf(opaque));
+    p.fixedDestFactor = p.destFactor.For(s, AlphaOf(s), opaque, AlphaOf(opaque));
   }
 }
 
@@ -496,12 +521,11 @@ void SpanPipeline::Depths(int count, SpanState& state, uint32_t* depth) const {
 }
 
 void SpanPipeline::Shade(int count, SpanState& state, uint32_t* colour) const {
-  ShadeDiffuse(count, state, colour);
-  if (!texture_) return;
+  if (!texture_) return ShadeDiffuse(count, state, colour);
   alignas(16) uint32_t texel[kChunk];
   SampleTexture(count, state, texel);
   if (setup_.constantDiffuse && setup_.colour == 0xFFFFFFFFu) {
-    std::copy_n(texel, count, colour);
+    std::copy_n(texel, (count + kLanes - 1) / kLanes * kLanes, colour);  // whole vectors, as the texels
     return;
   }
   // White with some alpha over an opaque texture: the texel's colour, the
@@ -511,6 +535,7 @@ void SpanPipeline::Shade(int count, SpanState& state, uint32_t* colour) const {
     for (int i = 0; i < count; i += kLanes) Store4(colour + i, (Load4(texel + i) & 0x00FFFFFFu) | alpha);
     return;
   }
+  ShadeDiffuse(count, state, colour);
   for (int i = 0; i < count; i += kLanes) Store4(colour + i, Modulate(Load4(texel + i), Load4(colour + i)));
 }
 

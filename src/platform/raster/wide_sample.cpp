@@ -42,6 +42,54 @@ LIRAE_AVX2 inline __m256i TwoPoints(const RowSampling& r, uint32_t s0, uint32_t 
   return _mm256_srli_epi32(_mm256_madd_epi16(_mm256_or_si256(upper, _mm256_slli_epi32(lower, 16)), weightY), 8);
 }
 
+// Four points' texel pairs, gathered at the columns x, as 16-bit lanes
+// channel by channel left texel then right: points 0 | 2 and 1 | 3.
+struct Pairs {
+  __m256i even, odd;
+};
+
+LIRAE_AVX2 inline Pairs GatherPairs(const uint32_t* row, __m128i x) {
+  const __m256i interleave = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15,  //
+                                              0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+  const __m256i pairs =
+      _mm256_shuffle_epi8(_mm256_i32gather_epi64(reinterpret_cast<const long long*>(row), x, 4), interleave);
+  const __m256i zero = _mm256_setzero_si256();
+  return Pairs{_mm256_unpacklo_epi8(pairs, zero), _mm256_unpackhi_epi8(pairs, zero)};
+}
+
+// Mixed across by weightX, then down by weightY, channels in 32-bit lanes.
+LIRAE_AVX2 inline __m256i MixPairs(__m256i top, __m256i bottom, __m256i weightX, __m256i weightY) {
+  const __m256i upper = _mm256_srli_epi32(_mm256_madd_epi16(top, weightX), 8);
+  const __m256i lower = _mm256_srli_epi32(_mm256_madd_epi16(bottom, weightX), 8);
+  return _mm256_srli_epi32(_mm256_madd_epi16(_mm256_or_si256(upper, _mm256_slli_epi32(lower, 16)), weightY), 8);
+}
+
+// Eight points whose columns step on without wrapping and whose right
+// neighbours all lie inside the row.
+LIRAE_AVX2 inline __m256i EightPoints(const RowSampling& r, uint32_t s, __m256i steps, __m256i weightY) {
+  const __m256i at = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(s)), steps);
+  const __m256i x = _mm256_srli_epi32(at, 16);
+  const __m256i f = _mm256_and_si256(_mm256_srli_epi32(at, 8), _mm256_set1_epi32(0xFF));
+  const __m256i weights = _mm256_or_si256(_mm256_slli_epi32(f, 16), _mm256_sub_epi32(_mm256_set1_epi32(256), f));
+  __m256i mixed[4];
+  for (int half = 0; half < 2; ++half) {
+    const __m128i columns = half ? _mm256_extracti128_si256(x, 1) : _mm256_castsi256_si128(x);
+    const Pairs top = GatherPairs(r.row0, columns);
+    const Pairs bottom = GatherPairs(r.row1, columns);
+    const int base = 4 * half;
+    const __m256i even = _mm256_permutevar8x32_epi32(weights, _mm256_setr_epi32(base, base, base, base, base + 2,
+                                                                                 base + 2, base + 2, base + 2));
+    const __m256i odd = _mm256_permutevar8x32_epi32(
+        weights, _mm256_setr_epi32(base + 1, base + 1, base + 1, base + 1, base + 3, base + 3, base + 3, base + 3));
+    mixed[2 * half] = MixPairs(top.even, bottom.even, even, weightY);
+    mixed[2 * half + 1] = MixPairs(top.odd, bottom.odd, odd, weightY);
+  }
+  // Halves 0 1 | 2 3 and 4 5 | 6 7, packed to 0 1 4 5 | 2 3 6 7.
+  const __m256i packed = _mm256_packus_epi16(_mm256_packus_epi32(mixed[0], mixed[1]),
+                                             _mm256_packus_epi32(mixed[2], mixed[3]));
+  return _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
+}
+
 LIRAE_AVX2 int SampleAvx2(RowSampling& r, int count, uint32_t* texel) {
   const int f = static_cast<int>(r.weightY);
   const __m256i weightY = _mm256_set1_epi32((f << 16) | (256 - f));
@@ -56,7 +104,17 @@ LIRAE_AVX2 int SampleAvx2(RowSampling& r, int count, uint32_t* texel) {
     return at;
   };
   const int whole = count / 8 * 8;
+  const __m256i steps = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
+                                           _mm256_set1_epi32(static_cast<int>(r.sStep)));
+  // The last point's column at most the row's last but one.
+  const uint64_t straightLimit = uint64_t{r.sLimit} - 0x10000;
   for (int i = 0; i < whole; i += 8) {
+    if (uint64_t{s} + 7 * uint64_t{r.sStep} < straightLimit) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(texel + i), EightPoints(r, s, steps, weightY));
+      const uint64_t after = uint64_t{s} + 8 * uint64_t{r.sStep};
+      s = static_cast<uint32_t>(after < r.sLimit ? after : after - r.sLimit);
+      continue;
+    }
     __m256i pairs[4];
     for (__m256i& pair : pairs) {
       const uint32_t s0 = next();
