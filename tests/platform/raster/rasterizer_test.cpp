@@ -191,30 +191,40 @@ const BlendCase kBlendCases[] = {
     {"DestAlphaInvDestAlpha", D3DBLEND_DESTALPHA, D3DBLEND_INVDESTALPHA, 0xFF8000, 0x507080BF},
 };
 
+// How the source colour 0x80FF8000 reaches the pixel: one colour, a colour
+// interpolated between corners, or white with alpha 0x80 times the texel of
+// an opaque texture that is not one colour.
+enum class Source { Uniform, Interpolated, Textured };
+constexpr Source kSources[] = {Source::Uniform, Source::Interpolated, Source::Textured};
+
 class BlendFactorTest : public D3DTest, public ::testing::WithParamInterface<BlendCase> {
  protected:
-  // One pixel at the quad's top-left corner, whose colour it takes exactly;
-  // uniform is false when the other corners differ, so that the colour is
-  // interpolated rather than constant.
-  uint32_t DrawOnto(const DDPIXELFORMAT& format, uint32_t dest, bool uniform) {
+  // One pixel at the quad's top-left corner, whose colour it takes exactly.
+  uint32_t DrawOnto(const DDPIXELFORMAT& format, uint32_t dest, Source source) {
     MakeDevice(1, 1, format, 0);
     WriteAll(target_, {dest});
     SetBlend(GetParam().source, GetParam().dest);
-    const D3DCOLOR other = uniform ? 0x80FF8000 : 0xFF123456;
+    if (source == Source::Textured) {
+      // The pixel falls half way between the last texel and the first.
+      SetTexture(3, 1, {0xFFFF8000, 0xFF123456, 0xFFFF8000});
+      EXPECT_EQ(Draw(Quad(-1, -1, 1, 1, 0.5f, 0x80FFFFFF)), D3D_OK);
+      return ReadAll(target_)[0];
+    }
+    const D3DCOLOR other = source == Source::Uniform ? 0x80FF8000 : 0xFF123456;
     EXPECT_EQ(Draw(Quad(-1, -1, 1, 1, 0.5f, {other, 0x80FF8000, other, other})), D3D_OK);
     return ReadAll(target_)[0];
   }
 };
 
 TEST_P(BlendFactorTest, OntoTargetWithoutAlpha) {
-  for (bool uniform : {true, false}) {
-    EXPECT_EQ(DrawOnto(PixelFormatXrgb8888(), 0x4080FF, uniform), GetParam().onRgb) << uniform;
+  for (Source source : kSources) {
+    EXPECT_EQ(DrawOnto(PixelFormatXrgb8888(), 0x4080FF, source), GetParam().onRgb) << static_cast<int>(source);
   }
 }
 
 TEST_P(BlendFactorTest, OntoTargetWithAlpha) {
-  for (bool uniform : {true, false}) {
-    EXPECT_EQ(DrawOnto(PixelFormatArgb8888(), 0x404080FF, uniform), GetParam().onArgb) << uniform;
+  for (Source source : kSources) {
+    EXPECT_EQ(DrawOnto(PixelFormatArgb8888(), 0x404080FF, source), GetParam().onArgb) << static_cast<int>(source);
   }
 }
 
