@@ -85,6 +85,9 @@ struct Plan {
   bool fixedFactors = false;
   U16x8 fixedSourceFactor{};
   U16x8 fixedDestFactor{};
+  // The same eight pixels at a time, where nothing else is asked per pixel.
+  bool wideFixed = false;
+  FixedBlend wideFixedBlend{};
 };
 
 // Up to four pixels of a row: x is the first, n how many.
@@ -220,9 +223,7 @@ void DrawConstantColour(const Plan& plan, uint32_t* pixels, int count, uint32_t 
     FillRow(pixels, count, colour & plan.destKeep[0]);
     return;
   }
-  const int done = BlendConstantWide(pixels, count, plan.wideBlend);
-  pixels += done;
-  count -= done;
+  if (BlendConstantWide(pixels, count, plan.wideBlend)) return;
   if (plan.addShare) {
     BlendRow(pixels, count, [&](U32x4 dest) LIRAE_HOT_LAMBDA {
       return AddSaturated(dest | plan.destAlphaFill, plan.sharePixels) & plan.destKeep;
@@ -421,7 +422,15 @@ SpanPipeline::SpanPipeline(const RasterTarget& target, const RasterSettings& set
     const U16x8 opaque = Widen(Splat(0xFF000000u)).lo;
     p.fixedSourceFactor = p.sourceFactor.For(s, AlphaOf(s), opaque, AlphaOf(opaque));
     p.fixedDestFactor = p.destFactor.For(s, AlphaOf(s), opaque, AlphaOf(opaque));
+    FixedBlend& wide = p.wideFixedBlend;
+    for (int i = 0; i < 8; ++i) {
+      wide.sourceFactor[i] = p.fixedSourceFactor[i];
+      wide.destFactor[i] = p.fixedDestFactor[i];
+    }
+    wide.alphaFill = p.destAlphaFill[0];
+    wide.keep = p.destKeep[0];
   }
+  p.wideFixed = p.fixedFactors && p.plain32 && !p.alphaTest;
 }
 
 void SpanPipeline::Fill(const std::vector<SpanRow>& rows) const {
@@ -473,6 +482,7 @@ void SpanPipeline::DrawPixels(const Plan& plan, const SpanRow& row, SpanState& s
   uint8_t* depthRow =
       plan.depthTest ? target_.depth.pixels + static_cast<ptrdiff_t>(row.y) * target_.depth.pitch : nullptr;
   const bool constantColour = setup_.constantColour;
+  const bool wideFixed = plan.wideFixed && !plan.depthTest && !constantColour;
   const U32x4 depthSplat = Splat(flatDepth);
   const U32x4 colourSplat = Splat(setup_.colour);
   alignas(16) uint32_t colour[kChunk];
@@ -481,6 +491,10 @@ void SpanPipeline::DrawPixels(const Plan& plan, const SpanRow& row, SpanState& s
     const int count = std::min(kChunk, row.right - x);
     if (!constantColour) Shade(count, state, colour);
     if (varyingDepth) Depths(count, state, depth);
+    if (wideFixed &&
+        BlendFixedWide(reinterpret_cast<uint32_t*>(colourRow) + x, colour, count, plan.wideFixedBlend)) {
+      continue;
+    }
     const Run run{colourRow, depthRow, x, count, constantColour ? nullptr : colour, varyingDepth ? depth : nullptr,
                   colourSplat, depthSplat};
     WithMode(plan, [&](auto mode) { DrawRun(mode, plan, run); });
