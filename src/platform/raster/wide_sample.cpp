@@ -64,6 +64,48 @@ LIRAE_AVX2 inline __m256i MixPairs(__m256i top, __m256i bottom, __m256i weightX,
   return _mm256_srli_epi32(_mm256_madd_epi16(_mm256_or_si256(upper, _mm256_slli_epi32(lower, 16)), weightY), 8);
 }
 
+// The texels at offsets 0..15 from window picked by index (0..15).
+LIRAE_AVX2 inline __m256i Pick(const __m256i window[2], __m256i index) {
+  const __m256i high = _mm256_cmpgt_epi32(index, _mm256_set1_epi32(7));
+  return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(window[0], index),
+                            _mm256_permutevar8x32_epi32(window[1], index), high);
+}
+
+// One texel row's left and right texels of eight points, interleaved
+// channel by channel as 16-bit lanes: points 0 | 4, 1 | 5, 2 | 6, 3 | 7.
+LIRAE_AVX2 inline void Interleave(__m256i left, __m256i right, __m256i out[4]) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i low = _mm256_unpacklo_epi8(left, right);
+  const __m256i high = _mm256_unpackhi_epi8(left, right);
+  out[0] = _mm256_unpacklo_epi8(low, zero);
+  out[1] = _mm256_unpackhi_epi8(low, zero);
+  out[2] = _mm256_unpacklo_epi8(high, zero);
+  out[3] = _mm256_unpackhi_epi8(high, zero);
+}
+
+// Eight points whose texels all lie within sixteen of the row from the
+// first point's column, taken from two loads of eight.
+LIRAE_AVX2 inline __m256i EightNearPoints(const RowSampling& r, __m256i x, __m256i weights, __m256i weightY) {
+  const uint32_t first = static_cast<uint32_t>(_mm256_cvtsi256_si32(x));
+  const __m256i left = _mm256_sub_epi32(x, _mm256_set1_epi32(static_cast<int>(first)));
+  const __m256i right = _mm256_add_epi32(left, _mm256_set1_epi32(1));
+  __m256i top[4], bottom[4];
+  for (int row = 0; row < 2; ++row) {
+    const uint32_t* texels = (row ? r.row1 : r.row0) + first;
+    const __m256i window[2] = {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels)),
+                               _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + 8))};
+    Interleave(Pick(window, left), Pick(window, right), row ? bottom : top);
+  }
+  __m256i mixed[4];
+  for (int k = 0; k < 4; ++k) {
+    const __m256i weightX = _mm256_permutevar8x32_epi32(weights, _mm256_setr_epi32(k, k, k, k, k + 4, k + 4, k + 4, k + 4));
+    mixed[k] = MixPairs(top[k], bottom[k], weightX, weightY);
+  }
+  // 0 | 4 and 1 | 5 pack to 0 1 | 4 5, 2 | 6 and 3 | 7 to 2 3 | 6 7, and
+  // those to 0 1 2 3 | 4 5 6 7.
+  return _mm256_packus_epi16(_mm256_packus_epi32(mixed[0], mixed[1]), _mm256_packus_epi32(mixed[2], mixed[3]));
+}
+
 // Eight points whose columns step on without wrapping and whose right
 // neighbours all lie inside the row.
 LIRAE_AVX2 inline __m256i EightPoints(const RowSampling& r, uint32_t s, __m256i steps, __m256i weightY) {
@@ -71,6 +113,11 @@ LIRAE_AVX2 inline __m256i EightPoints(const RowSampling& r, uint32_t s, __m256i 
   const __m256i x = _mm256_srli_epi32(at, 16);
   const __m256i f = _mm256_and_si256(_mm256_srli_epi32(at, 8), _mm256_set1_epi32(0xFF));
   const __m256i weights = _mm256_or_si256(_mm256_slli_epi32(f, 16), _mm256_sub_epi32(_mm256_set1_epi32(256), f));
+  const uint32_t first = s >> 16;
+  const uint32_t last = static_cast<uint32_t>(_mm256_extract_epi32(x, 7));
+  if (last + 1 - first < 16 && first + 16 <= static_cast<uint32_t>(r.width)) {
+    return EightNearPoints(r, x, weights, weightY);
+  }
   __m256i mixed[4];
   for (int half = 0; half < 2; ++half) {
     const __m128i columns = half ? _mm256_extracti128_si256(x, 1) : _mm256_castsi256_si128(x);

@@ -294,33 +294,44 @@ TEST_F(RasterTest, BilinearFilteringBetweenTexelsWithWrap) {
 // Every pixel of rows long enough for the eight-at-a-time sampler and a
 // tail beyond it, with wrap round both edges, holds the filter's exact
 // rounding: across each texel row (a * (256 - f) + b * f) >> 8, then down
-// alike. Sizes are chosen so that every sample point is exact in 16.16.
+// alike. The sizes put every sample point exactly on a 16.16 step and
+// cover a picture shrunk (as the opening's), enlarged and a narrow one
+// that wraps within a few points.
 TEST_F(RasterTest, BilinearFilteringIsExactAlongWholeRows) {
-  constexpr int kWidth = 36, kHeight = 4, kTexWidth = 9, kTexHeight = 2;
-  MakeDevice(kWidth, kHeight, PixelFormatXrgb8888(), 0);
-  std::vector<uint32_t> texels;
-  for (uint32_t i = 0; i < kTexWidth * kTexHeight; ++i) texels.push_back(0xFF000000u | ((i * 0x9E3779B1u) >> 8));
-  SetTexture(kTexWidth, kTexHeight, texels);
-  ASSERT_EQ(Draw(Quad(-1, -1, 1, 1, 0.5f, 0xFFFFFFFF)), D3D_OK);
-  const std::vector<uint32_t> p = ReadAll(target_);
-  auto mix = [](uint32_t a, uint32_t b, uint32_t f, int shift) {
-    return (((a >> shift) & 0xFF) * (256 - f) + ((b >> shift) & 0xFF) * f) >> 8;
+  struct Sizes {
+    int width, texWidth;
   };
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      // Texel coordinate x * 9 / 36 - 0.5 (pixel centres on whole
-      // coordinates) in eighths, and likewise down.
-      const int s8 = 2 * x - 4, t8 = 4 * y - 4;
-      const int x0 = ((s8 >> 3) + kTexWidth) % kTexWidth, y0 = ((t8 >> 3) + kTexHeight) % kTexHeight;
-      const uint32_t fx = static_cast<uint32_t>(s8 & 7) * 32, fy = static_cast<uint32_t>(t8 & 7) * 32;
-      const uint32_t* row0 = &texels[static_cast<size_t>(y0) * kTexWidth];
-      const uint32_t* row1 = &texels[static_cast<size_t>((y0 + 1) % kTexHeight) * kTexWidth];
-      const int x1 = (x0 + 1) % kTexWidth;
-      uint32_t expected = 0;
-      for (int shift = 0; shift < 24; shift += 8) {
-        expected |= mix(mix(row0[x0], row0[x1], fx, shift), mix(row1[x0], row1[x1], fx, shift), fy, 0) << shift;
+  constexpr int kHeight = 4, kTexHeight = 2;
+  for (const Sizes sizes : {Sizes{36, 54}, Sizes{64, 40}, Sizes{36, 9}}) {
+    const int width = sizes.width, texWidth = sizes.texWidth;
+    MakeDevice(width, kHeight, PixelFormatXrgb8888(), 0);
+    std::vector<uint32_t> texels;
+    for (uint32_t i = 0; i < static_cast<uint32_t>(texWidth * kTexHeight); ++i) {
+      texels.push_back(0xFF000000u | ((i * 0x9E3779B1u) >> 8));
+    }
+    SetTexture(texWidth, kTexHeight, texels);
+    ASSERT_EQ(Draw(Quad(-1, -1, 1, 1, 0.5f, 0xFFFFFFFF)), D3D_OK);
+    const std::vector<uint32_t> p = ReadAll(target_);
+    auto mix = [](uint32_t a, uint32_t b, uint32_t f, int shift) {
+      return (((a >> shift) & 0xFF) * (256 - f) + ((b >> shift) & 0xFF) * f) >> 8;
+    };
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < width; ++x) {
+        // Texel coordinate x * texWidth / width - 0.5 (pixel centres on
+        // whole coordinates) in eighths, and likewise down.
+        const int s8 = 8 * x * texWidth / width - 4, t8 = 4 * y - 4;
+        const int x0 = ((s8 >> 3) % texWidth + texWidth) % texWidth, y0 = ((t8 >> 3) + kTexHeight) % kTexHeight;
+        const uint32_t fx = static_cast<uint32_t>(s8 & 7) * 32, fy = static_cast<uint32_t>(t8 & 7) * 32;
+        const uint32_t* row0 = &texels[static_cast<size_t>(y0) * texWidth];
+        const uint32_t* row1 = &texels[static_cast<size_t>((y0 + 1) % kTexHeight) * texWidth];
+        const int x1 = (x0 + 1) % texWidth;
+        uint32_t expected = 0;
+        for (int shift = 0; shift < 24; shift += 8) {
+          expected |= mix(mix(row0[x0], row0[x1], fx, shift), mix(row1[x0], row1[x1], fx, shift), fy, 0) << shift;
+        }
+        EXPECT_EQ(p[static_cast<size_t>(y) * width + x], expected) << width << " from " << texWidth << ": " << x << ","
+                                                                  << y;
       }
-      EXPECT_EQ(p[static_cast<size_t>(y) * kWidth + x], expected) << x << "," << y;
     }
   }
 }
