@@ -90,6 +90,7 @@ LIRAE_AVX2 inline __m256i EightNearPoints(const RowSampling& r, __m256i x, __m25
   const __m256i left = _mm256_sub_epi32(x, _mm256_set1_epi32(static_cast<int>(first)));
   const __m256i right = _mm256_add_epi32(left, _mm256_set1_epi32(1));
   __m256i top[4], bottom[4];
+#pragma GCC unroll 2
   for (int row = 0; row < 2; ++row) {
     const uint32_t* texels = (row ? r.row1 : r.row0) + first;
     const __m256i window[2] = {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels)),
@@ -97,6 +98,7 @@ LIRAE_AVX2 inline __m256i EightNearPoints(const RowSampling& r, __m256i x, __m25
     Interleave(Pick(window, left), Pick(window, right), row ? bottom : top);
   }
   __m256i mixed[4];
+#pragma GCC unroll 4
   for (int k = 0; k < 4; ++k) {
     const __m256i weightX = _mm256_permutevar8x32_epi32(weights, _mm256_setr_epi32(k, k, k, k, k + 4, k + 4, k + 4, k + 4));
     mixed[k] = MixPairs(top[k], bottom[k], weightX, weightY);
@@ -119,6 +121,7 @@ LIRAE_AVX2 inline __m256i EightPoints(const RowSampling& r, uint32_t s, __m256i 
     return EightNearPoints(r, x, weights, weightY);
   }
   __m256i mixed[4];
+#pragma GCC unroll 2
   for (int half = 0; half < 2; ++half) {
     const __m128i columns = half ? _mm256_extracti128_si256(x, 1) : _mm256_castsi256_si128(x);
     const Pairs top = GatherPairs(r.row0, columns);
@@ -163,6 +166,7 @@ LIRAE_AVX2 int SampleAvx2(RowSampling& r, int count, uint32_t* texel) {
       continue;
     }
     __m256i pairs[4];
+#pragma GCC unroll 4
     for (__m256i& pair : pairs) {
       const uint32_t s0 = next();
       pair = TwoPoints(r, s0, next(), weightY);
