@@ -38,23 +38,45 @@ LIRAE_AVX2 inline void EightAtATime(uint32_t* pixels, int count, Body body) {
   _mm256_maskstore_epi32(at, mask, body(whole, _mm256_maskload_epi32(at, mask), &mask));
 }
 
-LIRAE_AVX2 void BlendAvx2(uint32_t* pixels, int count, const ConstantBlend& blend) {
+// Channels times the factor, plus the share unless it is nothing, as
+// WithShare says.
+template <bool WithShare>
+LIRAE_AVX2 void ScaleAvx2(uint32_t* pixels, int count, const ConstantBlend& blend) {
   const __m256i share = Broadcast(blend.share);
   const __m256i factor = Broadcast(blend.factor);
-  const __m256i sharePixels = _mm256_packus_epi16(share, share);
-  const __m256i fill = _mm256_set1_epi32(static_cast<int>(blend.alphaFill));
+  // A target without alpha drops the channel the fill would set, and the
+  // other channels never read it.
+  const __m256i fill = _mm256_set1_epi32(static_cast<int>(blend.keep >> 24 ? blend.alphaFill : 0));
   const __m256i keep = _mm256_set1_epi32(static_cast<int>(blend.keep));
   const __m256i zero = _mm256_setzero_si256();
-  auto scale = [&](__m256i channels) LIRAE_AVX2 { return _mm256_add_epi16(Div255(_mm256_mullo_epi16(channels, factor)), share); };
+  auto scale = [&](__m256i channels) LIRAE_AVX2 {
+    const __m256i scaled = Div255(_mm256_mullo_epi16(channels, factor));
+    return WithShare ? _mm256_add_epi16(scaled, share) : scaled;
+  };
   EightAtATime(pixels, count, [&](int, __m256i loaded, const __m256i*) LIRAE_AVX2 {
     const __m256i dest = _mm256_or_si256(loaded, fill);
     // Unpacking and packing both work within 128-bit halves, so the pixels
     // come back in their order.
-    const __m256i result = blend.add ? _mm256_adds_epu8(dest, sharePixels)
-                                     : _mm256_packus_epi16(scale(_mm256_unpacklo_epi8(dest, zero)),
-                                                           scale(_mm256_unpackhi_epi8(dest, zero)));
-    return _mm256_and_si256(result, keep);
+    return _mm256_and_si256(
+        _mm256_packus_epi16(scale(_mm256_unpacklo_epi8(dest, zero)), scale(_mm256_unpackhi_epi8(dest, zero))), keep);
   });
+}
+
+LIRAE_AVX2 void BlendAvx2(uint32_t* pixels, int count, const ConstantBlend& blend) {
+  if (blend.add) {
+    const __m256i share = Broadcast(blend.share);
+    const __m256i sharePixels = _mm256_packus_epi16(share, share);
+    const __m256i fill = _mm256_set1_epi32(static_cast<int>(blend.alphaFill));
+    const __m256i keep = _mm256_set1_epi32(static_cast<int>(blend.keep));
+    EightAtATime(pixels, count, [&](int, __m256i loaded, const __m256i*) LIRAE_AVX2 {
+      return _mm256_and_si256(_mm256_adds_epu8(_mm256_or_si256(loaded, fill), sharePixels), keep);
+    });
+    return;
+  }
+  bool share = false;
+  for (uint16_t lane : blend.share) share = share || lane != 0;
+  if (share) return ScaleAvx2<true>(pixels, count, blend);
+  ScaleAvx2<false>(pixels, count, blend);
 }
 
 LIRAE_AVX2 void BlendFixedAvx2(uint32_t* pixels, const uint32_t* source, int count, const FixedBlend& blend) {
