@@ -43,6 +43,18 @@ int PendingDepth::DepthsUnder(const SpanRow& row, uint32_t met[kMostMet]) const 
 void PendingDepth::Cover(const SpanRow& row, uint32_t depth) {
   if (rows_.empty()) rows_.resize(static_cast<size_t>(depth_.height));
   RowCover& cover = rows_[row.y];
+  // Quick ways for the usual rows: one over all the row held (a fade), and
+  // one that carries on the last stretch (a quad's second triangle).
+  Stretch* last = cover.count > 0 ? &cover.stretch[cover.count - 1] : nullptr;
+  if (!last || (row.left <= cover.stretch[0].left && row.right >= last->right)) {
+    cover.count = depth != value_;
+    cover.stretch[0] = Stretch{row.left, row.right, depth};
+    return;
+  }
+  if (row.left == last->right && depth == last->depth) {
+    last->right = row.right;
+    return;
+  }
   // The old stretches cut by the row, the row's own in its place, and
   // neighbours of one depth joined.
   Stretch next[2 * kStretches + 1];
