@@ -76,8 +76,8 @@ void CheckFrames(int steps, const std::string& input, const std::vector<Shot>& s
     ASSERT_EQ(actual.height, expected.height);
     const std::string differences = Differences(actual, expected);
     if (differences.empty()) continue;
-    // Left beside the tests for a look.
-    const fs::path kept = fs::current_path() / (std::string("golden-actual-") + shot.file);
+    // Left in the build folder for a look.
+    const fs::path kept = fs::path(LIRAE_BINARY).parent_path() / (std::string("golden-actual-") + shot.file);
     fs::copy_file(dir / shot.file, kept, fs::copy_options::overwrite_existing);
     ADD_FAILURE() << differences << "; this build's frame is " << kept;
   }
