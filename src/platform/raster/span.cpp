@@ -16,7 +16,7 @@ using namespace raster;
 namespace {
 
 constexpr int kChunk = 128;  // pixels shaded together; a multiple of the vector width
-constexpr int kLanes = 4;   // pixels per vector
+constexpr int kLanes = 4;    // pixels per vector
 constexpr double kFixedOne = 65536.0;
 constexpr int64_t kFixedHalf = 32768;
 
