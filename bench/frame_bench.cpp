@@ -157,12 +157,16 @@ void TitleFrame(benchmark::State& state) {
 }
 
 // Frame 7600: the second background drifting at scale 1.5 under the sixth
-// and seventh narration lines, whitened half way as Escape does.
+// and seventh narration lines, whitened by Escape to alpha 32: the golden
+// frame of the opening (tests/e2e/golden/opening_busiest.png).
 void OpeningBusiestFrame(benchmark::State& state) {
   if (!BenchReady(state)) return;
   OpeningScreen& opening = TheBench().opening;
   while (opening.frame < 7600) opening.Update();
-  HalfFaded(opening.fader, 1);
+  opening.fader.SetMode(1);
+  opening.fader.stepPeriod = 1;
+  opening.fader.fadeAlpha = 31;
+  opening.fader.Update();
   DrawFrames(state, opening);
 }
 

@@ -1,7 +1,6 @@
 // DrawPrimitive: vertices through world x view x projection into clip
 // space, then triangle by triangle into the rasterizer.
 #include <cstring>
-#include <optional>
 #include <vector>
 
 #include "platform/ddraw/direct3d_device.h"
@@ -62,10 +61,9 @@ HRESULT Direct3DDevice::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD vertexFormat,
 
   RasterTarget target;
   target.colour = target_->Pixels();
-  std::optional<PendingDepth> pendingDepth;
   if (zBuffer_) {
     target.depth = zBuffer_->PixelsAsIs();
-    if (zBuffer_->PendingFill()) target.pendingDepth = &pendingDepth.emplace(*zBuffer_->PendingFill(), target.depth);
+    target.pendingDepth = zBuffer_->Pending();
   }
   target.viewX = static_cast<int>(viewport_.dwX);
   target.viewY = static_cast<int>(viewport_.dwY);
@@ -100,7 +98,7 @@ HRESULT Direct3DDevice::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD vertexFormat,
       }
     }
   }
-  if (pendingDepth) zBuffer_->SetPendingFill(pendingDepth->Resolve());
+  if (zBuffer_) zBuffer_->SettlePending();
   target_->ContentChanged();
   return D3D_OK;
 }

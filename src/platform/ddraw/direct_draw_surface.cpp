@@ -102,14 +102,9 @@ void DirectDrawSurface::DetachRecorder() {
 }
 
 void DirectDrawSurface::WritePendingFill() {
-  if (!pendingFill_) return;
-  const uint32_t value = *pendingFill_;
-  pendingFill_.reset();
-  const int bytes = BytesPerPixel(format_);
-  for (int y = 0; y < height_; ++y) {
-    uint8_t* row = memory_.data() + static_cast<size_t>(y) * pitch_;
-    for (int x = 0; x < width_; ++x) StorePixelValue(row + x * bytes, bytes, value);
-  }
+  if (!pendingDepth_) return;
+  pendingDepth_->WriteOut();
+  pendingDepth_.reset();
 }
 
 PixelBuffer DirectDrawSurface::PixelsAsIs() {
@@ -167,7 +162,7 @@ HRESULT DirectDrawSurface::Restore() {
   if (!lost_) return DD_OK;
   DeferredDrawing::DrawReadersOf(*this);
   DropDeferred();
-  pendingFill_.reset();
+  pendingDepth_.reset();
   std::fill(memory_.begin(), memory_.end(), uint8_t{0});
   lost_ = false;
   ContentChanged();

@@ -6,7 +6,7 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <vector>
 
 #include "platform/ddraw/deferred_drawing.h"
@@ -17,6 +17,7 @@
 #include "platform/pixels/argb_image.h"
 #include "platform/pixels/drawing_log.h"
 #include "platform/pixels/pixel_buffer.h"
+#include "platform/raster/pending_depth.h"
 
 class DirectDraw;
 class DirectDrawClipper;
@@ -55,12 +56,16 @@ class DirectDrawSurface final : public RefCounted<IDirectDrawSurface7>, public D
   // The pixel memory; empty (null pixels) for the primary surface. A
   // pending fill is written first.
   PixelBuffer Pixels();
-  // A value the whole memory holds in effect without it being written yet:
-  // a cleared or evenly written z-buffer costs nothing until its memory is
-  // needed. PixelsAsIs gives the memory without writing it, for code that
-  // honours PendingFill itself.
-  const std::optional<uint32_t>& PendingFill() const { return pendingFill_; }
-  void SetPendingFill(std::optional<uint32_t> value) { pendingFill_ = value; }
+  // What the memory holds in effect without it being written yet: a
+  // cleared z-buffer and the flat quads drawn over it cost nothing until
+  // its memory is needed. PixelsAsIs gives the memory without writing it,
+  // for code that honours the pending depth itself.
+  PendingDepth* Pending() const { return pendingDepth_.get(); }
+  void SetPendingFill(uint32_t value) { pendingDepth_ = std::make_unique<PendingDepth>(value, PixelsAsIs()); }
+  // After drawing: the pending depth given up once its memory holds it.
+  void SettlePending() {
+    if (pendingDepth_ && !pendingDepth_->Settle()) pendingDepth_.reset();
+  }
   PixelBuffer PixelsAsIs();
   DirectDrawSurface* AttachedZBuffer() const { return attachedZ_; }
   // Texels decoded for sampling; rebuilt after any change of the content.
@@ -122,7 +127,7 @@ class DirectDrawSurface final : public RefCounted<IDirectDrawSurface7>, public D
   int pitch_;
   DDPIXELFORMAT format_;
   std::vector<uint8_t> memory_;
-  std::optional<uint32_t> pendingFill_;
+  std::unique_ptr<PendingDepth> pendingDepth_;
   bool lost_ = false;
   // Locks, device contexts and attachments.
   bool locked_ = false;

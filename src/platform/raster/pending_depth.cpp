@@ -17,31 +17,78 @@ void FillRow(const PixelBuffer& buffer, int y, int left, int right, uint32_t val
   for (int x = left; x < right; ++x) StorePixelValue(row + static_cast<ptrdiff_t>(x) * bytes, bytes, value);
 }
 
-}  // namespace
-
-bool PendingDepth::Overlaps(const SpanRow& row) const {
-  if (rows_.empty()) return false;
-  const RowCover& cover = rows_[row.y];
-  for (int i = 0; i < cover.count; ++i) {
-    if (row.left < cover.right[i] && cover.left[i] < row.right) return true;
-  }
-  return false;
+void AddOnce(uint32_t depth, uint32_t* met, int& count) {
+  if (std::find(met, met + count, depth) == met + count) met[count++] = depth;
 }
 
-void PendingDepth::Gather(const SpanRow& row, uint32_t depth) {
-  if (rows_.empty()) {
-    rows_.resize(static_cast<size_t>(depth_.height));
-    gatheredDepth_ = depth;
+}  // namespace
+
+int PendingDepth::DepthsUnder(const SpanRow& row, uint32_t met[kMostMet]) const {
+  int count = 0;
+  int reached = row.left;  // pixels before are accounted for
+  if (!rows_.empty()) {
+    const RowCover& cover = rows_[row.y];
+    for (int i = 0; i < cover.count && reached < row.right; ++i) {
+      const Stretch& s = cover.stretch[i];
+      if (s.right <= reached || s.left >= row.right) continue;
+      if (s.left > reached) AddOnce(value_, met, count);
+      AddOnce(s.depth, met, count);
+      reached = s.right;
+    }
   }
+  if (reached < row.right) AddOnce(value_, met, count);
+  return count;
+}
+
+void PendingDepth::Cover(const SpanRow& row, uint32_t depth) {
+  if (rows_.empty()) rows_.resize(static_cast<size_t>(depth_.height));
   RowCover& cover = rows_[row.y];
-  if (depth != gatheredDepth_ || cover.count == 2) {
+  // Quick ways for the usual rows: one over all the row held (a fade), and
+  // one that carries on the last stretch (a quad's second triangle).
+  Stretch* last = cover.count > 0 ? &cover.stretch[cover.count - 1] : nullptr;
+  if (!last || (row.left <= cover.stretch[0].left && row.right >= last->right)) {
+    cover.count = depth != value_;
+    cover.stretch[0] = Stretch{row.left, row.right, depth};
+    return;
+  }
+  if (row.left == last->right && depth == last->depth) {
+    last->right = row.right;
+    return;
+  }
+  // The old stretches cut by the row, the row's own in its place, and
+  // neighbours of one depth joined.
+  Stretch next[2 * kStretches + 1];
+  int count = 0;
+  auto add = [&](Stretch s) {
+    if (s.left >= s.right) return;
+    if (count > 0 && next[count - 1].right == s.left && next[count - 1].depth == s.depth) {
+      next[count - 1].right = s.right;
+      return;
+    }
+    next[count++] = s;
+  };
+  bool placed = false;
+  for (int i = 0; i < cover.count; ++i) {
+    const Stretch& s = cover.stretch[i];
+    if (s.right <= row.left) {
+      add(s);
+      continue;
+    }
+    if (!placed) {
+      add(Stretch{s.left, std::min(s.right, row.left), s.depth});
+      if (depth != value_) add(Stretch{row.left, row.right, depth});
+      placed = true;
+    }
+    add(Stretch{std::max(s.left, row.right), s.right, s.depth});
+  }
+  if (!placed && depth != value_) add(Stretch{row.left, row.right, depth});
+  if (count > kStretches) {
     WriteOut();
     FillRow(depth_, row.y, row.left, row.right, depth);
     return;
   }
-  cover.left[cover.count] = row.left;
-  cover.right[cover.count] = row.right;
-  ++cover.count;
+  cover.count = count;
+  std::copy(next, next + count, cover.stretch);
 }
 
 void PendingDepth::WriteOut() {
@@ -51,29 +98,25 @@ void PendingDepth::WriteOut() {
   for (size_t y = 0; y < rows_.size(); ++y) {
     const RowCover& cover = rows_[y];
     for (int i = 0; i < cover.count; ++i) {
-      FillRow(depth_, static_cast<int>(y), cover.left[i], cover.right[i], gatheredDepth_);
+      FillRow(depth_, static_cast<int>(y), cover.stretch[i].left, cover.stretch[i].right, cover.stretch[i].depth);
     }
   }
   rows_.clear();
 }
 
-// Every row is gathered edge to edge from its first pixel to its last.
-bool PendingDepth::CoversAll() const {
+bool PendingDepth::Settle() {
+  if (written_) return false;
+  if (rows_.empty()) return true;
+  const RowCover& first = rows_[0];
+  if (first.count != 1 || first.stretch[0].left != 0 || first.stretch[0].right != depth_.width) return true;
+  const uint32_t depth = first.stretch[0].depth;
   for (const RowCover& cover : rows_) {
-    if (cover.count == 0) return false;
-    const int first = cover.count == 2 && cover.left[1] < cover.left[0] ? 1 : 0;
-    const int second = 1 - first;
-    int reached = cover.left[first] == 0 ? cover.right[first] : -1;
-    if (cover.count == 2 && reached == cover.left[second]) reached = cover.right[second];
-    if (reached != depth_.width) return false;
+    if (cover.count != 1 || cover.stretch[0].left != 0 || cover.stretch[0].right != depth_.width ||
+        cover.stretch[0].depth != depth) {
+      return true;
+    }
   }
+  value_ = depth;
+  rows_.clear();
   return true;
-}
-
-std::optional<uint32_t> PendingDepth::Resolve() {
-  if (written_) return std::nullopt;
-  if (rows_.empty()) return value_;
-  if (CoversAll()) return gatheredDepth_;
-  WriteOut();
-  return std::nullopt;
 }

@@ -1,48 +1,50 @@
-// A z-buffer that holds one value everywhere without it being written yet
-// (a clear, or a full-screen quad at one depth): drawing at one depth is
-// tested against the value once per row and its depth writes are gathered;
-// whatever needs the memory itself writes everything out first. A fade
-// over the whole screen thus never touches the z-buffer's memory.
+// A z-buffer whose memory is not written yet: every pixel holds one value
+// (a clear, or a full-screen quad at one depth) but for a few stretches of
+// each row drawn at depths of their own. Drawing at one depth is tested
+// against the depths a row meets and its depth writes are noted, across
+// draws; whatever needs the memory itself writes everything out first. A
+// picture and a fade over the whole screen thus never touch the
+// z-buffer's memory.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "platform/raster/rasterizer.h"
 
 class PendingDepth {
  public:
+  // Stretches a row may hold; one more writes the memory out.
+  static constexpr int kStretches = 4;
+  // Most depths one row can meet: its stretches and the value.
+  static constexpr int kMostMet = kStretches + 1;
+
   PendingDepth(uint32_t value, const PixelBuffer& depth) : depth_(depth), value_(value) {}
 
   bool Active() const { return !written_; }
-  uint32_t Value() const { return value_; }
-  // True when row meets pixels gathered before: their depth is no longer
-  // the value.
-  bool Overlaps(const SpanRow& row) const;
-  // Row's pixels, which overlap nothing gathered before, now hold depth.
-  void Gather(const SpanRow& row, uint32_t depth);
-  // Writes the value, then the gathered rows, into the memory.
+  // The depths the row's pixels hold, each once, into met; how many.
+  int DepthsUnder(const SpanRow& row, uint32_t met[kMostMet]) const;
+  // The row's pixels now hold depth.
+  void Cover(const SpanRow& row, uint32_t depth);
+  // Writes the value, then the stretches, into the memory.
   void WriteOut();
-  // What the z-buffer holds in effect once drawing is done: one value while
-  // the memory is not written (the gathered rows covering all of it at one
-  // depth give that depth), nothing once the memory holds the truth.
-  std::optional<uint32_t> Resolve();
+  // After a draw: rows that all hold one depth edge to edge become the
+  // value. False once the memory holds the truth.
+  bool Settle();
 
  private:
-  // The gathered pixels of one row: at most two stretches, as the two
-  // triangles of a quad leave them.
+  struct Stretch {
+    int left, right;
+    uint32_t depth;
+  };
+  // Sorted, apart, and never at the value.
   struct RowCover {
     int count = 0;
-    int left[2];
-    int right[2];
+    Stretch stretch[kStretches];
   };
-
-  bool CoversAll() const;
 
   PixelBuffer depth_;
   uint32_t value_;
   bool written_ = false;
-  std::vector<RowCover> rows_;  // by row, once anything is gathered
-  uint32_t gatheredDepth_ = 0;
+  std::vector<RowCover> rows_;  // by row, once anything is covered
 };

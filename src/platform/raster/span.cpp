@@ -9,13 +9,14 @@
 #include "platform/raster/pixel_math.h"
 #include "platform/raster/span.h"
 #include "platform/raster/wide_blend.h"
+#include "platform/raster/wide_sample.h"
 
 using namespace raster;
 
 namespace {
 
-constexpr int kChunk = 64;  // pixels shaded together; a multiple of the vector width
-constexpr int kLanes = 4;   // pixels per vector
+constexpr int kChunk = 128;  // pixels shaded together; a multiple of the vector width
+constexpr int kLanes = 4;    // pixels per vector
 constexpr double kFixedOne = 65536.0;
 constexpr int64_t kFixedHalf = 32768;
 
@@ -79,6 +80,14 @@ struct Plan {
   bool addShare = false;
   U32x4 sharePixels{};
   ConstantBlend wideBlend{};  // the same for eight pixels at a time
+  // Factors that read neither the destination nor the source's colour,
+  // over a source of one alpha: both factors are fixed.
+  bool fixedFactors = false;
+  U16x8 fixedSourceFactor{};
+  U16x8 fixedDestFactor{};
+  // The same eight pixels at a time, where nothing else is asked per pixel.
+  bool wideFixed = false;
+  FixedBlend wideFixedBlend{};
 };
 
 // Up to four pixels of a row: x is the first, n how many.
@@ -149,6 +158,14 @@ LIRAE_HOT U32x4 BlendVarying(const Plan& plan, U32x4 source, U32x4 dest) {
   return NarrowSaturated(half(s.lo, d.lo), half(s.hi, d.hi));
 }
 
+// As BlendVarying, with the factors it would find.
+LIRAE_HOT U32x4 BlendFixed(const Plan& plan, U32x4 source, U32x4 dest) {
+  const Wide s = Widen(source);
+  const Wide d = Widen(dest);
+  return NarrowSaturated(Div255(s.lo * plan.fixedSourceFactor) + Div255(d.lo * plan.fixedDestFactor),
+                         Div255(s.hi * plan.fixedSourceFactor) + Div255(d.hi * plan.fixedDestFactor));
+}
+
 // How a row of stored depths meets one incoming depth.
 struct RowDepths {
   bool allPass;
@@ -206,9 +223,7 @@ void DrawConstantColour(const Plan& plan, uint32_t* pixels, int count, uint32_t 
     FillRow(pixels, count, colour & plan.destKeep[0]);
     return;
   }
-  const int done = BlendConstantWide(pixels, count, plan.wideBlend);
-  pixels += done;
-  count -= done;
+  if (BlendConstantWide(pixels, count, plan.wideBlend)) return;
   if (plan.addShare) {
     BlendRow(pixels, count, [&](U32x4 dest) LIRAE_HOT_LAMBDA {
       return AddSaturated(dest | plan.destAlphaFill, plan.sharePixels) & plan.destKeep;
@@ -237,7 +252,7 @@ bool DrawConstantRow(const Plan& plan, uint8_t* colourRow, uint8_t* depthRow, in
   return true;
 }
 
-enum class BlendKind { None, Constant, Varying };
+enum class BlendKind { None, Constant, Fixed, Varying };
 // No depth test; a 32-bit z-buffer tested and written; any other z-buffer
 // (width and writing read from the plan).
 enum class DepthKind { None, Wide, Other };
@@ -269,6 +284,7 @@ LIRAE_HOT void Draw(Mode<Plain32, Depth, AlphaTest, Kind>, const Plan& plan, con
   }
   U32x4 result = source;
   if constexpr (Kind == BlendKind::Constant) result = BlendConstant(plan, dest);
+  if constexpr (Kind == BlendKind::Fixed) result = BlendFixed(plan, source, dest);
   if constexpr (Kind == BlendKind::Varying) result = BlendVarying(plan, source, dest);
   StoreColour(Plain32, plan, group, Select(mask, result, dest));
 }
@@ -307,6 +323,7 @@ void WithMode(const Plan& plan, Body&& body) {
     constexpr bool p = decltype(plain)::value, a = decltype(alpha)::value;
     constexpr DepthKind d = decltype(depth)::value;
     if (plan.constantBlend) return body(Mode<p, d, a, BlendKind::Constant>{});
+    if (plan.fixedFactors) return body(Mode<p, d, a, BlendKind::Fixed>{});
     if (plan.blend) return body(Mode<p, d, a, BlendKind::Varying>{});
     body(Mode<p, d, a, BlendKind::None>{});
   };
@@ -396,6 +413,24 @@ SpanPipeline::SpanPipeline(const RasterTarget& target, const RasterSettings& set
     wide.keep = p.destKeep[0];
     wide.add = p.addShare;
   }
+  p.fixedFactors = settings.blend && !p.constantBlend && setup.constantAlpha &&
+                   !FactorReadsDest(settings.srcBlend, destAlpha) && !FactorReadsDest(settings.destBlend, destAlpha) &&
+                   p.sourceFactor.source[0] == 0 && p.destFactor.source[0] == 0;
+  if (p.fixedFactors) {
+    // Only the source's alpha counts, the same for every pixel.
+    const U16x8 s = Widen(Splat(setup.colour)).lo;
+    const U16x8 opaque = Widen(Splat(0xFF000000u)).lo;
+    p.fixedSourceFactor = p.sourceFactor.For(s, AlphaOf(s), opaque, AlphaOf(opaque));
+    p.fixedDestFactor = p.destFactor.For(s, AlphaOf(s), opaque, AlphaOf(opaque));
+    FixedBlend& wide = p.wideFixedBlend;
+    for (int i = 0; i < 8; ++i) {
+      wide.sourceFactor[i] = p.fixedSourceFactor[i];
+      wide.destFactor[i] = p.fixedDestFactor[i];
+    }
+    wide.alphaFill = p.destAlphaFill[0];
+    wide.keep = p.destKeep[0];
+  }
+  p.wideFixed = p.fixedFactors && p.plain32 && !p.alphaTest;
 }
 
 void SpanPipeline::Fill(const std::vector<SpanRow>& rows) const {
@@ -419,13 +454,17 @@ void SpanPipeline::Span(const Plan& plan, const Plan& withoutDepth, const SpanRo
   const uint32_t flatDepth = static_cast<uint32_t>(std::clamp<int64_t>(state.depth >> 16, 0, depthMax_));
   const bool wholeRow =
       setup_.constantColour && !varyingDepth && plan.plain32 && (!plan.blend || plan.constantBlend);
-  // Against a z-buffer of one pending value, a flat row whose pixels all
-  // write depth alike is tested once and its depth gathered; its pixels
-  // then go without depth.
+  // Against a z-buffer not yet written, a flat row whose pixels all write
+  // depth alike is tested once against each depth it meets and its depth
+  // noted; its pixels then go without depth.
   if (PendingDepth* pending = plan.depthTest ? target_.pendingDepth : nullptr; pending && pending->Active()) {
-    if (!varyingDepth && !plan.alphaTest && !pending->Overlaps(row)) {
-      if (!plan.depthFunc.Pass(Splat(flatDepth), Splat(pending->Value()))[0]) return;
-      if (plan.depthWrite && flatDepth != pending->Value()) pending->Gather(row, flatDepth);
+    uint32_t met[PendingDepth::kMostMet];
+    const int meets = varyingDepth || plan.alphaTest ? 0 : pending->DepthsUnder(row, met);
+    int passes = 0;
+    for (int i = 0; i < meets; ++i) passes += plan.depthFunc.Pass(Splat(flatDepth), Splat(met[i]))[0] != 0;
+    if (meets > 0 && passes == 0) return;
+    if (meets > 0 && passes == meets) {
+      if (plan.depthWrite) pending->Cover(row, flatDepth);
       if (wholeRow) {
         return DrawConstantColour(plan, reinterpret_cast<uint32_t*>(colourRow) + left, right - left, setup_.colour);
       }
@@ -443,6 +482,7 @@ void SpanPipeline::DrawPixels(const Plan& plan, const SpanRow& row, SpanState& s
   uint8_t* depthRow =
       plan.depthTest ? target_.depth.pixels + static_cast<ptrdiff_t>(row.y) * target_.depth.pitch : nullptr;
   const bool constantColour = setup_.constantColour;
+  const bool wideFixed = plan.wideFixed && !plan.depthTest && !constantColour;
   const U32x4 depthSplat = Splat(flatDepth);
   const U32x4 colourSplat = Splat(setup_.colour);
   alignas(16) uint32_t colour[kChunk];
@@ -451,6 +491,10 @@ void SpanPipeline::DrawPixels(const Plan& plan, const SpanRow& row, SpanState& s
     const int count = std::min(kChunk, row.right - x);
     if (!constantColour) Shade(count, state, colour);
     if (varyingDepth) Depths(count, state, depth);
+    if (wideFixed &&
+        BlendFixedWide(reinterpret_cast<uint32_t*>(colourRow) + x, colour, count, plan.wideFixedBlend)) {
+      continue;
+    }
     const Run run{colourRow, depthRow, x, count, constantColour ? nullptr : colour, varyingDepth ? depth : nullptr,
                   colourSplat, depthSplat};
     WithMode(plan, [&](auto mode) { DrawRun(mode, plan, run); });
@@ -491,12 +535,11 @@ void SpanPipeline::Depths(int count, SpanState& state, uint32_t* depth) const {
 }
 
 void SpanPipeline::Shade(int count, SpanState& state, uint32_t* colour) const {
-  ShadeDiffuse(count, state, colour);
-  if (!texture_) return;
+  if (!texture_) return ShadeDiffuse(count, state, colour);
   alignas(16) uint32_t texel[kChunk];
   SampleTexture(count, state, texel);
   if (setup_.constantDiffuse && setup_.colour == 0xFFFFFFFFu) {
-    std::copy_n(texel, count, colour);
+    std::copy_n(texel, (count + kLanes - 1) / kLanes * kLanes, colour);  // whole vectors, as the texels
     return;
   }
   // White with some alpha over an opaque texture: the texel's colour, the
@@ -506,6 +549,7 @@ void SpanPipeline::Shade(int count, SpanState& state, uint32_t* colour) const {
     for (int i = 0; i < count; i += kLanes) Store4(colour + i, (Load4(texel + i) & 0x00FFFFFFu) | alpha);
     return;
   }
+  ShadeDiffuse(count, state, colour);
   for (int i = 0; i < count; i += kLanes) Store4(colour + i, Modulate(Load4(texel + i), Load4(colour + i)));
 }
 
@@ -572,12 +616,16 @@ void SpanPipeline::SampleTexture(int count, SpanState& state, uint32_t* texel) c
     s += sStep;
     if (s >= sLimit) s -= sLimit;
   };
+  int done = 0;  // texels already made, in whole vectors
   if (tStep == 0) {
     // Texture rows parallel to the screen's: the same two rows all along.
     const uint32_t* row0 = rowOf(t);
     const uint32_t* row1 = nextRowOf(t);
-    for (int i = 0; i < count; ++i) gather(i, row0, row1);
-    std::fill_n(weightY, count, ((t >> 8) & 0xFF) * kEveryChannel);
+    RowSampling wide{row0, row1, width, s, sStep, sLimit, (t >> 8) & 0xFF};
+    done = SampleRowsWide(wide, count, texel);
+    s = wide.s;
+    for (int i = done; i < count; ++i) gather(i, row0, row1);
+    std::fill(weightY + done, weightY + count, ((t >> 8) & 0xFF) * kEveryChannel);
   } else {
     for (int i = 0; i < count; ++i) {
       gather(i, rowOf(t), nextRowOf(t));
@@ -594,7 +642,7 @@ void SpanPipeline::SampleTexture(int count, SpanState& state, uint32_t* texel) c
     std::memcpy(&v, w, sizeof(v));
     return v;
   };
-  for (int i = 0; i < lanes; i += kLanes) {
+  for (int i = done; i < lanes; i += kLanes) {
     const Wide a = Widen(Load4(corner[0] + i));
     const Wide b = Widen(Load4(corner[1] + i));
     const Wide c = Widen(Load4(corner[2] + i));

@@ -7,50 +7,122 @@ namespace {
 
 #define LIRAE_AVX2 __attribute__((target("avx2")))
 
-// x / 255 rounded as (x + 128) * 257 >> 16, as the narrow pipeline does,
-// plus the share.
-LIRAE_AVX2 inline __m256i Scale(__m256i channels, __m256i factor, __m256i share) {
-  const __m256i product = _mm256_add_epi16(_mm256_mullo_epi16(channels, factor), _mm256_set1_epi16(128));
-  return _mm256_add_epi16(_mm256_mulhi_epu16(product, _mm256_set1_epi16(257)), share);
+// x / 255 rounded as (x + 128) * 257 >> 16, as the narrow pipeline does.
+LIRAE_AVX2 inline __m256i Div255(__m256i x) {
+  return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
 }
 
-LIRAE_AVX2 int BlendAvx2(uint32_t* pixels, int count, const ConstantBlend& blend) {
-  __m128i share128, factor128;
-  __builtin_memcpy(&share128, blend.share, sizeof share128);
-  __builtin_memcpy(&factor128, blend.factor, sizeof factor128);
-  const __m256i share = _mm256_broadcastsi128_si256(share128);
-  const __m256i factor = _mm256_broadcastsi128_si256(factor128);
-  const __m256i sharePixels = _mm256_packus_epi16(share, share);
-  const __m256i fill = _mm256_set1_epi32(static_cast<int>(blend.alphaFill));
-  const __m256i keep = _mm256_set1_epi32(static_cast<int>(blend.keep));
-  const __m256i zero = _mm256_setzero_si256();
+LIRAE_AVX2 inline __m256i Broadcast(const uint16_t lanes[8]) {
+  __m128i value;
+  __builtin_memcpy(&value, lanes, sizeof value);
+  return _mm256_broadcastsi128_si256(value);
+}
+
+// The first n of eight 32-bit lanes.
+LIRAE_AVX2 inline __m256i FirstLanes(int n) {
+  return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+// Runs body over whole groups of eight pixels, then over the rest in one
+// group whose missing lanes are neither read nor written.
+template <class Body>
+LIRAE_AVX2 inline void EightAtATime(uint32_t* pixels, int count, Body body) {
   const int whole = count / 8 * 8;
   for (int i = 0; i < whole; i += 8) {
     auto* at = reinterpret_cast<__m256i*>(pixels + i);
-    const __m256i dest = _mm256_or_si256(_mm256_loadu_si256(at), fill);
-    // Unpacking and packing both work within 128-bit halves, so the pixels
-    // come back in their order.
-    const __m256i result = blend.add ? _mm256_adds_epu8(dest, sharePixels)
-                                     : _mm256_packus_epi16(Scale(_mm256_unpacklo_epi8(dest, zero), factor, share),
-                                                           Scale(_mm256_unpackhi_epi8(dest, zero), factor, share));
-    _mm256_storeu_si256(at, _mm256_and_si256(result, keep));
+    _mm256_storeu_si256(at, body(i, _mm256_loadu_si256(at), nullptr));
   }
-  return whole;
+  if (whole == count) return;
+  const __m256i mask = FirstLanes(count - whole);
+  auto* at = reinterpret_cast<int*>(pixels + whole);
+  _mm256_maskstore_epi32(at, mask, body(whole, _mm256_maskload_epi32(at, mask), &mask));
 }
 
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
+// Channels times the factor, plus the share unless it is nothing, as
+// WithShare says.
+template <bool WithShare>
+LIRAE_AVX2 void ScaleAvx2(uint32_t* pixels, int count, const ConstantBlend& blend) {
+  const __m256i share = Broadcast(blend.share);
+  const __m256i factor = Broadcast(blend.factor);
+  // A target without alpha drops the channel the fill would set, and the
+  // other channels never read it.
+  const __m256i fill = _mm256_set1_epi32(static_cast<int>(blend.keep >> 24 ? blend.alphaFill : 0));
+  const __m256i keep = _mm256_set1_epi32(static_cast<int>(blend.keep));
+  const __m256i zero = _mm256_setzero_si256();
+  auto scale = [&](__m256i channels) LIRAE_AVX2 {
+    const __m256i scaled = Div255(_mm256_mullo_epi16(channels, factor));
+    return WithShare ? _mm256_add_epi16(scaled, share) : scaled;
+  };
+  EightAtATime(pixels, count, [&](int, __m256i loaded, const __m256i*) LIRAE_AVX2 {
+    const __m256i dest = _mm256_or_si256(loaded, fill);
+    // Unpacking and packing both work within 128-bit halves, so the pixels
+    // come back in their order.
+    return _mm256_and_si256(
+        _mm256_packus_epi16(scale(_mm256_unpacklo_epi8(dest, zero)), scale(_mm256_unpackhi_epi8(dest, zero))), keep);
+  });
+}
+
+LIRAE_AVX2 void BlendAvx2(uint32_t* pixels, int count, const ConstantBlend& blend) {
+  if (blend.add) {
+    const __m256i share = Broadcast(blend.share);
+    const __m256i sharePixels = _mm256_packus_epi16(share, share);
+    const __m256i fill = _mm256_set1_epi32(static_cast<int>(blend.alphaFill));
+    const __m256i keep = _mm256_set1_epi32(static_cast<int>(blend.keep));
+    EightAtATime(pixels, count, [&](int, __m256i loaded, const __m256i*) LIRAE_AVX2 {
+      return _mm256_and_si256(_mm256_adds_epu8(_mm256_or_si256(loaded, fill), sharePixels), keep);
+    });
+    return;
+  }
+  bool share = false;
+  for (uint16_t lane : blend.share) share = share || lane != 0;
+  if (share) return ScaleAvx2<true>(pixels, count, blend);
+  ScaleAvx2<false>(pixels, count, blend);
+}
+
+LIRAE_AVX2 void BlendFixedAvx2(uint32_t* pixels, const uint32_t* source, int count, const FixedBlend& blend) {
+  const __m256i sourceFactor = Broadcast(blend.sourceFactor);
+  const __m256i destFactor = Broadcast(blend.destFactor);
+  const __m256i fill = _mm256_set1_epi32(static_cast<int>(blend.alphaFill));
+  const __m256i keep = _mm256_set1_epi32(static_cast<int>(blend.keep));
+  const __m256i zero = _mm256_setzero_si256();
+  auto mix = [&](__m256i s, __m256i d) LIRAE_AVX2 {
+    return _mm256_add_epi16(Div255(_mm256_mullo_epi16(s, sourceFactor)), Div255(_mm256_mullo_epi16(d, destFactor)));
+  };
+  EightAtATime(pixels, count, [&](int i, __m256i loaded, const __m256i* mask) LIRAE_AVX2 {
+    const __m256i s = mask ? _mm256_maskload_epi32(reinterpret_cast<const int*>(source + i), *mask)
+                           : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
+    const __m256i d = _mm256_or_si256(loaded, fill);
+    const __m256i result = _mm256_packus_epi16(mix(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero)),
+                                               mix(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero)));
+    return _mm256_and_si256(result, keep);
+  });
 }
 
 }  // namespace
 
-int BlendConstantWide(uint32_t* pixels, int count, const ConstantBlend& blend) {
-  return HasAvx2() ? BlendAvx2(pixels, count, blend) : 0;
+bool HasWideVectors() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+bool BlendConstantWide(uint32_t* pixels, int count, const ConstantBlend& blend) {
+  if (!HasWideVectors()) return false;
+  BlendAvx2(pixels, count, blend);
+  return true;
+}
+
+bool BlendFixedWide(uint32_t* pixels, const uint32_t* source, int count, const FixedBlend& blend) {
+  if (!HasWideVectors()) return false;
+  BlendFixedAvx2(pixels, source, count, blend);
+  return true;
 }
 
 #else
 
-int BlendConstantWide(uint32_t*, int, const ConstantBlend&) { return 0; }
+bool HasWideVectors() { return false; }
+
+bool BlendConstantWide(uint32_t*, int, const ConstantBlend&) { return false; }
+
+bool BlendFixedWide(uint32_t*, const uint32_t*, int, const FixedBlend&) { return false; }
 
 #endif

@@ -1,7 +1,7 @@
-// One colour blended over rows of 32-bit pixels eight at a time, for
-// processors with 256-bit integer vectors (chosen at run time: the rest of
-// the program keeps to the baseline instruction set). The arithmetic is
-// the pipeline's own, to the bit.
+// One colour, or colours under fixed factors, blended over rows of 32-bit
+// pixels eight at a time, for processors with 256-bit integer vectors
+// (chosen at run time: the rest of the program keeps to the baseline
+// instruction set). The arithmetic is the pipeline's own, to the bit.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,19 @@ struct ConstantBlend {
   bool add;            // factor ONE throughout: a saturating add of the share
 };
 
-// Blends the longest run of whole groups of eight from pixels; the number
-// of pixels done (0 without such vectors).
-int BlendConstantWide(uint32_t* pixels, int count, const ConstantBlend& blend);
+// Whether the processor has 256-bit integer vectors, for the wide forms.
+bool HasWideVectors();
+
+// Colours blended under factors that are the same for every pixel.
+struct FixedBlend {
+  uint16_t sourceFactor[8];  // channels of two pixels
+  uint16_t destFactor[8];
+  uint32_t alphaFill;
+  uint32_t keep;
+};
+
+// Blends all count pixels, the last few through masks; false, with nothing
+// done, without such vectors.
+bool BlendConstantWide(uint32_t* pixels, int count, const ConstantBlend& blend);
+// Likewise source[i] over pixels[i].
+bool BlendFixedWide(uint32_t* pixels, const uint32_t* source, int count, const FixedBlend& blend);

@@ -3,6 +3,8 @@
 // depth had been written at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "platform/ddraw/d3d_fixture.h"
@@ -78,6 +80,38 @@ TEST_F(CountingTest, OverlapWithinOneCallMeetsTheNewDepth) {
   ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, D3DFVF_LVERTEX, const_cast<D3DLVERTEX*>(list), 12, 0),
             D3D_OK);
   EXPECT_EQ(Counts(), std::vector<int>(32, 1));
+}
+
+// The depth drawn lasts from one draw to the next, as a picture and then a
+// fade over the whole screen in front of it: the fade passes everywhere,
+// and a quad behind the fade is then hidden everywhere.
+TEST_F(CountingTest, DepthsLastFromDrawToDraw) {
+  ASSERT_EQ(Draw(Quad(-1, -1, 0, 1, 0.5f, kAddGrey)), D3D_OK);
+  ASSERT_EQ(Draw(Quad(-1, -1, 1, 1, 0.3f, kAddGrey)), D3D_OK);
+  ASSERT_EQ(Draw(Quad(-1, -1, 1, 1, 0.4f, kAddGrey)), D3D_OK);
+  const std::vector<int> counts = Counts();
+  for (int i = 0; i < 32; ++i) EXPECT_EQ(counts[i], i % 8 < 4 ? 2 : 1) << i;
+  for (uint32_t depth : ReadAll(zBuffer_)) EXPECT_NEAR(static_cast<double>(depth), 0.3 * kFar, kDepthTolerance);
+}
+
+// More stretches of their own depth in a row than are kept: the memory is
+// written out and every column reads back its own depth.
+TEST_F(CountingTest, ManyStretchesInARowReadBackColumnByColumn) {
+  const int columns[] = {0, 2, 4, 6, 1};  // the fifth joins no neighbour of its depth
+  for (int i = 0; i < 5; ++i) {
+    const float left = -1.0f + 0.25f * static_cast<float>(columns[i]);
+    ASSERT_EQ(Draw(Quad(left, -1, left + 0.25f, 1, 0.1f * static_cast<float>(i + 1), kAddGrey)), D3D_OK);
+  }
+  const std::vector<uint32_t> depths = ReadAll(zBuffer_);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      double expected = kFar;
+      for (int i = 0; i < 5; ++i) expected = columns[i] == x ? 0.1 * (i + 1) * kFar : expected;
+      EXPECT_NEAR(static_cast<double>(depths[y * 8 + x]), expected, kDepthTolerance) << x << "," << y;
+    }
+  }
+  const std::vector<int> counts = Counts();
+  for (int i = 0; i < 32; ++i) EXPECT_EQ(counts[i], std::count(std::begin(columns), std::end(columns), i % 8)) << i;
 }
 
 // A slanted quad needs the memory itself; its depths follow the slope.

@@ -191,30 +191,40 @@ const BlendCase kBlendCases[] = {
     {"DestAlphaInvDestAlpha", D3DBLEND_DESTALPHA, D3DBLEND_INVDESTALPHA, 0xFF8000, 0x507080BF},
 };
 
+// How the source colour 0x80FF8000 reaches the pixel: one colour, a colour
+// interpolated between corners, or white with alpha 0x80 times the texel of
+// an opaque texture that is not one colour.
+enum class Source { Uniform, Interpolated, Textured };
+constexpr Source kSources[] = {Source::Uniform, Source::Interpolated, Source::Textured};
+
 class BlendFactorTest : public D3DTest, public ::testing::WithParamInterface<BlendCase> {
  protected:
-  // One pixel at the quad's top-left corner, whose colour it takes exactly;
-  // uniform is false when the other corners differ, so that the colour is
-  // interpolated rather than constant.
-  uint32_t DrawOnto(const DDPIXELFORMAT& format, uint32_t dest, bool uniform) {
+  // One pixel at the quad's top-left corner, whose colour it takes exactly.
+  uint32_t DrawOnto(const DDPIXELFORMAT& format, uint32_t dest, Source source) {
     MakeDevice(1, 1, format, 0);
     WriteAll(target_, {dest});
     SetBlend(GetParam().source, GetParam().dest);
-    const D3DCOLOR other = uniform ? 0x80FF8000 : 0xFF123456;
+    if (source == Source::Textured) {
+      // The pixel falls half way between the last texel and the first.
+      SetTexture(3, 1, {0xFFFF8000, 0xFF123456, 0xFFFF8000});
+      EXPECT_EQ(Draw(Quad(-1, -1, 1, 1, 0.5f, 0x80FFFFFF)), D3D_OK);
+      return ReadAll(target_)[0];
+    }
+    const D3DCOLOR other = source == Source::Uniform ? 0x80FF8000 : 0xFF123456;
     EXPECT_EQ(Draw(Quad(-1, -1, 1, 1, 0.5f, {other, 0x80FF8000, other, other})), D3D_OK);
     return ReadAll(target_)[0];
   }
 };
 
 TEST_P(BlendFactorTest, OntoTargetWithoutAlpha) {
-  for (bool uniform : {true, false}) {
-    EXPECT_EQ(DrawOnto(PixelFormatXrgb8888(), 0x4080FF, uniform), GetParam().onRgb) << uniform;
+  for (Source source : kSources) {
+    EXPECT_EQ(DrawOnto(PixelFormatXrgb8888(), 0x4080FF, source), GetParam().onRgb) << static_cast<int>(source);
   }
 }
 
 TEST_P(BlendFactorTest, OntoTargetWithAlpha) {
-  for (bool uniform : {true, false}) {
-    EXPECT_EQ(DrawOnto(PixelFormatArgb8888(), 0x404080FF, uniform), GetParam().onArgb) << uniform;
+  for (Source source : kSources) {
+    EXPECT_EQ(DrawOnto(PixelFormatArgb8888(), 0x404080FF, source), GetParam().onArgb) << static_cast<int>(source);
   }
 }
 
@@ -279,6 +289,51 @@ TEST_F(RasterTest, BilinearFilteringBetweenTexelsWithWrap) {
   ExpectRgbNear(p[1 * 4 + 0], 128, 128, 128, "wrapped between white and black");
   ExpectRgbNear(p[2 * 4 + 1], 0, 0, 128, "between black and blue");
   ExpectRgbNear(p[2 * 4 + 2], 128, 64, 128, "between all four");
+}
+
+// Every pixel of rows long enough for the eight-at-a-time sampler and a
+// tail beyond it, with wrap round both edges, holds the filter's exact
+// rounding: across each texel row (a * (256 - f) + b * f) >> 8, then down
+// alike. The sizes put every sample point exactly on a 16.16 step and
+// cover a picture shrunk (as the opening's), enlarged and a narrow one
+// that wraps within a few points.
+TEST_F(RasterTest, BilinearFilteringIsExactAlongWholeRows) {
+  struct Sizes {
+    int width, texWidth;
+  };
+  constexpr int kHeight = 4, kTexHeight = 2;
+  for (const Sizes sizes : {Sizes{36, 54}, Sizes{64, 40}, Sizes{36, 9}}) {
+    const int width = sizes.width, texWidth = sizes.texWidth;
+    MakeDevice(width, kHeight, PixelFormatXrgb8888(), 0);
+    std::vector<uint32_t> texels;
+    for (uint32_t i = 0; i < static_cast<uint32_t>(texWidth * kTexHeight); ++i) {
+      texels.push_back(0xFF000000u | ((i * 0x9E3779B1u) >> 8));
+    }
+    SetTexture(texWidth, kTexHeight, texels);
+    ASSERT_EQ(Draw(Quad(-1, -1, 1, 1, 0.5f, 0xFFFFFFFF)), D3D_OK);
+    const std::vector<uint32_t> p = ReadAll(target_);
+    auto mix = [](uint32_t a, uint32_t b, uint32_t f, int shift) {
+      return (((a >> shift) & 0xFF) * (256 - f) + ((b >> shift) & 0xFF) * f) >> 8;
+    };
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < width; ++x) {
+        // Texel coordinate x * texWidth / width - 0.5 (pixel centres on
+        // whole coordinates) in eighths, and likewise down.
+        const int s8 = 8 * x * texWidth / width - 4, t8 = 4 * y - 4;
+        const int x0 = ((s8 >> 3) % texWidth + texWidth) % texWidth, y0 = ((t8 >> 3) + kTexHeight) % kTexHeight;
+        const uint32_t fx = static_cast<uint32_t>(s8 & 7) * 32, fy = static_cast<uint32_t>(t8 & 7) * 32;
+        const uint32_t* row0 = &texels[static_cast<size_t>(y0) * texWidth];
+        const uint32_t* row1 = &texels[static_cast<size_t>((y0 + 1) % kTexHeight) * texWidth];
+        const int x1 = (x0 + 1) % texWidth;
+        uint32_t expected = 0;
+        for (int shift = 0; shift < 24; shift += 8) {
+          expected |= mix(mix(row0[x0], row0[x1], fx, shift), mix(row1[x0], row1[x1], fx, shift), fy, 0) << shift;
+        }
+        EXPECT_EQ(p[static_cast<size_t>(y) * width + x], expected) << width << " from " << texWidth << ": " << x << ","
+                                                                  << y;
+      }
+    }
+  }
 }
 
 TEST_F(RasterTest, TextureIsModulatedByDiffuseInColourAndAlpha) {

@@ -1,0 +1,108 @@
+// The bundled game's frames at the opening's busiest moment, the title, a
+// spoken line and a choice, compared pixel for pixel with the reference
+// pictures in tests/e2e/golden/: drawing may get faster, never different.
+// With LIRAE_UPDATE_GOLDEN=1 the frames of this build become the new
+// references instead (see tests/e2e/README.md).
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e/e2e_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::Frame;
+using e2e::TraceLine;
+
+const fs::path kGoldenDir = fs::path(LIRAE_SOURCE_DIR) / "tests" / "e2e" / "golden";
+
+// One captured frame: the step that presents it, its reference picture,
+// and the trace field and value that show the step is the moment named.
+struct Shot {
+  int step;
+  const char* file;
+  const char* field;
+  int value;
+};
+
+bool Updating() {
+  const char* value = std::getenv("LIRAE_UPDATE_GOLDEN");
+  return value != nullptr && std::string(value) == "1";
+}
+
+// "N pixels differ, the first at (x, y): 0xRRGGBB, expected 0xRRGGBB".
+std::string Differences(const Frame& actual, const Frame& expected) {
+  int count = 0;
+  std::string first;
+  for (size_t i = 0; i < actual.pixels.size(); ++i) {
+    if (actual.pixels[i] == expected.pixels[i]) continue;
+    if (count++ == 0) {
+      char text[96];
+      std::snprintf(text, sizeof text, "the first at (%zu, %zu): 0x%06X, expected 0x%06X", i % actual.width,
+                    i / actual.width, actual.pixels[i], expected.pixels[i]);
+      first = text;
+    }
+  }
+  return count == 0 ? "" : std::to_string(count) + " pixels differ, " + first;
+}
+
+// Plays the bundled game with the input for the steps, then holds each
+// shot's frame against its reference, or makes it the reference.
+void CheckFrames(int steps, const std::string& input, const std::vector<Shot>& shots) {
+  const fs::path dir = MakeScratchDirectory("lirae-golden");
+  ASSERT_FALSE(dir.empty());
+  std::vector<Screenshot> captures;
+  for (const Shot& shot : shots) captures.push_back(Screenshot{shot.step, (dir / shot.file).string()});
+  const e2e::HeadlessRun run = e2e::PlayHeadless(fs::path(LIRAE_SOURCE_DIR) / "demo", steps, input, captures);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  ASSERT_EQ(run.trace.size(), static_cast<size_t>(steps));
+  for (const Shot& shot : shots) {
+    SCOPED_TRACE(shot.file);
+    const TraceLine& line = run.trace[static_cast<size_t>(shot.step) - 1];
+    ASSERT_EQ(line.Int(shot.field, -1), shot.value) << "the step is not the moment named: " << line.Text();
+    const fs::path reference = kGoldenDir / shot.file;
+    if (Updating()) {
+      fs::create_directories(kGoldenDir);
+      fs::copy_file(dir / shot.file, reference, fs::copy_options::overwrite_existing);
+      continue;
+    }
+    Frame actual, expected;
+    ASSERT_TRUE(e2e::ReadPng(dir / shot.file, &actual));
+    ASSERT_TRUE(e2e::ReadPng(reference, &expected)) << "no reference " << reference;
+    ASSERT_EQ(actual.width, expected.width);
+    ASSERT_EQ(actual.height, expected.height);
+    const std::string differences = Differences(actual, expected);
+    if (differences.empty()) continue;
+    // Left in the build folder for a look.
+    const fs::path kept = fs::path(LIRAE_BINARY).parent_path() / (std::string("golden-actual-") + shot.file);
+    fs::copy_file(dir / shot.file, kept, fs::copy_options::overwrite_existing);
+    ADD_FAILURE() << differences << "; this build's frame is " << kept;
+  }
+  fs::remove_all(dir);
+}
+
+// Frame 7,600 of the opening: the second background drifting at scale 1.5
+// under the sixth and seventh narration lines, whitened by Escape pressed
+// 64 steps before (white alpha 32: at half way the added white would
+// saturate nearly every pixel and hide the picture).
+TEST(GoldenFrames, OpeningBusiestFrame) {
+  CheckFrames(7601, "7537 key escape\n", {{7601, "opening_busiest.png", "frame", 7600}});
+}
+
+// Escape cuts the opening; the pointer rests on the title's first item
+// while the title's white fade is half way; the first item starts the
+// game, whose lines are dismissed by clicks over the first choice box
+// until the first choice opens, which then stays open with that box marked.
+TEST(GoldenFrames, TitleSpokenLineAndChoice) {
+  std::string input = "2 key escape\n700 move 550 300\n800 click 550 300\n";
+  for (int step = 820; step <= 1042; step += 3) input += std::to_string(step) + " click 290 125\n";
+  CheckFrames(1050, input,
+              {{741, "title.png", "hovered", 0},
+               {924, "spoken_line.png", "messageState", 12},
+               {1050, "choice.png", "selectionOpen", 1}});
+}
+
+}  // namespace
