@@ -58,8 +58,10 @@ bool StartDirectory(fs::path* dir, std::string* error) {
   return false;
 }
 
-bool GameDirectory(const CommandLine& options, const char* bundledGameDir, std::string* gameDir,
+// *bundled tells that neither --game nor the current directory named the game.
+bool GameDirectory(const CommandLine& options, const char* bundledGameDir, std::string* gameDir, bool* bundled,
                    std::string* error) {
+  *bundled = false;
   if (!options.gameDir.empty()) {
     *gameDir = options.gameDir;
     return true;
@@ -72,6 +74,7 @@ bool GameDirectory(const CommandLine& options, const char* bundledGameDir, std::
     *error = CannotReadStartDirectory(listError);
     return false;
   }
+  *bundled = !isGame;
   *gameDir = isGame ? start.string() : bundledGameDir;
   return true;
 }
@@ -193,7 +196,8 @@ int RunLirae(int argc, char** argv, const char* bundledGameDir) {
     return FinishStandardOutput(0);
   }
   std::string gameDir;
-  if (!GameDirectory(options, bundledGameDir, &gameDir, &error)) return Fail(error);
+  bool bundled = false;
+  if (!GameDirectory(options, bundledGameDir, &gameDir, &bundled, &error)) return Fail(error);
   if (gameDir.empty()) {
     return Fail("no game: the current directory has no scene folder and no bundled game is installed (try --game DIR)");
   }
@@ -203,7 +207,7 @@ int RunLirae(int argc, char** argv, const char* bundledGameDir) {
     // The checker reads the game's files by their Windows names, as the game does.
     fs::current_path(gameDir, fsError);
     if (fsError) return Fail("cannot enter game directory '" + gameDir + "': " + fsError.message());
-    if (options.gameDir.empty() && gameDir == bundledGameDir) {
+    if (bundled) {
       std::fprintf(stderr, "lirae: no --game given and no scene folder here: checking the bundled game in %s\n", gameDir.c_str());
     }
     return FinishStandardOutput(RunStoryCheck(StoryCheckOptions{options.graph, gameDir}, std::cout));

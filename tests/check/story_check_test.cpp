@@ -215,6 +215,13 @@ TEST_F(CheckCommandTest, OutsideAGameFolderTheBundledGameIsCheckedAndSaid) {
             std::string::npos)
       << output;
   EXPECT_NE(output.find("0 errors, 0 warnings in 6 scene files in " + demo + "\n"), std::string::npos) << output;
+
+  // Started in the bundled game's own folder, the folder is the game: nothing to say.
+  const std::string inDemo = "cd '" + demo + "' && " + LIRAE_BINARY + " --check >'" + file.string() + "' 2>&1";
+  ASSERT_EQ(std::system(inDemo.c_str()), 0);
+  std::ifstream again(file);
+  const std::string quiet((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(quiet.find("no --game given"), std::string::npos) << quiet;
 }
 
 TEST_F(CheckCommandTest, GraphNeedsCheck) {
