@@ -20,6 +20,8 @@ class MidiSink {
   virtual void Reset() = 0;
   // Interleaved stereo frames.
   virtual void Render(float* stereo, int frames) = 0;
+  // Returns once Render can start at once (a sink still loading waits).
+  virtual void AwaitReady() {}
 };
 
 class MidiSequencer {
