@@ -101,7 +101,7 @@ class Bench {
     return game.messageWindow.state == Waiting;
   }
 
-  RealHost host_{RealHostOptions{0, 1}};
+  RealHost host_{RealHostOptions{0, 1, ""}};
   fs::path root_;
   HWND window_ = nullptr;
   bool ready_ = false;

@@ -57,7 +57,8 @@ class Parser {
   std::string Option(const std::string& name) {
     if (name == "--game") return Text(name, &out_->gameDir);
     if (name == "--fps") return Number(name, 0, 1000, &out_->fps);
-    if (name == "--scale") return Number(name, 1, 8, &out_->scale);
+    if (name == "--scale") return Number(name, 0, 8, &out_->scale);
+    if (name == "--filter") return FilterOption();
     if (name == "--frames") return Number(name, 1, 1000000000, &out_->frames);
     if (name == "--input") return Text(name, &out_->inputPath);
     if (name == "--trace") return Text(name, &out_->tracePath);
@@ -75,6 +76,12 @@ class Parser {
     if (name == "--answer") return Answer();
     if (name == "--screenshot") return ScreenshotOption();
     return "unknown option '" + name + "' (see --help)";
+  }
+
+  std::string FilterOption() {
+    if (!Value(&out_->filter)) return "--filter needs a value";
+    if (out_->filter == "nearest" || out_->filter == "sharp" || out_->filter == "linear") return "";
+    return "--filter must be nearest, sharp or linear, not '" + out_->filter + "'";
   }
 
   static std::string Flag(bool* target) {
@@ -133,7 +140,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
 }
 
 const char* const kUsage =
-    "usage: lirae [--game DIR] [--fps N] [--scale N] [--headless] [--frames N]\n"
+    "usage: lirae [--game DIR] [--fps N] [--scale N] [--filter nearest|sharp|linear]\n"
+    "             [--headless] [--frames N]\n"
     "             [--input FILE] [--screenshot STEP:FILE.png]... [--answer yes|no]\n"
     "             [--trace FILE] [--audio-out FILE.wav]\n"
     "       lirae --check [--graph] [--game DIR]\n";

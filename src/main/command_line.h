@@ -1,5 +1,6 @@
 // The engine's command line:
-//   lirae [--game DIR] [--fps N] [--scale N] [--headless] [--frames N]
+//   lirae [--game DIR] [--fps N] [--scale N] [--filter nearest|sharp|linear]
+//         [--headless] [--frames N]
 //         [--input FILE] [--screenshot STEP:FILE.png]... [--answer yes|no]
 //         [--trace FILE] [--audio-out FILE.wav]
 //   lirae --check [--graph] [--game DIR]
@@ -13,7 +14,8 @@
 struct CommandLine {
   std::string gameDir;  // empty: not given
   int fps = 60;         // 0: unpaced
-  int scale = 1;
+  int scale = 1;        // 0: the largest that fits the desktop
+  std::string filter;   // nearest, sharp or linear; empty: not given
   bool headless = false;
   int frames = 0;  // 0: no limit
   std::string inputPath;

@@ -103,7 +103,7 @@ int RunLirae(int argc, char** argv, const char* bundledGameDir) {
     headless = MakeHeadlessHost(options, &error);
     if (!headless) return Fail(error);
   } else {
-    real = std::make_unique<RealHost>(RealHostOptions{options.fps, options.scale});
+    real = std::make_unique<RealHost>(RealHostOptions{options.fps, options.scale, options.filter});
     if (!real->Start(&error)) {
       std::fprintf(stderr, "lirae: %s\n", error.c_str());
       return kNoWindow;
