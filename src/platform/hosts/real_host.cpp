@@ -181,19 +181,36 @@ void RealHost::PresentFrame(const FrameView& frame, const RECT& destination) {
   if (reportFirstFrame_) ReportFirstFrame();
 }
 
-// The frame goes where the device aimed it, relative to the client area,
-// black around it; the areas that differ from the client as shown.
+// The areas where the frame differs from the client as shown, which then
+// takes them.
 std::vector<PixelArea> RealHost::Compose(const FrameView& frame, const RECT& destination) {
   const size_t size = static_cast<size_t>(clientWidth_) * clientHeight_;
-  composed_.assign(size, 0);
   if (shown_.size() != size) {
     shown_.assign(size, 0);
     mustPresent_ = true;
   }
+  const ImageView placed = Placed(frame, destination);
+  std::vector<PixelArea> changed = ChangedAreas(ImageView{shown_.data(), clientWidth_, clientHeight_, clientWidth_}, placed);
+  for (const PixelArea& area : changed) {
+    for (int y = area.y; y < area.y + area.height; ++y) {
+      std::copy_n(placed.pixels + static_cast<size_t>(y) * placed.pitch + area.x, area.width,
+                  shown_.data() + static_cast<size_t>(y) * clientWidth_ + area.x);
+    }
+  }
+  return changed;
+}
+
+// The frame goes where the device aimed it, relative to the client area,
+// black around it; as it is when it covers the client exactly.
+ImageView RealHost::Placed(const FrameView& frame, const RECT& destination) {
   POINT origin{0, 0};
   ClientToScreen(window_, &origin);
   const int left = destination.left - origin.x;
   const int top = destination.top - origin.y;
+  if (left == 0 && top == 0 && frame.width >= clientWidth_ && frame.height >= clientHeight_) {
+    return ImageView{frame.pixels, clientWidth_, clientHeight_, frame.pitch};
+  }
+  composed_.assign(static_cast<size_t>(clientWidth_) * clientHeight_, 0);
   const int fromX = std::max(0, -left);
   const int fromY = std::max(0, -top);
   const int width = std::min(frame.width, clientWidth_ - left) - fromX;
@@ -201,11 +218,7 @@ std::vector<PixelArea> RealHost::Compose(const FrameView& frame, const RECT& des
     std::copy_n(frame.pixels + static_cast<size_t>(y) * frame.pitch + fromX, width,
                 composed_.data() + static_cast<size_t>(top + y) * clientWidth_ + left + fromX);
   }
-  const ImageView before{shown_.data(), clientWidth_, clientHeight_, clientWidth_};
-  const ImageView after{composed_.data(), clientWidth_, clientHeight_, clientWidth_};
-  std::vector<PixelArea> changed = ChangedAreas(before, after);
-  shown_.swap(composed_);
-  return changed;
+  return ImageView{composed_.data(), clientWidth_, clientHeight_, clientWidth_};
 }
 
 // For the start-up benchmark, which knows when it started the process: the
@@ -476,6 +489,8 @@ bool RealHost::OpenAudio(AudioSource* source, std::string* error) {
   audioDevice_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
   if (audioDevice_ == 0) {
     *error = std::string("no audio device: ") + SDL_GetError();
+    // Its driver would go on looking for devices on a thread of its own.
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
   SDL_PauseAudioDevice(audioDevice_, 0);

@@ -55,6 +55,7 @@ class RealHost : public Host {
   bool SameAsShown(const FrameView& frame, const RECT& destination) const;
   void Keep(const FrameView& frame, const RECT& destination);
   std::vector<PixelArea> Compose(const FrameView& frame, const RECT& destination);
+  ImageView Placed(const FrameView& frame, const RECT& destination);
   WindowPlacement Placement() const;
   bool PrepareStaging();
   void DrawAreas(const std::vector<PixelArea>& areas);
@@ -79,7 +80,8 @@ class RealHost : public Host {
   int shownWidth_ = 0;
   int shownHeight_ = 0;
   RECT shownDestination_{0, 0, 0, 0};
-  // The client area as on the window, and the next one composed.
+  // The client area as on the window, and a frame that does not cover it
+  // exactly, placed.
   std::vector<uint32_t> shown_;
   std::vector<uint32_t> composed_;
   // The window's pixels, drawn here and copied to its surface by area.
