@@ -141,7 +141,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
 
 const char* const kUsage =
     "usage: lirae [--game DIR] [--fps N] [--scale N] [--filter nearest|sharp|linear]\n"
-    "             [--headless] [--frames N]\n"
-    "             [--input FILE] [--screenshot STEP:FILE.png]... [--answer yes|no]\n"
+    "             [--headless] [--frames N] [--input FILE]\n"
+    "             [--screenshot STEP:FILE.png]... [--answer yes|no]\n"
     "             [--trace FILE] [--audio-out FILE.wav]\n"
     "       lirae --check [--graph] [--game DIR]\n";

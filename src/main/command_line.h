@@ -1,7 +1,7 @@
 // The engine's command line:
 //   lirae [--game DIR] [--fps N] [--scale N] [--filter nearest|sharp|linear]
-//         [--headless] [--frames N]
-//         [--input FILE] [--screenshot STEP:FILE.png]... [--answer yes|no]
+//         [--headless] [--frames N] [--input FILE]
+//         [--screenshot STEP:FILE.png]... [--answer yes|no]
 //         [--trace FILE] [--audio-out FILE.wav]
 //   lirae --check [--graph] [--game DIR]
 #pragma once

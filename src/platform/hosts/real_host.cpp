@@ -429,8 +429,16 @@ void RealHost::Translate(const SDL_Event& event) {
   }
 }
 
+// Right after the step's wait, which looked at the display last, the
+// display has nothing new for this step: asking again would cost a round
+// of the X connection each step for nothing.
 void RealHost::PumpEvents(bool wait) {
   if (!started_) return;
+  if (!wait && justWaited_) {
+    justWaited_ = false;
+    return;
+  }
+  justWaited_ = false;
   SDL_Event event;
   if (wait && SDL_WaitEvent(&event)) Translate(event);
   while (SDL_PollEvent(&event)) Translate(event);
@@ -442,18 +450,24 @@ void RealHost::PumpEvents(bool wait) {
 void RealHost::AwaitStep() {
   if (stepPeriod_ == 0 || !started_) return;
   const uint64_t frequency = SDL_GetPerformanceFrequency();
+  bool waited = false;
   for (;;) {
     const uint64_t now = SDL_GetPerformanceCounter();
     if (now >= nextStepAt_) {
       nextStepAt_ = now - nextStepAt_ > stepPeriod_ ? now + stepPeriod_ : nextStepAt_ + stepPeriod_;
+      justWaited_ = waited;
       return;
     }
     const uint64_t waitMs = ((nextStepAt_ - now) * 1000 + frequency - 1) / frequency;
     SDL_Event event;
+    waited = true;
     if (!SDL_WaitEventTimeout(&event, static_cast<int>(waitMs))) continue;
     Translate(event);
     while (SDL_PollEvent(&event)) Translate(event);
-    if (!MessageQueueEmpty()) return;
+    if (!MessageQueueEmpty()) {
+      justWaited_ = true;
+      return;
+    }
   }
 }
 
@@ -489,8 +503,6 @@ bool RealHost::OpenAudio(AudioSource* source, std::string* error) {
   audioDevice_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
   if (audioDevice_ == 0) {
     *error = std::string("no audio device: ") + SDL_GetError();
-    // Its driver would go on looking for devices on a thread of its own.
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
   SDL_PauseAudioDevice(audioDevice_, 0);

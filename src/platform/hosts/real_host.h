@@ -93,5 +93,6 @@ class RealHost : public Host {
   uint32_t audioDevice_ = 0;
 
   uint64_t nextStepAt_ = 0;
+  bool justWaited_ = false;  // the step's wait has just taken the display's events
   uint64_t stepPeriod_ = 0;
 };
