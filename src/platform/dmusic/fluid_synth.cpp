@@ -54,7 +54,10 @@ std::unique_ptr<FluidSynthesizer> FluidSynthesizer::Create(const std::string& so
   fluid_settings_setnum(settings, "synth.gain", kGain);
   fluid_settings_setint(settings, "synth.cpu-cores", 1);
   // Only the samples of the presets that play are read, so memory follows
-  // the songs, not the SoundFont's size.
+  // the songs, not the SoundFont's size. A song's reset lets go of the last
+  // song's presets, so its voices still fading then end at once instead of
+  // under the new song's first tenth of a second. Locking the samples in
+  // memory would stall the other threads' page faults while they load.
   fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
   fluid_settings_setint(settings, "synth.lock-memory", 0);
   // Reverb and chorus would cost CPU on every frame, even in silence, which
