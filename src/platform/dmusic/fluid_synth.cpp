@@ -55,8 +55,7 @@ std::unique_ptr<FluidSynthesizer> FluidSynthesizer::Create(const std::string& so
   fluid_settings_setint(settings, "synth.cpu-cores", 1);
   // Only the samples of the presets that play are read, so memory follows
   // the songs, not the SoundFont's size. The output then differs from a
-  // whole-file load in a few samples a note (each sample is read on its
-  // own, without its neighbours in the file), at most 340 in 32768: too
+  // whole-file load in a few samples a note, at most 340 in 32768: too
   // little to hear. Locking the samples in memory would stall the other
   // threads' page faults while they load.
   fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
