@@ -246,7 +246,7 @@ const char* const kHelp = LIRAE_SYNOPSIS
     "                         the headless host keeps nothing on disk without it)\n"
     "  --fps N                at most N steps a second (0 to 1000, default 60; 0: unpaced)\n"
     "  --scale N              the window N times larger (1 to 8; 0: the largest that fits)\n"
-    "  --filter F             enlargement: nearest, sharp or linear\n"
+    "  --filter F             enlargement: nearest, sharp (the default) or linear\n"
     "  --headless             no window, sound or display; input from --input\n"
     "  --frames N             ends the run after N steps\n"
     "  --input FILE           headless: the input script\n"

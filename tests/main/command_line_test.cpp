@@ -24,12 +24,13 @@ TEST(CommandLineTest, DefaultsWithoutOptions) {
 
 TEST(CommandLineTest, ReadsEveryOption) {
   const CommandLine parsed =
-      Parse({"--game", "g", "--fps", "0", "--scale", "3", "--headless", "--frames", "10", "--input", "in.txt",
+      Parse({"--game", "g", "--fps", "0", "--scale", "0", "--filter", "nearest", "--headless", "--frames", "10", "--input", "in.txt",
              "--screenshot", "5:a.png", "--screenshot", "12:dir/b:c.png", "--answer", "yes", "--trace", "t.jsonl",
              "--audio-out", "o.wav"});
   EXPECT_EQ(parsed.gameDir, "g");
   EXPECT_EQ(parsed.fps, 0);
-  EXPECT_EQ(parsed.scale, 3);
+  EXPECT_EQ(parsed.scale, 0);
+  EXPECT_EQ(parsed.filter, "nearest");
   EXPECT_TRUE(parsed.headless);
   EXPECT_EQ(parsed.frames, 10);
   EXPECT_EQ(parsed.inputPath, "in.txt");
@@ -72,6 +73,7 @@ TEST(CommandLineTest, RefusesUnknownOptionsAndBadValuesInOneLine) {
       {{"--scale=-1"}, "--scale must be a whole number from 0 to 8, not '-1'"},
       {{"--filter", "bicubic"}, "--filter must be nearest, sharp or linear, not 'bicubic'"},
       {{"--filter=Sharp"}, "--filter must be nearest, sharp or linear, not 'Sharp'"},
+      {{"--filter"}, "--filter needs a value"},
       {{"--frames", "0"}, "--frames must be a whole number from 1 to 1000000000, not '0'"},
       {{"--frames", "99999999999"}, "--frames must be a whole number from 1 to 1000000000, not '99999999999'"},
       {{"--frames"}, "--frames needs a value"},

@@ -160,7 +160,15 @@ HRESULT MidiPerformance::CloseDown() {
   return S_OK;
 }
 
+// A synthesizer still loading is waited for outside the lock, so that the
+// game's calls meanwhile do not wait with the audio thread.
 void MidiPerformance::RenderAudio(float* interleavedStereo, int frames) {
+  MidiSink* sink = nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    sink = sink_;
+  }
+  sink->AwaitReady();
   std::lock_guard lock(mutex_);
   sequencer_.Render(*sink_, interleavedStereo, frames);
   ++renderCalls_;

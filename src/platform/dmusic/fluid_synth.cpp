@@ -8,9 +8,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 
 #include "platform/dmusic.h"
+#include "platform/dmusic/deferred_sink.h"
 #include "platform/host.h"
 #include "platform/services.h"
 
@@ -71,6 +71,13 @@ std::unique_ptr<FluidSynthesizer> FluidSynthesizer::Create(const std::string& so
   fluid_settings_setint(settings, "synth.polyphony", kPolyphony);
   fluid_settings_setnum(settings, "synth.gain", kGain);
   fluid_settings_setint(settings, "synth.cpu-cores", 1);
+  // Only the samples of the presets that play are read, so memory follows
+  // the songs, not the SoundFont's size. The output then differs from a
+  // whole-file load in a few samples a note, at most 340 in 32768: too
+  // little to hear. Locking the samples in memory would stall the other
+  // threads' page faults while they load.
+  fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
+  fluid_settings_setint(settings, "synth.lock-memory", 0);
   // Reverb and chorus would cost CPU on every frame, even in silence, which
   // the game spends mostly waiting on a line.
   fluid_settings_setint(settings, "synth.reverb.active", 0);
@@ -206,26 +213,52 @@ std::vector<std::string> SoundFontCandidates() {
           "/usr/share/sounds/sf2/FluidR3_GM.sf2"};
 }
 
+namespace {
+
+// The first candidate that loads, or null with one line on stderr.
+MidiSink* LoadFirstCandidate() {
+  std::string reason;
+  for (const std::string& path : SoundFontCandidates()) {
+    std::string why;
+    if (!IsReadableDataFile(path, kMaxSoundFontBytes, &why)) continue;
+    if (MidiSink* made = FluidSynthesizer::Create(path, kAudioSampleRate, &reason).release()) return made;
+  }
+  std::fprintf(stderr, "lirae: music is silent: %s\n", reason.c_str());
+  return nullptr;
+}
+
+bool AnyCandidateReadable(std::string* looked) {
+  for (const std::string& path : SoundFontCandidates()) {
+    std::string why;
+    if (IsReadableDataFile(path, kMaxSoundFontBytes, &why)) return true;
+    *looked += (looked->empty() ? "" : ", ") + path + ": " + why;
+  }
+  return false;
+}
+
+// Waits at exit for a load still running, so that it never runs into the
+// library's teardown.
+struct AwaitAtExit {
+  MidiSink* sink;
+  ~AwaitAtExit() {
+    if (sink) sink->AwaitReady();
+  }
+};
+
+}  // namespace
+
 // Never destroyed: the game's static objects close the audio device only
-// while the program ends, and the device may render until then.
+// while the program ends, and the device may render until then. The
+// SoundFont loads on its own thread, off the way to the first frame.
 MidiSink* SharedSynthesizer() {
-  static std::once_flag once;
-  static FluidSynthesizer* shared = nullptr;
-  std::call_once(once, [] {
-    std::string reason;
+  static MidiSink* shared = [] () -> MidiSink* {
     std::string looked;
-    for (const std::string& path : SoundFontCandidates()) {
-      looked += (looked.empty() ? "" : ", ") + path;
-      std::string why;
-      if (!IsReadableDataFile(path, kMaxSoundFontBytes, &why)) {
-        looked += ": " + why;
-        continue;
-      }
-      shared = FluidSynthesizer::Create(path, kAudioSampleRate, &reason).release();
-      if (shared) return;
-    }
-    if (reason.empty()) reason = "no readable SoundFont (looked for " + looked + "; LIRAE_SOUNDFONT may name one)";
-    std::fprintf(stderr, "lirae: music is silent: %s\n", reason.c_str());
-  });
+    if (AnyCandidateReadable(&looked)) return new DeferredSink(LoadFirstCandidate);
+    std::fprintf(stderr,
+                 "lirae: music is silent: no readable SoundFont (looked for %s; LIRAE_SOUNDFONT may name one)\n",
+                 looked.c_str());
+    return nullptr;
+  }();
+  static AwaitAtExit awaitAtExit{shared};
   return shared;
 }

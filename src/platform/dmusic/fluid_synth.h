@@ -49,6 +49,7 @@ class FluidSynthesizer final : public MidiSink {
 std::vector<std::string> SoundFontCandidates();
 
 // The process's one synthesizer, made on first use from the first
-// candidate that exists. Null when there is none (music is silent; one
-// line on stderr says why).
+// candidate that loads; the SoundFont loads on a thread of its own and the
+// first render waits for it. Null when no candidate can be read (music is
+// silent; one line on stderr says why, as it does when none loads).
 MidiSink* SharedSynthesizer();

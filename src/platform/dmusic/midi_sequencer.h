@@ -24,6 +24,8 @@ class MidiSink {
   virtual bool Fading() const { return false; }
   // Drops what is left of that fade, which nobody is going to hear.
   virtual void DropFade() {}
+  // Returns once Render can start at once (a sink still loading waits).
+  virtual void AwaitReady() {}
 };
 
 class MidiSequencer {

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <string>
 #include <vector>
+#include <utility>
 
 #include <unistd.h>
 
@@ -106,7 +107,9 @@ bool StartVideo(std::string* error) {
 
 }  // namespace
 
-RealHost::RealHost(RealHostOptions options) : options_(options) {}
+RealHost::RealHost(RealHostOptions options) : options_(std::move(options)) {
+  if (!options_.filter.empty()) ParseScaleFilter(options_.filter, &filter_);
+}
 
 RealHost::~RealHost() {
   CloseAudio();
@@ -148,24 +151,31 @@ void RealHost::WindowShown(HWND window) {
   GetClientRect(window, &client);
   clientWidth_ = client.right;
   clientHeight_ = client.bottom;
+  const int scale = WindowScale();
   sdlWindow_ = SDL_CreateWindow(titleUtf8_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                clientWidth_ * options_.scale, clientHeight_ * options_.scale, 0);
+                                clientWidth_ * scale, clientHeight_ * scale, 0);
   if (!sdlWindow_) {
     std::fprintf(stderr, "lirae: cannot open the window: %s\n", SDL_GetError());
     return;
   }
   SetIcon(window);
-  renderer_ = SDL_CreateRenderer(sdlWindow_, -1, 0);
-  if (renderer_) {
-    SDL_RenderSetLogicalSize(renderer_, clientWidth_, clientHeight_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, clientWidth_,
-                                 clientHeight_);
-  }
-  if (!texture_) std::fprintf(stderr, "lirae: cannot draw into the window: %s\n", SDL_GetError());
   int x = 0;
   int y = 0;
   SDL_GetWindowPosition(sdlWindow_, &x, &y);
   MoveWindowClient(window, x, y);
+}
+
+// Scale 0 asks for the largest that fits the usable desktop; a larger one
+// than fits is brought down to it, as one line says.
+int RealHost::WindowScale() {
+  SDL_Rect usable{0, 0, 0, 0};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return std::max(1, options_.scale);
+  const int fits = LargestFittingScale(clientWidth_, clientHeight_, usable.w, usable.h);
+  if (options_.scale == 0) return fits;
+  if (options_.scale <= fits) return options_.scale;
+  std::fprintf(stderr, "lirae: --scale %d does not fit the %dx%d desktop: the window is at scale %d\n",
+               options_.scale, usable.w, usable.h, fits);
+  return fits;
 }
 
 void RealHost::SetIcon(HWND window) {
@@ -189,11 +199,9 @@ void RealHost::WindowDestroyed(HWND window) {
 }
 
 void RealHost::DestroySdlWindow() {
-  if (texture_) SDL_DestroyTexture(texture_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (stagingSurface_) SDL_FreeSurface(stagingSurface_);
   if (sdlWindow_) SDL_DestroyWindow(sdlWindow_);
-  texture_ = nullptr;
-  renderer_ = nullptr;
+  stagingSurface_ = nullptr;
   sdlWindow_ = nullptr;
 }
 
@@ -213,16 +221,59 @@ void RealHost::Keep(const FrameView& frame, const RECT& destination) {
 }
 
 // Most frames of a waiting line are the one already on screen: those are
-// not handed to the display again, unless the window needs repainting.
+// not handed to the display again, unless the window needs repainting;
+// of the others, only the areas that changed are.
 void RealHost::PresentFrame(const FrameView& frame, const RECT& destination) {
-  if (!texture_ || !frame.pixels) return;
+  if (!sdlWindow_ || !frame.pixels) return;
   if (!mustPresent_ && SameAsShown(frame, destination)) return;
-  mustPresent_ = false;
   Keep(frame, destination);
-  const SDL_Rect area{0, 0, std::min(frame.width, clientWidth_), std::min(frame.height, clientHeight_)};
-  SDL_UpdateTexture(texture_, &area, frame.pixels, frame.pitch * static_cast<int>(sizeof(uint32_t)));
-  Redraw();
+  const std::vector<PixelArea> changed = Compose(frame, destination);
+  if (mustPresent_) {
+    Redraw();
+  } else if (!changed.empty()) {
+    DrawAreas(changed);
+  }
   if (reportFirstFrame_) ReportFirstFrame();
+}
+
+// The areas where the frame differs from the client as shown, which then
+// takes them.
+std::vector<PixelArea> RealHost::Compose(const FrameView& frame, const RECT& destination) {
+  const size_t size = static_cast<size_t>(clientWidth_) * clientHeight_;
+  if (shown_.size() != size) {
+    shown_.assign(size, 0);
+    mustPresent_ = true;
+  }
+  const ImageView placed = Placed(frame, destination);
+  std::vector<PixelArea> changed = ChangedAreas(ImageView{shown_.data(), clientWidth_, clientHeight_, clientWidth_}, placed);
+  for (const PixelArea& area : changed) {
+    for (int y = area.y; y < area.y + area.height; ++y) {
+      std::copy_n(placed.pixels + static_cast<size_t>(y) * placed.pitch + area.x, area.width,
+                  shown_.data() + static_cast<size_t>(y) * clientWidth_ + area.x);
+    }
+  }
+  return changed;
+}
+
+// The frame goes where the device aimed it, relative to the client area,
+// black around it; as it is when it covers the client exactly.
+ImageView RealHost::Placed(const FrameView& frame, const RECT& destination) {
+  POINT origin{0, 0};
+  ClientToScreen(window_, &origin);
+  const int left = destination.left - origin.x;
+  const int top = destination.top - origin.y;
+  if (left == 0 && top == 0 && frame.width >= clientWidth_ && frame.height >= clientHeight_) {
+    return ImageView{frame.pixels, clientWidth_, clientHeight_, frame.pitch};
+  }
+  composed_.assign(static_cast<size_t>(clientWidth_) * clientHeight_, 0);
+  const int fromX = std::max(0, -left);
+  const int fromY = std::max(0, -top);
+  const int width = std::min(frame.width, clientWidth_ - left) - fromX;
+  for (int y = fromY; y < frame.height && top + y < clientHeight_ && width > 0; ++y) {
+    std::copy_n(frame.pixels + static_cast<size_t>(y) * frame.pitch + fromX, width,
+                composed_.data() + static_cast<size_t>(top + y) * clientWidth_ + left + fromX);
+  }
+  return ImageView{composed_.data(), clientWidth_, clientHeight_, clientWidth_};
 }
 
 // For the start-up benchmark, which knows when it started the process: the
@@ -235,22 +286,71 @@ void RealHost::ReportFirstFrame() {
                now.tv_nsec);
 }
 
-// The frame goes where the device aimed it, relative to the client area.
-void RealHost::Redraw() {
-  if (!renderer_ || !texture_ || shownWidth_ == 0) return;
-  POINT origin{0, 0};
-  ClientToScreen(window_, &origin);
-  const SDL_Rect source{0, 0, std::min(shownWidth_, clientWidth_), std::min(shownHeight_, clientHeight_)};
-  const SDL_Rect target{shownDestination_.left - origin.x, shownDestination_.top - origin.y, source.w, source.h};
-  // Clearing costs as much as the copy: only bars around the frame need it.
-  const bool coversWindow = !fullscreen_ && target.x == 0 && target.y == 0 && target.w == clientWidth_ &&
-                            target.h == clientHeight_;
-  if (!coversWindow) {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+WindowPlacement RealHost::Placement() const {
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(sdlWindow_, &width, &height);
+  return PlaceClient(clientWidth_, clientHeight_, width, height, filter_);
+}
+
+// The staging image has the window surface's size (which changes with
+// fullscreen); true when it is ready to draw in.
+bool RealHost::PrepareStaging() {
+  SDL_Surface* window = SDL_GetWindowSurface(sdlWindow_);
+  if (!window) {
+    std::fprintf(stderr, "lirae: cannot draw into the window: %s\n", SDL_GetError());
+    return false;
   }
-  SDL_RenderCopy(renderer_, texture_, &source, &target);
-  SDL_RenderPresent(renderer_);
+  if (stagingSurface_ && stagingSurface_->w == window->w && stagingSurface_->h == window->h) return true;
+  if (stagingSurface_) SDL_FreeSurface(stagingSurface_);
+  staging_.assign(static_cast<size_t>(window->w) * window->h, 0);
+  stagingSurface_ = SDL_CreateRGBSurfaceWithFormatFrom(staging_.data(), window->w, window->h, 32, window->w * 4,
+                                                       SDL_PIXELFORMAT_RGB888);
+  return stagingSurface_ != nullptr;
+}
+
+// Only the changed areas are enlarged and handed to the window, unless the
+// enlargement is not whole: then the picture is scaled again whole.
+void RealHost::DrawAreas(const std::vector<PixelArea>& areas) {
+  const WindowPlacement placement = Placement();
+  if (placement.factor == 0 || !PrepareStaging()) {
+    Redraw();
+    return;
+  }
+  const ImageView client{shown_.data(), clientWidth_, clientHeight_, clientWidth_};
+  const int factor = placement.factor;
+  const ImageTarget target{staging_.data() + static_cast<size_t>(placement.area.y) * stagingSurface_->w +
+                               placement.area.x,
+                           placement.area.width, placement.area.height, stagingSurface_->w};
+  SDL_Surface* window = SDL_GetWindowSurface(sdlWindow_);
+  std::vector<SDL_Rect> rects;
+  for (const PixelArea& area : areas) {
+    EnlargeArea(client, area, factor, target);
+    SDL_Rect rect{placement.area.x + area.x * factor, placement.area.y + area.y * factor, area.width * factor,
+                  area.height * factor};
+    SDL_BlitSurface(stagingSurface_, &rect, window, &rect);
+    rects.push_back(rect);
+  }
+  SDL_UpdateWindowSurfaceRects(sdlWindow_, rects.data(), static_cast<int>(rects.size()));
+}
+
+// The whole window: bars black, the client enlarged by the filter.
+void RealHost::Redraw() {
+  if (!sdlWindow_ || shown_.empty() || !PrepareStaging()) return;
+  mustPresent_ = false;
+  const WindowPlacement placement = Placement();
+  std::fill(staging_.begin(), staging_.end(), 0);
+  const ImageView client{shown_.data(), clientWidth_, clientHeight_, clientWidth_};
+  const ImageTarget target{staging_.data() + static_cast<size_t>(placement.area.y) * stagingSurface_->w +
+                               placement.area.x,
+                           placement.area.width, placement.area.height, stagingSurface_->w};
+  if (placement.factor > 0) {
+    EnlargeArea(client, PixelArea{0, 0, clientWidth_, clientHeight_}, placement.factor, target);
+  } else {
+    ScaleImage(filter_, client, target);
+  }
+  SDL_BlitSurface(stagingSurface_, nullptr, SDL_GetWindowSurface(sdlWindow_), nullptr);
+  SDL_UpdateWindowSurface(sdlWindow_);
 }
 
 void RealHost::ToggleFullscreen() {
@@ -317,10 +417,13 @@ void RealHost::Post(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void RealHost::OnMouseMotion(const SDL_Event& event) {
-  const int x = event.motion.x;
-  const int y = event.motion.y;
-  // Only moves over the client area reach the window (not the bars).
-  if (x < 0 || y < 0 || x >= clientWidth_ || y >= clientHeight_) return;
+  // Only moves over the client area reach the window (not the bars), in
+  // its own pixels.
+  const PixelArea area = Placement().area;
+  if (area.width <= 0 || area.height <= 0) return;
+  const int x = static_cast<int>(static_cast<int64_t>(event.motion.x - area.x) * clientWidth_ / area.width);
+  const int y = static_cast<int>(static_cast<int64_t>(event.motion.y - area.y) * clientHeight_ / area.height);
+  if (event.motion.x < area.x || event.motion.y < area.y || x >= clientWidth_ || y >= clientHeight_) return;
   Post(WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
 }
 
@@ -350,6 +453,7 @@ void RealHost::OnWindowEvent(const SDL_Event& event) {
       MoveWindowClient(window_, event.window.data1, event.window.data2);
       Post(WM_MOVE, 0, MAKELPARAM(event.window.data1, event.window.data2));
       return;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_EXPOSED:
       mustPresent_ = true;
       Redraw();
@@ -390,8 +494,16 @@ void RealHost::Translate(const SDL_Event& event) {
   }
 }
 
+// Right after the step's wait, which looked at the display last, the
+// display has nothing new for this step: asking again would cost a round
+// of the X connection each step for nothing.
 void RealHost::PumpEvents(bool wait) {
   if (!started_) return;
+  if (!wait && justWaited_) {
+    justWaited_ = false;
+    return;
+  }
+  justWaited_ = false;
   SDL_Event event;
   if (wait && SDL_WaitEvent(&event)) Translate(event);
   while (SDL_PollEvent(&event)) Translate(event);
@@ -403,18 +515,24 @@ void RealHost::PumpEvents(bool wait) {
 void RealHost::AwaitStep() {
   if (stepPeriod_ == 0 || !started_) return;
   const uint64_t frequency = SDL_GetPerformanceFrequency();
+  bool waited = false;
   for (;;) {
     const uint64_t now = SDL_GetPerformanceCounter();
     if (now >= nextStepAt_) {
       nextStepAt_ = now - nextStepAt_ > stepPeriod_ ? now + stepPeriod_ : nextStepAt_ + stepPeriod_;
+      justWaited_ = waited;
       return;
     }
     const uint64_t waitMs = ((nextStepAt_ - now) * 1000 + frequency - 1) / frequency;
     SDL_Event event;
+    waited = true;
     if (!SDL_WaitEventTimeout(&event, static_cast<int>(waitMs))) continue;
     Translate(event);
     while (SDL_PollEvent(&event)) Translate(event);
-    if (!MessageQueueEmpty()) return;
+    if (!MessageQueueEmpty()) {
+      justWaited_ = true;
+      return;
+    }
   }
 }
 

@@ -6,18 +6,19 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/host.h"
+#include "platform/hosts/window_scaler.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
 union SDL_Event;
 
 struct RealHostOptions {
   int fps = 60;  // steps a second at most; 0 steps whenever the loop is idle
-  int scale = 1;
-  std::string filter;  // nearest, sharp or linear; empty: the host's choice
+  int scale = 1;  // 0: the largest that fits the desktop
+  std::string filter;  // "nearest", "sharp" or "linear"; empty: sharp
 };
 
 class RealHost : public Host {
@@ -51,8 +52,14 @@ class RealHost : public Host {
   void ReleaseAllKeys();
   void ToggleFullscreen();
   void SetIcon(HWND window);
+  int WindowScale();
   bool SameAsShown(const FrameView& frame, const RECT& destination) const;
   void Keep(const FrameView& frame, const RECT& destination);
+  std::vector<PixelArea> Compose(const FrameView& frame, const RECT& destination);
+  ImageView Placed(const FrameView& frame, const RECT& destination);
+  WindowPlacement Placement() const;
+  bool PrepareStaging();
+  void DrawAreas(const std::vector<PixelArea>& areas);
   void Redraw();
   void ReportFirstFrame();
   void DestroySdlWindow();
@@ -62,8 +69,7 @@ class RealHost : public Host {
   HWND window_ = nullptr;
   std::string titleUtf8_;
   SDL_Window* sdlWindow_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  ScaleFilter filter_ = ScaleFilter::kSharp;
   int clientWidth_ = 0;
   int clientHeight_ = 0;
   bool minimized_ = false;
@@ -75,11 +81,19 @@ class RealHost : public Host {
   int shownWidth_ = 0;
   int shownHeight_ = 0;
   RECT shownDestination_{0, 0, 0, 0};
+  // The client area as on the window, and a frame that does not cover it
+  // exactly, placed.
+  std::vector<uint32_t> shown_;
+  std::vector<uint32_t> composed_;
+  // The window's pixels, drawn here and copied to its surface by area.
+  std::vector<uint32_t> staging_;
+  SDL_Surface* stagingSurface_ = nullptr;
   bool mustPresent_ = true;
   bool reportFirstFrame_ = false;  // LIRAE_REPORT_FIRST_FRAME is set
 
   uint32_t audioDevice_ = 0;
 
   uint64_t nextStepAt_ = 0;
+  bool justWaited_ = false;  // the step's wait has just taken the display's events
   uint64_t stepPeriod_ = 0;
 };
