@@ -42,7 +42,9 @@ std::vector<Tap> NearestTaps(int source, int target) {
 
 std::vector<Tap> TapsFor(ScaleFilter filter, int source, int target) {
   if (filter == ScaleFilter::kNearest) return NearestTaps(source, target);
-  const int factor = filter == ScaleFilter::kSharp ? std::max(1, target / source) : 1;
+  // Sharp: the smallest whole enlargement that reaches the target, then
+  // linear down to it, so each edge blends over one target pixel at most.
+  const int factor = filter == ScaleFilter::kSharp ? std::max(1, (target + source - 1) / source) : 1;
   return LinearTaps(source, factor, target);
 }
 

@@ -1,7 +1,7 @@
 // How the 640x480 frame is enlarged onto the window: nearest neighbour,
-// linear, or sharp (the largest integer nearest-neighbour enlargement that
-// fits, then linear for the rest, so pixels stay crisp and every stroke
-// keeps its weight); which areas of a frame changed; the largest window
+// linear, or sharp (nearest neighbour by the smallest whole factor that
+// reaches the target, then linear down to it, so pixels stay crisp and
+// every stroke keeps its weight); which areas of a frame changed; the largest window
 // scale that fits the desktop. Pixels are 0x00RRGGBB.
 #pragma once
 

@@ -35,13 +35,14 @@ TEST(WindowScalerTest, EnlargesByEachFilterAsTheReferenceSays) {
     int size;
     std::vector<int> expected;
   } cases[] = {
-      // 1.6x: no whole enlargement fits, so sharp is linear, and both
-      // strokes keep the same weight (431) where nearest makes one wider.
-      {ScaleFilter::kSharp, {0, 255, 0, 255, 0}, 8, {0, 112, 239, 80, 80, 239, 112, 0}},
+      // 1.6x: doubled, then brought down linearly: both strokes keep a
+      // solid middle and the same weight (383); linear blurs them, nearest
+      // makes one wider than the other.
+      {ScaleFilter::kSharp, {0, 255, 0, 255, 0}, 8, {0, 96, 255, 32, 32, 255, 96, 0}},
       {ScaleFilter::kLinear, {0, 255, 0, 255, 0}, 8, {0, 112, 239, 80, 80, 239, 112, 0}},
       {ScaleFilter::kNearest, {0, 255, 0, 0, 255}, 8, {0, 0, 255, 255, 0, 0, 0, 255}},
-      // 2.33x: doubled first, so the stroke keeps a solid middle.
-      {ScaleFilter::kSharp, {0, 255, 0}, 7, {0, 0, 164, 255, 164, 0, 0}},
+      // 2.33x: tripled first, so the stroke keeps a solid middle.
+      {ScaleFilter::kSharp, {0, 255, 0}, 7, {0, 0, 182, 255, 182, 0, 0}},
       {ScaleFilter::kLinear, {0, 255, 0}, 7, {0, 37, 145, 255, 145, 37, 0}},
       // Whole enlargements: sharp is nearest neighbour.
       {ScaleFilter::kSharp, {10, 200}, 6, {10, 10, 10, 200, 200, 200}},
