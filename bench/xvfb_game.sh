@@ -48,8 +48,8 @@ bench_start_xvfb() {
 bench_make_game() {
   local game=$bench_work/game song=""
   mkdir -p "$game/scene"
-  ln -s "$bench_root/demo/data" "$game/data"
-  ln -s "$bench_root/demo/midi" "$game/midi"
+  # Copies: the engine refuses links that lead out of the game folder.
+  cp -r "$bench_root/demo/data" "$bench_root/demo/midi" "$game/"
   [[ -n ${1:-} ]] && song="##midplay $1"
   printf '%s\r\n' '##SceneDescriptor' "$song" '##loadbg data\bg_room.bmp' '##loadchar 0 예린 0' \
     '##appear 0 236 0 1' '##initend' '##say 0 \어서 와. 오늘은 바람이 조용하네.\' '##nextscene -1' |

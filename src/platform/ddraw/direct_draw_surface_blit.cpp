@@ -81,6 +81,8 @@ HRESULT DirectDrawSurface::BltFast(DWORD x, DWORD y, IDirectDrawSurface7* source
   }
   const bool keyed = (flags & DDBLTFAST_SRCCOLORKEY) && from->hasColourKey_;
   const uint32_t key = keyed ? from->colourKey_.dwColorSpaceLowValue : 0;
+  const bool coversAll = drawing_.bytes.empty() && !keyed && from != this && x == 0 && y == 0 &&
+                         area.right - area.left == width_ && area.bottom - area.top == height_;
   // A source that defers drawing of its own would be read out of turn.
   if (deferred_.Deferring() && from != this && !from->deferred_.Active()) {
     deferred_.AddCopy(*from, area, static_cast<int>(x), static_cast<int>(y), keyed);
@@ -88,6 +90,7 @@ HRESULT DirectDrawSurface::BltFast(DWORD x, DWORD y, IDirectDrawSurface7* source
     CopyFrom(*from, area, static_cast<int>(x), static_cast<int>(y), keyed);
   }
   ContentDrawn('B', from->Id(), from->Version(), area, x, y, keyed, key);
+  drawing_.coversAll = coversAll;
   return DD_OK;
 }
 
@@ -131,7 +134,8 @@ HRESULT DirectDrawSurface::PresentFrom(const RECT* destRect, DirectDrawSurface& 
   ++source.presents_;
   present_.Shown(source.AsFrameSource(sourceRect), source.drawing_, changed);
   // The next frame, drawn the same, would show this one again.
-  source.deferred_.SetDeferring(!changed && present_.DrawingKnown() && source.dc_ == nullptr);
+  source.deferred_.SetDeferring((!changed || present_.DrawingCoversAll()) && present_.DrawingKnown() &&
+                                source.dc_ == nullptr);
   CurrentHost().PresentFrame(present_.Frame(width, height), dest);
   return DD_OK;
 }

@@ -85,7 +85,8 @@ bool CopyFrame(const PixelBuffer& from, const RECT& area, std::vector<uint32_t>&
 }  // namespace
 
 bool PrimaryPresent::Repeats(const FrameSource& source, const DrawingLog& drawing) const {
-  return frameSerial_ != 0 && shownRepeat_ && !shownDrawing_.unknown && !drawing.unknown &&
+  return frameSerial_ != 0 && (shownRepeat_ || (shownDrawing_.coversAll && drawing.coversAll)) &&
+         !shownDrawing_.unknown && !drawing.unknown &&
          shownSource_.surface == source.surface && shownSource_.presents == source.presents &&
          EqualRect(&shownSource_.area, &source.area) && shownDrawing_.bytes == drawing.bytes;
 }

@@ -24,7 +24,8 @@ class PrimaryPresent {
  public:
   // True when the frame held was drawn from source just before its present
   // now, exactly as drawing says, and was itself the same as the frame
-  // before it: drawing the same over the same gives the same again.
+  // before it: drawing the same over the same gives the same again. Over
+  // anything, when the drawing covered all of the surface first.
   bool Repeats(const FrameSource& source, const DrawingLog& drawing) const;
   // Copies the area of pixels into the frame; true when that changed it,
   // as the first frame always does.
@@ -34,6 +35,7 @@ class PrimaryPresent {
   void Shown(const FrameSource& source, DrawingLog& drawing, bool changed);
   // Whether the log knows how the frame held was drawn.
   bool DrawingKnown() const { return !shownDrawing_.unknown; }
+  bool DrawingCoversAll() const { return shownDrawing_.coversAll; }
   FrameView Frame(int width, int height) const {
     return FrameView{frame_.data(), width, height, width, frameSerial_};
   }

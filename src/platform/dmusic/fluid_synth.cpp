@@ -34,6 +34,12 @@ constexpr int kFadeFrames = kAudioSampleRate / 200;
 // headroom and clicks when it starts and stops.
 constexpr float kDcBlockPole = 1.0f - 2.0f * 3.14159265f * 5.0f / kAudioSampleRate;
 
+// Further than any bank a song can select (14 bits), so a reset finds no
+// preset.
+constexpr int kBanksOutOfReach = 1 << 15;
+constexpr int kDrumChannel = 9;
+constexpr int kDrumBank = 128;
+
 std::atomic<int> g_musicVolume{100};
 
 // Our own stderr line explains a failure; FluidSynth's chatter would only
@@ -90,10 +96,12 @@ std::unique_ptr<FluidSynthesizer> FluidSynthesizer::Create(const std::string& so
   }
   std::unique_ptr<FluidSynthesizer> result(new FluidSynthesizer(settings, synth));
   LoadOnOneThread();
-  if (fluid_synth_sfload(synth, soundFontPath.c_str(), 1) == FLUID_FAILED) {
+  result->soundFontId_ = fluid_synth_sfload(synth, soundFontPath.c_str(), 0);
+  if (result->soundFontId_ == FLUID_FAILED) {
     *error = "the SoundFont " + soundFontPath + " could not be loaded";
     return nullptr;
   }
+  result->defaultPending_.fill(true);
   return result;
 }
 
@@ -109,6 +117,7 @@ void FluidSynthesizer::Send(const MidiEvent& event) {
       fluid_synth_noteoff(synth_, channel, event.data1);
       break;
     case 0x90:
+      if (event.data2 != 0 && defaultPending_[channel]) SelectDefaultPreset(channel);
       fluid_synth_noteon(synth_, channel, event.data1, event.data2);
       break;
     case 0xA0:
@@ -118,6 +127,7 @@ void FluidSynthesizer::Send(const MidiEvent& event) {
       fluid_synth_cc(synth_, channel, event.data1, event.data2);
       break;
     case 0xC0:
+      defaultPending_[channel] = false;
       fluid_synth_program_change(synth_, channel, event.data1);
       break;
     case 0xD0:
@@ -169,8 +179,34 @@ void FluidSynthesizer::DropFade() {
 }
 
 void FluidSynthesizer::Reset() {
-  fluid_synth_system_reset(synth_);
+  ResetWithoutPresets();
   muted_ = false;
+}
+
+// A reset selects the grand piano on every melodic channel and the standard
+// kit on the drum channel, and reads their samples (18 MB with the large
+// General MIDI font), though a song mostly chooses its own programs before
+// its first note. So the reset finds no preset (the SoundFont's banks are
+// moved out of reach meanwhile) and each channel takes its default when its
+// first note comes: the same preset, so the same sound.
+void FluidSynthesizer::ResetWithoutPresets() {
+  fluid_synth_set_bank_offset(synth_, soundFontId_, kBanksOutOfReach);
+  fluid_synth_system_reset(synth_);
+  fluid_synth_set_bank_offset(synth_, soundFontId_, 0);
+  defaultPending_.fill(true);
+}
+
+// The reset's choice, whatever bank the song selected since; the bank it
+// selected stays for its next program change.
+void FluidSynthesizer::SelectDefaultPreset(int channel) {
+  defaultPending_[channel] = false;
+  const int defaultBank = channel == kDrumChannel ? kDrumBank : 0;
+  int soundFont = 0;
+  int bank = defaultBank;
+  int program = 0;
+  fluid_synth_get_program(synth_, channel, &soundFont, &bank, &program);
+  fluid_synth_program_select(synth_, channel, soundFontId_, defaultBank, 0);
+  fluid_synth_bank_select(synth_, channel, bank);
 }
 
 void FluidSynthesizer::Render(float* stereo, int frames) {

@@ -28,6 +28,8 @@ class FluidSynthesizer final : public MidiSink {
 
  private:
   FluidSynthesizer(_fluid_hashtable_t* settings, _fluid_synth_t* synth) : settings_(settings), synth_(synth) {}
+  void ResetWithoutPresets();
+  void SelectDefaultPreset(int channel);
   void FadeOut();
   void RenderRaw(float* stereo, int frames);
   void OutputStage(float* stereo, int frames);
@@ -35,6 +37,10 @@ class FluidSynthesizer final : public MidiSink {
   _fluid_hashtable_t* settings_;
   _fluid_synth_t* synth_;
   bool muted_ = false;
+  int soundFontId_ = -1;
+  // Channels still on the reset's default preset, which is selected (and
+  // its samples read) only when the channel's first note sounds.
+  std::array<bool, 16> defaultPending_{};
   // The last few milliseconds of a stopped song, faded to silence, played
   // before anything rendered after the stop.
   std::vector<float> fadeTail_;

@@ -3,10 +3,12 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 #include <utility>
 
@@ -509,31 +511,24 @@ void RealHost::PumpEvents(bool wait) {
   while (SDL_PollEvent(&event)) Translate(event);
 }
 
-// Sleeps in the event wait until the step is due, so no core spins and
-// window events are still answered. A late step does not make the next
+// Sleeps until the step is due, then takes the display's events once: a
+// wait on the display would ask the X connection again around every wake,
+// several times a step. The game reads its input at the step, so events
+// that came meanwhile are in time; what they post is dispatched before the
+// step, which comes at the next call. A late step does not make the next
 // ones hurry to catch up.
 void RealHost::AwaitStep() {
   if (stepPeriod_ == 0 || !started_) return;
   const uint64_t frequency = SDL_GetPerformanceFrequency();
-  bool waited = false;
-  for (;;) {
-    const uint64_t now = SDL_GetPerformanceCounter();
-    if (now >= nextStepAt_) {
-      nextStepAt_ = now - nextStepAt_ > stepPeriod_ ? now + stepPeriod_ : nextStepAt_ + stepPeriod_;
-      justWaited_ = waited;
-      return;
-    }
-    const uint64_t waitMs = ((nextStepAt_ - now) * 1000 + frequency - 1) / frequency;
-    SDL_Event event;
-    waited = true;
-    if (!SDL_WaitEventTimeout(&event, static_cast<int>(waitMs))) continue;
-    Translate(event);
-    while (SDL_PollEvent(&event)) Translate(event);
-    if (!MessageQueueEmpty()) {
-      justWaited_ = true;
-      return;
-    }
+  for (uint64_t now = SDL_GetPerformanceCounter(); now < nextStepAt_; now = SDL_GetPerformanceCounter()) {
+    std::this_thread::sleep_for(std::chrono::nanoseconds(((nextStepAt_ - now) * 1000000000 + frequency - 1) / frequency));
   }
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) Translate(event);
+  justWaited_ = true;
+  if (!MessageQueueEmpty()) return;
+  const uint64_t now = SDL_GetPerformanceCounter();
+  nextStepAt_ = now - nextStepAt_ > stepPeriod_ ? now + stepPeriod_ : nextStepAt_ + stepPeriod_;
 }
 
 // ---- Audio ----------------------------------------------------------------------

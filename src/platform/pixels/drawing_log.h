@@ -15,6 +15,9 @@
 struct DrawingLog {
   std::vector<uint8_t> bytes;
   bool unknown = false;
+  // The first drawing covered the whole surface with what it drew, so what
+  // the surface shows follows from the log alone, whatever it held before.
+  bool coversAll = false;
 
   template <class... Fields>
   void Add(const Fields&... fields) {
@@ -33,6 +36,7 @@ struct DrawingLog {
   void Clear() {
     bytes.clear();
     unknown = false;
+    coversAll = false;
   }
 
  private:

@@ -175,6 +175,22 @@ TEST_F(DrawnFrameTest, ADeferredCopyReadsItsSourceAsItWas) {
   EXPECT_EQ(host_.firstPixels[4], 0xFF0000u);
 }
 
+// A drawing that starts by covering the whole back buffer with an opaque
+// copy shows the same whatever the buffer held: drawn again right after a
+// change, it is known to repeat, and changes after that still show.
+TEST_F(DrawnFrameTest, DrawingOverAWholeOpaqueCopyRepeatsRightAfterAChange) {
+  for (const DWORD x : {0u, 4u, 4u, 4u, 0u, 0u}) DrawAndPresent(x);
+  const std::vector<uint64_t>& s = host_.serials;
+  ASSERT_EQ(s.size(), 6u);
+  EXPECT_NE(s[1], s[0]);
+  EXPECT_EQ(s[2], s[1]);
+  EXPECT_EQ(s[3], s[1]);
+  EXPECT_NE(s[4], s[3]);
+  EXPECT_EQ(host_.firstPixels[4], 0x00FF00u);
+  EXPECT_EQ(s[5], s[4]);
+  EXPECT_EQ(ReadAll(back_)[0], 0x00FF00u);
+}
+
 // A second primary showing the back buffer in between: the first one's
 // frame no longer tells what the back buffer held before its drawing.
 TEST_F(DrawnFrameTest, PresentsElsewhereEndTheRun) {

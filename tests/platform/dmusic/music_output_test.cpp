@@ -150,6 +150,58 @@ TEST(MusicOutputTest, ASongChangeFadesWithoutAClick) {
   EXPECT_EQ(left, 0.0f);
 }
 
+// A reset leaves each channel on its default program (the piano, the drum
+// channel's standard kit) until a program change: a note sounds the same
+// whether that default was chosen at the reset or by an explicit change, also
+// after a bank select without a program change, and after a second reset.
+std::vector<float> PlayNote(FluidSynthesizer& synth, const std::vector<MidiEvent>& before, int channel, int key) {
+  for (const MidiEvent& event : before) synth.Send(event);
+  const uint8_t channelBits = static_cast<uint8_t>(channel);
+  synth.Send(MidiEvent{0, static_cast<uint8_t>(0x90 | channelBits), static_cast<uint8_t>(key), 100});
+  std::vector<float> out(2 * static_cast<size_t>(kAudioSampleRate / 10));
+  synth.Render(out.data(), kAudioSampleRate / 10);
+  synth.Send(MidiEvent{0, static_cast<uint8_t>(0x80 | channelBits), static_cast<uint8_t>(key), 0});
+  return out;
+}
+
+TEST(MusicOutputTest, TheResetsDefaultProgramPlaysUntilAProgramChange) {
+  constexpr uint8_t kProgram = 0xC0;
+  constexpr uint8_t kControl = 0xB0;
+  struct Case {
+    const char* name;
+    int channel;
+    int key;
+    std::vector<MidiEvent> before;
+    std::vector<MidiEvent> explicitBefore;
+  };
+  const Case cases[] = {
+      {"melodic", 0, 60, {}, {{0, kProgram, 0, 0}}},
+      {"drums", 9, 36, {}, {{0, kProgram | 9, 0, 0}}},
+      {"bank select only", 2, 64, {{0, kControl | 2, 0, 8}}, {{0, kProgram | 2, 0, 0}, {0, kControl | 2, 0, 8}}},
+  };
+  for (const std::string& soundFont : SoundFonts()) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(soundFont + " " + c.name);
+      auto lazy = Synth(soundFont);
+      auto chosen = Synth(soundFont);
+      ASSERT_TRUE(lazy && chosen);
+      lazy->Reset();
+      chosen->Reset();
+      const std::vector<float> heard = PlayNote(*lazy, c.before, c.channel, c.key);
+      EXPECT_GT(Measure(heard).rmsDb, -60) << "the note sounds";
+      EXPECT_EQ(heard, PlayNote(*chosen, c.explicitBefore, c.channel, c.key));
+      // Strings, then a reset: the default again.
+      lazy->Reset();
+      chosen->Reset();
+      PlayNote(*lazy, {{0, static_cast<uint8_t>(kProgram | c.channel), 48, 0}}, c.channel, c.key);
+      PlayNote(*chosen, {{0, static_cast<uint8_t>(kProgram | c.channel), 48, 0}}, c.channel, c.key);
+      lazy->Reset();
+      chosen->Reset();
+      EXPECT_EQ(PlayNote(*lazy, c.before, c.channel, c.key), PlayNote(*chosen, c.explicitBefore, c.channel, c.key));
+    }
+  }
+}
+
 TEST(MusicOutputTest, TheVolumeScalesTheEnginesLevel) {
   const std::string soundFont = SoundFonts().at(0);
   const Level full = Measure(RenderExcerpt(soundFont, "m_room"));
