@@ -355,8 +355,6 @@ class SpanPipeline {
   void Span(const Plan& plan, const Plan& withoutDepth, const SpanRow& row) const;
   void DrawPixels(const Plan& plan, const SpanRow& row, SpanState& state, bool varyingDepth, uint32_t flatDepth) const;
   SpanState StartAt(int x, int y) const;
-  std::optional<TexelBlend> SampledBlend(const Plan& plan, const SpanState& state) const;
-  RowSampling RowAt(const SpanState& state) const;
   void Shade(int count, SpanState& state, uint32_t* colour) const;
   void ShadeDiffuse(int count, SpanState& state, uint32_t* colour) const;
   void SampleTexture(int count, SpanState& state, uint32_t* texel) const;
@@ -489,48 +487,18 @@ void SpanPipeline::DrawPixels(const Plan& plan, const SpanRow& row, SpanState& s
   const U32x4 colourSplat = Splat(setup_.colour);
   alignas(16) uint32_t colour[kChunk];
   alignas(16) uint32_t depth[kChunk];
-  const std::optional<TexelBlend> fused = wideFixed ? SampledBlend(plan, state) : std::nullopt;
   for (int x = row.left; x < row.right; x += kChunk) {
-    uint32_t* pixels = reinterpret_cast<uint32_t*>(colourRow) + x;
-    int count = std::min(kChunk, row.right - x);
-    if (fused) {
-      RowSampling sampling = RowAt(state);
-      const int done = SampleBlendRowsWide(sampling, count, *fused, pixels);
-      state.s = sampling.s;
-      pixels += done;
-      count -= done;
-      if (count == 0) continue;
-    }
+    const int count = std::min(kChunk, row.right - x);
     if (!constantColour) Shade(count, state, colour);
     if (varyingDepth) Depths(count, state, depth);
-    if (wideFixed && BlendFixedWide(pixels, colour, count, plan.wideFixedBlend)) continue;
+    if (wideFixed &&
+        BlendFixedWide(reinterpret_cast<uint32_t*>(colourRow) + x, colour, count, plan.wideFixedBlend)) {
+      continue;
+    }
     const Run run{colourRow, depthRow, x, count, constantColour ? nullptr : colour, varyingDepth ? depth : nullptr,
                   colourSplat, depthSplat};
     WithMode(plan, [&](auto mode) { DrawRun(mode, plan, run); });
   }
-}
-
-// Where the texels alone, or with the diffuse alpha in place of theirs,
-// are the source of a blend under fixed factors along texture rows
-// parallel to the screen's: how they become the source.
-std::optional<TexelBlend> SpanPipeline::SampledBlend(const Plan& plan, const SpanState& state) const {
-  if (!texture_ || texture_->uniform || state.tStep != 0 || !setup_.constantDiffuse) return std::nullopt;
-  const uint32_t diffuse = setup_.colour;
-  if (diffuse == 0xFFFFFFFFu) return TexelBlend{~0u, 0, plan.wideFixedBlend};
-  if ((diffuse & 0x00FFFFFFu) != 0x00FFFFFFu || !texture_->opaque) return std::nullopt;
-  return TexelBlend{0x00FFFFFFu, diffuse & 0xFF000000u, plan.wideFixedBlend};
-}
-
-// The texture rows under a span whose points keep to one texel row.
-RowSampling SpanPipeline::RowAt(const SpanState& state) const {
-  const uint32_t t = static_cast<uint32_t>(state.t);
-  const uint32_t y = t >> 16;
-  const uint32_t below = y + 1 == static_cast<uint32_t>(texture_->height) ? 0 : y + 1;
-  const uint32_t* texels = texture_->texels.data();
-  const int width = texture_->width;
-  return RowSampling{texels + static_cast<size_t>(y) * width, texels + static_cast<size_t>(below) * width, width,
-                     static_cast<uint32_t>(state.s), static_cast<uint32_t>(state.sStep),
-                     static_cast<uint32_t>(width) << 16, (t >> 8) & 0xFF};
 }
 
 // Only what the span will use: a constant diffuse colour and a uniform
@@ -651,9 +619,9 @@ void SpanPipeline::SampleTexture(int count, SpanState& state, uint32_t* texel) c
   int done = 0;  // texels already made, in whole vectors
   if (tStep == 0) {
     // Texture rows parallel to the screen's: the same two rows all along.
-    RowSampling wide = RowAt(state);
-    const uint32_t* row0 = wide.row0;
-    const uint32_t* row1 = wide.row1;
+    const uint32_t* row0 = rowOf(t);
+    const uint32_t* row1 = nextRowOf(t);
+    RowSampling wide{row0, row1, width, s, sStep, sLimit, (t >> 8) & 0xFF};
     done = SampleRowsWide(wide, count, texel);
     s = wide.s;
     for (int i = done; i < count; ++i) gather(i, row0, row1);

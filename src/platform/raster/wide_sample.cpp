@@ -3,11 +3,13 @@
 #include <cstring>
 
 #include "platform/raster/wide_blend.h"
-#include "platform/raster/wide_vectors.h"
 
 #if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
 
 namespace {
+
+#define LIRAE_AVX2 __attribute__((target("avx2")))
 
 // A texel and its right-hand neighbour as one 64-bit value.
 LIRAE_AVX2 inline __m128i PairAt(const uint32_t* row, uint32_t x, int width) {
@@ -62,13 +64,11 @@ LIRAE_AVX2 inline __m256i MixPairs(__m256i top, __m256i bottom, __m256i weightX,
   return _mm256_srli_epi32(_mm256_madd_epi16(_mm256_or_si256(upper, _mm256_slli_epi32(lower, 16)), weightY), 8);
 }
 
-// The texels at offsets 0..15 from window picked by index (0..15): the
-// permutes read its low three bits, the blend its fourth moved to the top.
-LIRAE_AVX2 inline __m256i Pick(const __m256i window[2], __m256i index) {
-  const __m256 high = _mm256_castsi256_ps(_mm256_slli_epi32(index, 28));
-  return _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(window[0], index)),
-                                              _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(window[1], index)),
-                                              high));
+// The texels at offsets 0..15 from window picked by index (0..15), high
+// marking the indices past 7.
+LIRAE_AVX2 inline __m256i Pick(const __m256i window[2], __m256i index, __m256i high) {
+  return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(window[0], index),
+                            _mm256_permutevar8x32_epi32(window[1], index), high);
 }
 
 // (a * (256 - f) + b * f) >> 8 in 16-bit lanes: neither product nor their
@@ -78,20 +78,17 @@ LIRAE_AVX2 inline __m256i MixSum(__m256i a, __m256i b, __m256i rest, __m256i f) 
   return _mm256_add_epi16(_mm256_mullo_epi16(a, rest), _mm256_mullo_epi16(b, f));
 }
 
-// Eight points' texels: channels 0 and 2 as values in 16-bit lanes, and
-// channels 1 and 3 as sums whose high bytes are the values.
-struct NearTexels {
-  __m256i even, oddSums;
-};
-
 // Eight points whose texels all lie within sixteen of the row from the
 // first point's column, taken from two loads of eight. Channels 0 and 2
 // and channels 1 and 3 are mixed apart in 16-bit lanes, so that every
 // pixel keeps its place and its weight fills both lanes of its own.
-LIRAE_AVX2 inline NearTexels NearChannels(const RowSampling& r, __m256i x, __m256i at, __m256i weightY) {
+LIRAE_AVX2 inline __m256i EightNearPoints(const RowSampling& r, __m256i x, __m256i at, __m256i weightY) {
   const uint32_t first = static_cast<uint32_t>(_mm256_cvtsi256_si32(x));
   const __m256i left = _mm256_sub_epi32(x, _mm256_set1_epi32(static_cast<int>(first)));
   const __m256i right = _mm256_add_epi32(left, _mm256_set1_epi32(1));
+  const __m256i seven = _mm256_set1_epi32(7);
+  const __m256i leftHigh = _mm256_cmpgt_epi32(left, seven);
+  const __m256i rightHigh = _mm256_cmpgt_epi32(right, seven);
   const __m256i f = _mm256_and_si256(_mm256_srli_epi16(at, 8), _mm256_set1_epi32(0x00FF));
   const __m256i weight = _mm256_or_si256(f, _mm256_slli_epi32(f, 16));
   const __m256i rest = _mm256_sub_epi16(_mm256_set1_epi16(256), weight);
@@ -102,38 +99,16 @@ LIRAE_AVX2 inline NearTexels NearChannels(const RowSampling& r, __m256i x, __m25
     const uint32_t* texels = (row ? r.row1 : r.row0) + first;
     const __m256i window[2] = {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels)),
                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + 8))};
-    const __m256i a = Pick(window, left);
-    const __m256i b = Pick(window, right);
+    const __m256i a = Pick(window, left, leftHigh);
+    const __m256i b = Pick(window, right, rightHigh);
     even[row] = _mm256_srli_epi16(MixSum(_mm256_and_si256(a, low), _mm256_and_si256(b, low), rest, weight), 8);
     odd[row] = _mm256_srli_epi16(MixSum(_mm256_srli_epi16(a, 8), _mm256_srli_epi16(b, 8), rest, weight), 8);
   }
   const __m256i down = _mm256_set1_epi16(static_cast<int16_t>(_mm256_extract_epi16(weightY, 1)));
   const __m256i up = _mm256_sub_epi16(_mm256_set1_epi16(256), down);
-  return NearTexels{_mm256_srli_epi16(MixSum(even[0], even[1], up, down), 8), MixSum(odd[0], odd[1], up, down)};
-}
-
-LIRAE_AVX2 inline __m256i EightNearPoints(const RowSampling& r, __m256i x, __m256i at, __m256i weightY) {
-  const NearTexels texels = NearChannels(r, x, at, weightY);
-  return _mm256_or_si256(texels.even, _mm256_andnot_si256(_mm256_set1_epi16(0x00FF), texels.oddSums));
-}
-
-// Whether eight points from s step on without wrapping, the last point's
-// column at most the row's last but one.
-inline bool Straight(const RowSampling& r, uint32_t s) {
-  return uint64_t{s} + 7 * uint64_t{r.sStep} < uint64_t{r.sLimit} - 0x10000;
-}
-
-// s moved on past eight points.
-inline uint32_t PastEight(const RowSampling& r, uint32_t s) {
-  const uint64_t after = uint64_t{s} + 8 * uint64_t{r.sStep};
-  return static_cast<uint32_t>(after < r.sLimit ? after : after - r.sLimit);
-}
-
-// Whether straight points at the columns x lie near enough for NearChannels.
-LIRAE_AVX2 inline bool Near(const RowSampling& r, uint32_t s, __m256i x) {
-  const uint32_t first = s >> 16;
-  const uint32_t last = static_cast<uint32_t>(_mm256_extract_epi32(x, 7));
-  return last + 1 - first < 16 && first + 16 <= static_cast<uint32_t>(r.width);
+  const __m256i lowChannels = _mm256_srli_epi16(MixSum(even[0], even[1], up, down), 8);
+  const __m256i highChannels = _mm256_andnot_si256(low, MixSum(odd[0], odd[1], up, down));
+  return _mm256_or_si256(lowChannels, highChannels);
 }
 
 // Eight points whose columns step on without wrapping and whose right
@@ -141,9 +116,13 @@ LIRAE_AVX2 inline bool Near(const RowSampling& r, uint32_t s, __m256i x) {
 LIRAE_AVX2 inline __m256i EightPoints(const RowSampling& r, uint32_t s, __m256i steps, __m256i weightY) {
   const __m256i at = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(s)), steps);
   const __m256i x = _mm256_srli_epi32(at, 16);
-  if (Near(r, s, x)) return EightNearPoints(r, x, at, weightY);
   const __m256i f = _mm256_and_si256(_mm256_srli_epi32(at, 8), _mm256_set1_epi32(0xFF));
   const __m256i weights = _mm256_or_si256(_mm256_slli_epi32(f, 16), _mm256_sub_epi32(_mm256_set1_epi32(256), f));
+  const uint32_t first = s >> 16;
+  const uint32_t last = static_cast<uint32_t>(_mm256_extract_epi32(x, 7));
+  if (last + 1 - first < 16 && first + 16 <= static_cast<uint32_t>(r.width)) {
+    return EightNearPoints(r, x, at, weightY);
+  }
   __m256i mixed[4];
 #pragma GCC unroll 2
   for (int half = 0; half < 2; ++half) {
@@ -164,18 +143,9 @@ LIRAE_AVX2 inline __m256i EightPoints(const RowSampling& r, uint32_t s, __m256i 
   return _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
 }
 
-// The lower row's weight beside the upper's, in every 32-bit lane.
-LIRAE_AVX2 inline __m256i WeightsY(const RowSampling& r) {
-  const int f = static_cast<int>(r.weightY);
-  return _mm256_set1_epi32((f << 16) | (256 - f));
-}
-
-LIRAE_AVX2 inline __m256i StepsOfEight(const RowSampling& r) {
-  return _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(static_cast<int>(r.sStep)));
-}
-
 LIRAE_AVX2 int SampleAvx2(RowSampling& r, int count, uint32_t* texel) {
-  const __m256i weightY = WeightsY(r);
+  const int f = static_cast<int>(r.weightY);
+  const __m256i weightY = _mm256_set1_epi32((f << 16) | (256 - f));
   // Packing works within 128-bit halves: pixels 0 2 4 6 | 1 3 5 7 come
   // back in their order through one permute.
   const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
@@ -187,11 +157,15 @@ LIRAE_AVX2 int SampleAvx2(RowSampling& r, int count, uint32_t* texel) {
     return at;
   };
   const int whole = count / 8 * 8;
-  const __m256i steps = StepsOfEight(r);
+  const __m256i steps = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
+                                           _mm256_set1_epi32(static_cast<int>(r.sStep)));
+  // The last point's column at most the row's last but one.
+  const uint64_t straightLimit = uint64_t{r.sLimit} - 0x10000;
   for (int i = 0; i < whole; i += 8) {
-    if (Straight(r, s)) {
+    if (uint64_t{s} + 7 * uint64_t{r.sStep} < straightLimit) {
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(texel + i), EightPoints(r, s, steps, weightY));
-      s = PastEight(r, s);
+      const uint64_t after = uint64_t{s} + 8 * uint64_t{r.sStep};
+      s = static_cast<uint32_t>(after < r.sLimit ? after : after - r.sLimit);
       continue;
     }
     __m256i pairs[4];
@@ -208,65 +182,14 @@ LIRAE_AVX2 int SampleAvx2(RowSampling& r, int count, uint32_t* texel) {
   return whole;
 }
 
-// A pixel's two 16-bit lanes from channels first and first + 2 of lanes.
-inline int LanePair(const uint16_t lanes[8], int first) { return lanes[first] | lanes[first + 2] << 16; }
-
-// As BlendFixedAvx2 over texels from NearChannels, without packing them
-// first: the channels stay apart until the blend is done.
-LIRAE_AVX2 int SampleBlendAvx2(RowSampling& r, int count, const TexelBlend& b, uint32_t* pixels) {
-  const __m256i weightY = WeightsY(r);
-  const __m256i steps = StepsOfEight(r);
-  const __m256i low = _mm256_set1_epi16(0x00FF);
-  // The texel's keep and set masks, and the factors, split as its channels.
-  const __m256i evenKeep = _mm256_set1_epi32(static_cast<int>(b.keep & 0x00FF00FFu));
-  const __m256i oddKeep = _mm256_set1_epi32(static_cast<int>((b.keep >> 8) & 0x00FF00FFu));
-  const __m256i evenSet = _mm256_set1_epi32(static_cast<int>(b.set & 0x00FF00FFu));
-  const __m256i oddSet = _mm256_set1_epi32(static_cast<int>((b.set >> 8) & 0x00FF00FFu));
-  const __m256i evenSource = _mm256_set1_epi32(LanePair(b.blend.sourceFactor, 0));
-  const __m256i oddSource = _mm256_set1_epi32(LanePair(b.blend.sourceFactor, 1));
-  const __m256i evenDest = _mm256_set1_epi32(LanePair(b.blend.destFactor, 0));
-  const __m256i oddDest = _mm256_set1_epi32(LanePair(b.blend.destFactor, 1));
-  const __m256i fill = _mm256_set1_epi32(static_cast<int>(b.blend.alphaFill));
-  const __m256i keep = _mm256_set1_epi32(static_cast<int>(b.blend.keep));
-  auto mix = [&](__m256i source, __m256i dest, __m256i sourceFactor, __m256i destFactor) LIRAE_AVX2 {
-    return _mm256_min_epu16(_mm256_add_epi16(Div255(_mm256_mullo_epi16(source, sourceFactor)),
-                                             Div255(_mm256_mullo_epi16(dest, destFactor))),
-                            low);
-  };
-  uint32_t s = r.s;
-  int i = 0;
-  for (; i + 8 <= count && Straight(r, s); i += 8) {
-    const __m256i at = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(s)), steps);
-    const __m256i x = _mm256_srli_epi32(at, 16);
-    if (!Near(r, s, x)) break;
-    const NearTexels texels = NearChannels(r, x, at, weightY);
-    const __m256i even = _mm256_or_si256(_mm256_and_si256(texels.even, evenKeep), evenSet);
-    const __m256i odd = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(texels.oddSums, 8), oddKeep), oddSet);
-    auto* at8 = reinterpret_cast<__m256i*>(pixels + i);
-    const __m256i dest = _mm256_or_si256(_mm256_loadu_si256(at8), fill);
-    const __m256i lowChannels = mix(even, _mm256_and_si256(dest, low), evenSource, evenDest);
-    const __m256i highChannels = mix(odd, _mm256_srli_epi16(dest, 8), oddSource, oddDest);
-    _mm256_storeu_si256(at8, _mm256_and_si256(_mm256_or_si256(lowChannels, _mm256_slli_epi16(highChannels, 8)), keep));
-    s = PastEight(r, s);
-  }
-  r.s = s;
-  return i;
-}
-
 }  // namespace
 
 int SampleRowsWide(RowSampling& sampling, int count, uint32_t* texel) {
   return HasWideVectors() ? SampleAvx2(sampling, count, texel) : 0;
 }
 
-int SampleBlendRowsWide(RowSampling& sampling, int count, const TexelBlend& blend, uint32_t* pixels) {
-  return HasWideVectors() ? SampleBlendAvx2(sampling, count, blend, pixels) : 0;
-}
-
 #else
 
 int SampleRowsWide(RowSampling&, int, uint32_t*) { return 0; }
-
-int SampleBlendRowsWide(RowSampling&, int, const TexelBlend&, uint32_t*) { return 0; }
 
 #endif

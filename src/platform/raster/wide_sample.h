@@ -7,8 +7,6 @@
 
 #include <cstdint>
 
-#include "platform/raster/wide_blend.h"
-
 struct RowSampling {
   const uint32_t* row0;  // the texel row above the points, and the one below
   const uint32_t* row1;
@@ -23,15 +21,3 @@ struct RowSampling {
 // texel, moving sampling.s on past them; the number done (0 without such
 // vectors).
 int SampleRowsWide(RowSampling& sampling, int count, uint32_t* texel);
-
-// Texels as the source of a blend under fixed factors: (texel & keep) | set.
-struct TexelBlend {
-  uint32_t keep;
-  uint32_t set;
-  FixedBlend blend;
-};
-
-// Samples the longest run of whole groups of eight of count points whose
-// texels lie close together and blends them over pixels, moving
-// sampling.s on past them; the number done (0 without such vectors).
-int SampleBlendRowsWide(RowSampling& sampling, int count, const TexelBlend& blend, uint32_t* pixels);
