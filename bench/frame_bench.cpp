@@ -50,7 +50,7 @@ std::string FirstScene() {
   return text + "##nextscene -1\r\n";
 }
 
-// A scratch game directory over the bundled pictures, the real host on
+// A scratch game directory with the bundled pictures, the real host on
 // SDL's dummy (or offscreen) video, and a render device on a shown
 // 640x480 window: shared by all benchmarks.
 class Bench {
@@ -61,7 +61,8 @@ class Bench {
     std::string pattern = (fs::temp_directory_path() / "lirae-frame-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return;
     root_ = pattern;
-    fs::create_symlink(fs::path(LIRAE_SOURCE_DIR) / "demo" / "data", root_ / "data");
+    // A copy: the game refuses links that lead outside its folder.
+    fs::copy(fs::path(LIRAE_SOURCE_DIR) / "demo" / "data", root_ / "data", fs::copy_options::recursive);
     fs::create_directories(root_ / "scene");
     std::ofstream(root_ / "scene" / "scn001.txt", std::ios::binary) << FirstScene();
     fs::current_path(root_);

@@ -64,48 +64,51 @@ LIRAE_AVX2 inline __m256i MixPairs(__m256i top, __m256i bottom, __m256i weightX,
   return _mm256_srli_epi32(_mm256_madd_epi16(_mm256_or_si256(upper, _mm256_slli_epi32(lower, 16)), weightY), 8);
 }
 
-// The texels at offsets 0..15 from window picked by index (0..15).
-LIRAE_AVX2 inline __m256i Pick(const __m256i window[2], __m256i index) {
-  const __m256i high = _mm256_cmpgt_epi32(index, _mm256_set1_epi32(7));
+// The texels at offsets 0..15 from window picked by index (0..15), high
+// marking the indices past 7.
+LIRAE_AVX2 inline __m256i Pick(const __m256i window[2], __m256i index, __m256i high) {
   return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(window[0], index),
                             _mm256_permutevar8x32_epi32(window[1], index), high);
 }
 
-// One texel row's left and right texels of eight points, interleaved
-// channel by channel as 16-bit lanes: points 0 | 4, 1 | 5, 2 | 6, 3 | 7.
-LIRAE_AVX2 inline void Interleave(__m256i left, __m256i right, __m256i out[4]) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i low = _mm256_unpacklo_epi8(left, right);
-  const __m256i high = _mm256_unpackhi_epi8(left, right);
-  out[0] = _mm256_unpacklo_epi8(low, zero);
-  out[1] = _mm256_unpackhi_epi8(low, zero);
-  out[2] = _mm256_unpacklo_epi8(high, zero);
-  out[3] = _mm256_unpackhi_epi8(high, zero);
+// (a * (256 - f) + b * f) >> 8 in 16-bit lanes: neither product nor their
+// sum passes 255 * 256, so the low halves of the products are exact. The
+// sum is left unshifted: its high byte is the mix.
+LIRAE_AVX2 inline __m256i MixSum(__m256i a, __m256i b, __m256i rest, __m256i f) {
+  return _mm256_add_epi16(_mm256_mullo_epi16(a, rest), _mm256_mullo_epi16(b, f));
 }
 
 // Eight points whose texels all lie within sixteen of the row from the
-// first point's column, taken from two loads of eight.
-LIRAE_AVX2 inline __m256i EightNearPoints(const RowSampling& r, __m256i x, __m256i weights, __m256i weightY) {
+// first point's column, taken from two loads of eight. Channels 0 and 2
+// and channels 1 and 3 are mixed apart in 16-bit lanes, so that every
+// pixel keeps its place and its weight fills both lanes of its own.
+LIRAE_AVX2 inline __m256i EightNearPoints(const RowSampling& r, __m256i x, __m256i at, __m256i weightY) {
   const uint32_t first = static_cast<uint32_t>(_mm256_cvtsi256_si32(x));
   const __m256i left = _mm256_sub_epi32(x, _mm256_set1_epi32(static_cast<int>(first)));
   const __m256i right = _mm256_add_epi32(left, _mm256_set1_epi32(1));
-  __m256i top[4], bottom[4];
+  const __m256i seven = _mm256_set1_epi32(7);
+  const __m256i leftHigh = _mm256_cmpgt_epi32(left, seven);
+  const __m256i rightHigh = _mm256_cmpgt_epi32(right, seven);
+  const __m256i f = _mm256_and_si256(_mm256_srli_epi16(at, 8), _mm256_set1_epi32(0x00FF));
+  const __m256i weight = _mm256_or_si256(f, _mm256_slli_epi32(f, 16));
+  const __m256i rest = _mm256_sub_epi16(_mm256_set1_epi16(256), weight);
+  const __m256i low = _mm256_set1_epi16(0x00FF);
+  __m256i even[2], odd[2];
 #pragma GCC unroll 2
   for (int row = 0; row < 2; ++row) {
     const uint32_t* texels = (row ? r.row1 : r.row0) + first;
     const __m256i window[2] = {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels)),
                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + 8))};
-    Interleave(Pick(window, left), Pick(window, right), row ? bottom : top);
+    const __m256i a = Pick(window, left, leftHigh);
+    const __m256i b = Pick(window, right, rightHigh);
+    even[row] = _mm256_srli_epi16(MixSum(_mm256_and_si256(a, low), _mm256_and_si256(b, low), rest, weight), 8);
+    odd[row] = _mm256_srli_epi16(MixSum(_mm256_srli_epi16(a, 8), _mm256_srli_epi16(b, 8), rest, weight), 8);
   }
-  __m256i mixed[4];
-#pragma GCC unroll 4
-  for (int k = 0; k < 4; ++k) {
-    const __m256i weightX = _mm256_permutevar8x32_epi32(weights, _mm256_setr_epi32(k, k, k, k, k + 4, k + 4, k + 4, k + 4));
-    mixed[k] = MixPairs(top[k], bottom[k], weightX, weightY);
-  }
-  // 0 | 4 and 1 | 5 pack to 0 1 | 4 5, 2 | 6 and 3 | 7 to 2 3 | 6 7, and
-  // those to 0 1 2 3 | 4 5 6 7.
-  return _mm256_packus_epi16(_mm256_packus_epi32(mixed[0], mixed[1]), _mm256_packus_epi32(mixed[2], mixed[3]));
+  const __m256i down = _mm256_set1_epi16(static_cast<int16_t>(_mm256_extract_epi16(weightY, 1)));
+  const __m256i up = _mm256_sub_epi16(_mm256_set1_epi16(256), down);
+  const __m256i lowChannels = _mm256_srli_epi16(MixSum(even[0], even[1], up, down), 8);
+  const __m256i highChannels = _mm256_andnot_si256(low, MixSum(odd[0], odd[1], up, down));
+  return _mm256_or_si256(lowChannels, highChannels);
 }
 
 // Eight points whose columns step on without wrapping and whose right
@@ -118,7 +121,7 @@ LIRAE_AVX2 inline __m256i EightPoints(const RowSampling& r, uint32_t s, __m256i 
   const uint32_t first = s >> 16;
   const uint32_t last = static_cast<uint32_t>(_mm256_extract_epi32(x, 7));
   if (last + 1 - first < 16 && first + 16 <= static_cast<uint32_t>(r.width)) {
-    return EightNearPoints(r, x, weights, weightY);
+    return EightNearPoints(r, x, at, weightY);
   }
   __m256i mixed[4];
 #pragma GCC unroll 2

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -291,10 +292,39 @@ TEST_F(RasterTest, BilinearFilteringBetweenTexelsWithWrap) {
   ExpectRgbNear(p[2 * 4 + 2], 128, 64, 128, "between all four");
 }
 
+// A texture of varied opaque texels.
+std::vector<uint32_t> VariedTexels(int count) {
+  std::vector<uint32_t> texels;
+  for (uint32_t i = 0; i < static_cast<uint32_t>(count); ++i) texels.push_back(0xFF000000u | ((i * 0x9E3779B1u) >> 8));
+  return texels;
+}
+
+// The filter's exact rounding at pixel (x, y) of a full-viewport quad
+// width pixels wide and 4 high over a texture 2 high: across each texel
+// row (a * (256 - f) + b * f) >> 8, then down alike; alpha 255.
+uint32_t ExactFilter(const std::vector<uint32_t>& texels, int texWidth, int width, int x, int y) {
+  constexpr int kTexHeight = 2;
+  auto mix = [](uint32_t a, uint32_t b, uint32_t f, int shift) {
+    return (((a >> shift) & 0xFF) * (256 - f) + ((b >> shift) & 0xFF) * f) >> 8;
+  };
+  // Texel coordinate x * texWidth / width - 0.5 (pixel centres on whole
+  // coordinates) in eighths, and likewise down.
+  const int s8 = 8 * x * texWidth / width - 4, t8 = 4 * y - 4;
+  const int x0 = ((s8 >> 3) % texWidth + texWidth) % texWidth, y0 = ((t8 >> 3) + kTexHeight) % kTexHeight;
+  const uint32_t fx = static_cast<uint32_t>(s8 & 7) * 32, fy = static_cast<uint32_t>(t8 & 7) * 32;
+  const uint32_t* row0 = &texels[static_cast<size_t>(y0) * texWidth];
+  const uint32_t* row1 = &texels[static_cast<size_t>((y0 + 1) % kTexHeight) * texWidth];
+  const int x1 = (x0 + 1) % texWidth;
+  uint32_t filtered = 0xFF000000u;
+  for (int shift = 0; shift < 24; shift += 8) {
+    filtered |= mix(mix(row0[x0], row0[x1], fx, shift), mix(row1[x0], row1[x1], fx, shift), fy, 0) << shift;
+  }
+  return filtered;
+}
+
 // Every pixel of rows long enough for the eight-at-a-time sampler and a
 // tail beyond it, with wrap round both edges, holds the filter's exact
-// rounding: across each texel row (a * (256 - f) + b * f) >> 8, then down
-// alike. The sizes put every sample point exactly on a 16.16 step and
+// rounding. The sizes put every sample point exactly on a 16.16 step and
 // cover a picture shrunk (as the opening's), enlarged and a narrow one
 // that wraps within a few points.
 TEST_F(RasterTest, BilinearFilteringIsExactAlongWholeRows) {
@@ -305,32 +335,59 @@ TEST_F(RasterTest, BilinearFilteringIsExactAlongWholeRows) {
   for (const Sizes sizes : {Sizes{36, 54}, Sizes{64, 40}, Sizes{36, 9}}) {
     const int width = sizes.width, texWidth = sizes.texWidth;
     MakeDevice(width, kHeight, PixelFormatXrgb8888(), 0);
-    std::vector<uint32_t> texels;
-    for (uint32_t i = 0; i < static_cast<uint32_t>(texWidth * kTexHeight); ++i) {
-      texels.push_back(0xFF000000u | ((i * 0x9E3779B1u) >> 8));
-    }
+    const std::vector<uint32_t> texels = VariedTexels(texWidth * kTexHeight);
     SetTexture(texWidth, kTexHeight, texels);
     ASSERT_EQ(Draw(Quad(-1, -1, 1, 1, 0.5f, 0xFFFFFFFF)), D3D_OK);
     const std::vector<uint32_t> p = ReadAll(target_);
-    auto mix = [](uint32_t a, uint32_t b, uint32_t f, int shift) {
-      return (((a >> shift) & 0xFF) * (256 - f) + ((b >> shift) & 0xFF) * f) >> 8;
-    };
     for (int y = 0; y < kHeight; ++y) {
       for (int x = 0; x < width; ++x) {
-        // Texel coordinate x * texWidth / width - 0.5 (pixel centres on
-        // whole coordinates) in eighths, and likewise down.
-        const int s8 = 8 * x * texWidth / width - 4, t8 = 4 * y - 4;
-        const int x0 = ((s8 >> 3) % texWidth + texWidth) % texWidth, y0 = ((t8 >> 3) + kTexHeight) % kTexHeight;
-        const uint32_t fx = static_cast<uint32_t>(s8 & 7) * 32, fy = static_cast<uint32_t>(t8 & 7) * 32;
-        const uint32_t* row0 = &texels[static_cast<size_t>(y0) * texWidth];
-        const uint32_t* row1 = &texels[static_cast<size_t>((y0 + 1) % kTexHeight) * texWidth];
-        const int x1 = (x0 + 1) % texWidth;
-        uint32_t expected = 0;
-        for (int shift = 0; shift < 24; shift += 8) {
-          expected |= mix(mix(row0[x0], row0[x1], fx, shift), mix(row1[x0], row1[x1], fx, shift), fy, 0) << shift;
+        EXPECT_EQ(p[static_cast<size_t>(y) * width + x], ExactFilter(texels, texWidth, width, x, y) & 0xFFFFFFu)
+            << width << " from " << texWidth << ": " << x << "," << y;
+      }
+    }
+  }
+}
+
+// A filtered picture blended as it is drawn, as the opening's fading
+// pictures are: each pixel the exact filter's texel, its alpha the
+// diffuse one, blended channel by channel (x * f / 255 rounded, the sum
+// saturated) over a target with alpha and one without (whose alpha counts
+// as 255 and is not kept).
+TEST_F(RasterTest, FilteredPicturesBlendExactlyAsTheyAreDrawn) {
+  struct Case {
+    D3DCOLOR diffuse;
+    DWORD source, dest;
+  };
+  constexpr int kWidth = 36, kTexWidth = 54, kHeight = 4;
+  const std::vector<uint32_t> texels = VariedTexels(kTexWidth * 2);
+  std::vector<uint32_t> ground;
+  for (uint32_t i = 0; i < kWidth * kHeight; ++i) ground.push_back(i * 0x6F4A3B29u);
+  auto div255 = [](uint32_t x) { return (x + 128) * 257 >> 16; };
+  for (const Case c : {Case{0x8EFFFFFF, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
+                       Case{0xFFFFFFFF, D3DBLEND_ONE, D3DBLEND_ONE}}) {
+    for (const bool withAlpha : {true, false}) {
+      MakeDevice(kWidth, kHeight, withAlpha ? PixelFormatArgb8888() : PixelFormatXrgb8888(), 0);
+      WriteAll(target_, ground);
+      SetTexture(kTexWidth, 2, texels);
+      SetBlend(c.source, c.dest);
+      ASSERT_EQ(Draw(Quad(-1, -1, 1, 1, 0.5f, c.diffuse)), D3D_OK);
+      const std::vector<uint32_t> p = ReadAll(target_);
+      const uint32_t alpha = c.diffuse >> 24;
+      auto factor = [&](DWORD blend) { return blend == D3DBLEND_ONE ? 255 : blend == D3DBLEND_SRCALPHA ? alpha : 255 - alpha; };
+      for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+          const size_t at = static_cast<size_t>(y) * kWidth + x;
+          const uint32_t source = (ExactFilter(texels, kTexWidth, kWidth, x, y) & 0xFFFFFFu) | alpha << 24;
+          const uint32_t dest = withAlpha ? ground[at] : ground[at] | 0xFF000000u;
+          uint32_t expected = 0;
+          for (int shift = 0; shift < (withAlpha ? 32 : 24); shift += 8) {
+            const uint32_t sum = div255(((source >> shift) & 0xFF) * factor(c.source)) +
+                                 div255(((dest >> shift) & 0xFF) * factor(c.dest));
+            expected |= std::min(sum, 255u) << shift;
+          }
+          EXPECT_EQ(p[at], expected) << std::hex << c.diffuse << " alpha " << withAlpha << ": " << std::dec << x
+                                     << "," << y;
         }
-        EXPECT_EQ(p[static_cast<size_t>(y) * width + x], expected) << width << " from " << texWidth << ": " << x << ","
-                                                                  << y;
       }
     }
   }
