@@ -255,8 +255,8 @@ const char* const kHelp = LIRAE_SYNOPSIS
     "  --trace FILE           one JSON line per step\n"
     "  --audio-out FILE.wav   headless: the music as a WAV file\n"
     "  --start SCENE          starts the story at scene SCENE\n"
-    "  --set N=VALUE          sets game variable N at the start; may be repeated\n"
-    "  --watch                reloads a scene file when it changes\n"
+    "  --set N=VALUE          with --start: variable N (0 to 49) starts at VALUE; repeatable\n"
+    "  --watch                the window: reloads the running scene when its file changes\n"
     "  --check                checks the story's scene files instead of playing\n"
     "  --graph                with --check: prints the scene graph (Graphviz DOT)\n"
     "  -h, --help             shows this text\n"
@@ -280,6 +280,7 @@ const char* const kHelp = LIRAE_SYNOPSIS
     "  Escape, right click    closes a player screen\n"
     "\n"
     "Exit status: 0 after a normal end, 1 when --check finds an error or an output\n"
-    "cannot be written, 2 for a usage error, 255 when no window can be shown.\n";
+    "cannot be written, 2 for a usage error, 255 when no window can be shown,\n"
+    "128 + N when signal N ended the run.\n";
 
 const char* const kVersion = "lirae " LIRAE_VERSION "\n";
