@@ -18,12 +18,6 @@ constexpr const char* kWindowTitle =
 constexpr const char kFileName[] = "game.ini";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-std::string_view Trimmed(std::string_view text) {
-  const size_t start = text.find_first_not_of(" \t");
-  if (start == std::string_view::npos) return {};
-  return text.substr(start, text.find_last_not_of(" \t") - start + 1);
-}
-
 bool HasControlByte(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
 }
@@ -42,7 +36,7 @@ class SettingsReader {
       std::string_view text = bytes.substr(0, end);
       bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
       if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-      TakeLine(Trimmed(text));
+      TakeLine(TrimBlanks(text));
     }
     return settings_;
   }
@@ -55,8 +49,8 @@ class SettingsReader {
       Problem("not KEY = VALUE; the line is ignored");
       return;
     }
-    const std::string key = LowercaseAscii(Trimmed(text.substr(0, equals)));
-    const std::string_view value = Trimmed(text.substr(equals + 1));
+    const std::string key = LowercaseAscii(TrimBlanks(text.substr(0, equals)));
+    const std::string_view value = TrimBlanks(text.substr(equals + 1));
     std::string* target = Target(key);
     if (target == nullptr) {
       Problem("unknown key '" + Shown(key) + "' (the keys are title and narration1 to narration10); the line is ignored");

@@ -21,3 +21,10 @@ inline std::string LowercaseAscii(std::string_view text) {
   for (char& c : lower) c = ToLowerAscii(c);
   return lower;
 }
+
+// Without the spaces and tabs at either end.
+inline constexpr std::string_view TrimBlanks(std::string_view text) {
+  const size_t start = text.find_first_not_of(" \t");
+  if (start == std::string_view::npos) return {};
+  return text.substr(start, text.find_last_not_of(" \t") - start + 1);
+}

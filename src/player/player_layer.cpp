@@ -17,6 +17,7 @@
 #include "render/render_device.h"
 #include "script/game_snapshot.h"
 #include "script/scene_file.h"
+#include "script/scene_parser.h"
 
 namespace {
 
@@ -424,11 +425,10 @@ std::string PlayerLayer::ReadDescription(const std::string& sceneName) {
   if (!ReadDataFile(*path, kMaxSceneFileBytes, &bytes, &reason)) return "";
   std::istringstream file(std::string(bytes.begin(), bytes.end()));
   std::string line;
-  constexpr std::string_view kHeader = "##SceneDescriptor";
   while (std::getline(file, line)) {
     const size_t start = line.find_first_not_of(" \t");
-    if (start == std::string::npos || line.compare(start, kHeader.size(), kHeader) != 0) continue;
-    std::string rest = line.substr(start + kHeader.size());
+    if (start == std::string::npos || line.compare(start, kSceneHeaderWord.size(), kSceneHeaderWord) != 0) continue;
+    std::string rest = line.substr(start + kSceneHeaderWord.size());
     if (rest.find_first_not_of(" \t\r") == std::string::npos && !std::getline(file, rest)) return "";
     while (!rest.empty() && (rest.back() == '\r' || rest.back() == ' ')) rest.pop_back();
     rest.erase(0, std::min(rest.size(), rest.find_first_not_of(" \t")));

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "base/ascii.h"
+
 namespace {
 
 struct SettingField {
@@ -18,18 +20,12 @@ constexpr SettingField kFields[] = {
     {"skip_unseen", &PlayerSettings::skipUnseen, 0, 1},
 };
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
-  return text;
-}
-
 // The reason the line is not taken, or nothing.
 std::string TakeLine(std::string_view line, PlayerSettings* settings) {
   const size_t equals = line.find('=');
   if (equals == std::string_view::npos) return "no '='";
-  const std::string_view key = Trim(line.substr(0, equals));
-  const std::string_view value = Trim(line.substr(equals + 1));
+  const std::string_view key = TrimBlanks(line.substr(0, equals));
+  const std::string_view value = TrimBlanks(line.substr(equals + 1));
   for (const SettingField& field : kFields) {
     if (key != field.key) continue;
     int number = 0;
@@ -53,7 +49,8 @@ PlayerSettings ParseSettings(std::string_view text, std::vector<std::string>* no
     std::string_view line = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     ++lineNumber;
-    line = Trim(line.substr(0, line.find('#')));
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    line = TrimBlanks(line.substr(0, line.find('#')));
     if (line.empty()) continue;
     const std::string reason = TakeLine(line, &settings);
     if (!reason.empty()) notes->push_back("line " + std::to_string(lineNumber) + ": " + reason);
