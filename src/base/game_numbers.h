@@ -1,0 +1,31 @@
+// The game's fixed numbers, each written once: how many variables and
+// character slots a story has, which variables the engine itself reads and
+// writes, where a new story begins, the screen, the songs, the typing pace
+// and the player's save slots.
+#pragma once
+
+#include <cstddef>
+
+inline constexpr int kVariableCount = 50;      // variables 0..49
+inline constexpr int kMaxVariableValue = 65535;  // what a variable may be set to from outside
+inline constexpr int kCharacterSlots = 5;      // portraits 0..4
+inline constexpr int kNextSceneVariable = 1;   // the scene loaded when this one ends
+inline constexpr int kChoiceVariable = 2;      // the choice last made, from 0
+inline constexpr const char kFirstScene[] = "scene\\scn001.txt";
+
+inline constexpr int kScreenWidth = 640;
+inline constexpr int kScreenHeight = 480;
+
+inline constexpr size_t kFileNameBytes = 260;  // a picture's or scene's file name, NUL included
+inline constexpr size_t kCharacterNameBytes = 512;
+
+inline constexpr int kSongCount = 6;  // songs 0..5
+inline constexpr int kOpeningSong = 0;
+inline constexpr int kTitleSong = 1;
+
+inline constexpr int kStepsPerSecond = 60;
+inline constexpr int kTypingBudget = 2;      // bytes typed a step
+inline constexpr int kFastTypingBudget = 60;  // a step while the player hurries the line
+inline constexpr int kTypingCharDelay = 20;
+
+inline constexpr int kSaveSlotCount = 9;
