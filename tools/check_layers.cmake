@@ -7,10 +7,12 @@
 #   platform/pixels/         base/, pixels/ and the public face
 #   platform/raster/         base/, pixels/, raster/ and the public face
 #   platform/<other room>/   base/ and anything of platform/
+#   story/                   the story face: base/, the public face and story/
 #   app/ render/ visual/ message/ script/ screens/ music/   (the engine)
-#                            base/, the engine and the platform's public face
+#                            base/, story/, the engine and the platform's public face
 #   check/                   what the engine may, and check/
-#   player/                  what the engine may, and player/ (the player's layer)
+#   player/                  base/, the public face, story/ and player/: the
+#                            player's layer knows the story through its face only
 #   main/                    all of the above and platform/hosts/
 #
 # Only platform/ includes the machine's libraries (SDL2, FreeType, fontconfig,
@@ -39,19 +41,18 @@ function(allowed_includes file out)
   elseif(room STREQUAL "platform")
     list(APPEND allowed "^platform/")
   elseif(room STREQUAL "base")
+  elseif(room STREQUAL "story" OR room STREQUAL "player")
+    list(APPEND allowed "${public_face}" "^story/" "^${room}/")
   else()
-    list(APPEND allowed "${public_face}")
+    list(APPEND allowed "${public_face}" "^story/")
     foreach(engine ${engine_rooms})
       list(APPEND allowed "^${engine}/")
     endforeach()
     if(room STREQUAL "check" OR room STREQUAL "main")
       list(APPEND allowed "^check/")
     endif()
-    if(room STREQUAL "player" OR room STREQUAL "main")
-      list(APPEND allowed "^player/")
-    endif()
     if(room STREQUAL "main")
-      list(APPEND allowed "^main/" "^platform/hosts/")
+      list(APPEND allowed "^player/" "^main/" "^platform/hosts/")
     endif()
   endif()
   set(${out} "${allowed}" PARENT_SCOPE)

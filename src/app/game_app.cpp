@@ -3,7 +3,6 @@
 #include <new>
 
 #include "app/key_state.h"
-#include "app/overlay.h"
 #include "app/quit_question.h"
 #include "music/music_player.h"
 #include "render/render_device.h"
@@ -17,13 +16,9 @@ constexpr const wchar_t* kSongFiles[] = {
     L"midi\\m_op.mid", L"midi\\m_menu.mid", L"midi\\m_room.mid",
     L"midi\\m_normal.mid", L"midi\\m_ba.mid", L"midi\\m_ed.mid",
 };
-constexpr unsigned kSongCount = sizeof kSongFiles / sizeof kSongFiles[0];
-constexpr int kOpeningSong = 0;
-constexpr int kTitleSong = 1;
+static_assert(sizeof kSongFiles / sizeof kSongFiles[0] == kSongCount);
 
 }  // namespace
-
-Overlay* g_overlay = nullptr;
 
 GameApp::~GameApp() { ReleaseDevices(); }
 
@@ -37,7 +32,7 @@ int GameApp::Init(HWND newWindow) {
   musicPlayer = new (std::nothrow) MusicPlayer(window);
   if (!musicPlayer) return 0;
   if (musicPlayer->Init(kSongCount) != 0) return 0;
-  for (unsigned song = 0; song < kSongCount; ++song) {
+  for (unsigned song = 0; song < unsigned{kSongCount}; ++song) {
     if (!musicPlayer->Load(kSongFiles[song], song)) return 0;
   }
   // A warp skips the opening and the title.
@@ -47,7 +42,7 @@ int GameApp::Init(HWND newWindow) {
 
 int GameApp::Step() {
   g_keyState.Poll();
-  if (g_overlay && g_overlay->BeforeStep()) {
+  if (story.BeforeStep()) {
     Draw();
     return 1;
   }
@@ -72,7 +67,10 @@ int GameApp::RunState() {
     case GameInit:
       return EnterGame();
     case GameRun:
-      if (gameScreen->Update() == -1) LeaveScreen(*gameScreen, TitleInit);
+      if (gameScreen->Update() == -1) {
+        story.LeftForTitle();
+        LeaveScreen(*gameScreen, TitleInit);
+      }
       return 1;
     case Quit:
       return 0;
@@ -101,6 +99,7 @@ int GameApp::EnterGame() {
     return E_FAIL;
   }
   state = GameRun;
+  story.Entered();
   return 1;
 }
 
@@ -149,8 +148,7 @@ int GameApp::Draw() {
   } else {
     renderDevice->ClearFrame(0);
   }
-  if (g_overlay) g_overlay->AfterDraw(*renderDevice);
-  return renderDevice->Present() < 0 ? E_FAIL : 0;
+  return story.HandOnFrame() < 0 ? E_FAIL : 0;
 }
 
 // The re-created device has none of the screen's images: the current
@@ -158,6 +156,7 @@ int GameApp::Draw() {
 int GameApp::RestoreDevice(HWND newWindow) {
   window = newWindow;
   if (!renderDevice) return E_FAIL;
+  story.ReleaseFrame();
   renderDevice->ReleaseAll();
   if (renderDevice->Create(window) < 0) return E_FAIL;
   if (Screen* screen = CurrentScreen()) screen->Restore(*renderDevice);
@@ -169,6 +168,7 @@ int GameApp::RestoreDevice(HWND newWindow) {
 void GameApp::ReleaseDevices() {
   Screen* running = renderDevice ? CurrentScreen() : nullptr;
   if (running) running->Release();
+  story.ReleaseFrame();
   delete renderDevice;
   renderDevice = nullptr;
   delete musicPlayer;

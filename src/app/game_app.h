@@ -2,6 +2,7 @@
 // the three screens and runs one frame per idle pass of the message loop.
 #pragma once
 
+#include "app/game_story.h"
 #include "app/screen.h"
 #include "platform/win32.h"
 #include "screens/opening_screen.h"
@@ -34,7 +35,7 @@ class GameApp {
   int RestoreDevice(HWND window);
   void ReleaseDevices();
   // Leaves the title for a new game at once, as its first item does; true
-  // when the game screen runs.
+  // when the game screen runs. Only the story face asks it, between steps.
   bool StartGameFromTitle();
 
   HWND window = nullptr;
@@ -50,6 +51,9 @@ class GameApp {
   Screen* openingScreen = &opening;
   Screen* titleScreen = &title;
   Screen* gameScreen = &game;
+
+  // What the layers over the story see of it.
+  GameStory story{*this};
 
  private:
   int RunState();

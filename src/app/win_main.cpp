@@ -41,7 +41,7 @@ bool StepLimitReached() { return g_runControls.stepLimit > 0 && g_runControls.st
 void RunStep() {
   const int result = g_gameApp.Step();
   ++g_runControls.stepsRun;
-  if (g_runControls.afterStep) g_runControls.afterStep(g_runControls.stepsRun);
+  g_gameApp.story.AfterStep(g_runControls.stepsRun);
   if (result == 0 || StepLimitReached()) DestroyWindow(g_mainWindow);
 }
 

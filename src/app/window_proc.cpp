@@ -2,7 +2,6 @@
 
 #include "app/game_app.h"
 #include "app/globals.h"
-#include "app/overlay.h"
 #include "app/quit_question.h"
 #include "app/win_main.h"
 #include "render/render_device.h"
@@ -31,9 +30,9 @@ void OnSize(HWND window, WPARAM kind) {
 }  // namespace
 
 LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (g_overlay) g_overlay->OnWindowMessage(message, wParam);
   switch (message) {
     case WM_DESTROY:
+      g_gameApp.story.Ending();
       g_gameApp.ReleaseDevices();
       g_renderDevice = nullptr;  // it was the controller's, now deleted
       PostQuitMessage(0);
@@ -59,6 +58,9 @@ LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_GETMINMAXINFO:
       if (lParam) reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = POINT{100, 100};
+      break;
+    case WM_MOUSEWHEEL:
+      g_gameApp.story.AddWheel(static_cast<int16_t>(HIWORD(wParam)) / WHEEL_DELTA);
       break;
     case WM_MOUSEMOVE:
       g_mouseX = LOWORD(lParam);

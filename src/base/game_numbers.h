@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 inline constexpr int kVariableCount = 50;      // variables 0..49
 inline constexpr int kMaxVariableValue = 65535;  // what a variable may be set to from outside
@@ -12,6 +13,11 @@ inline constexpr int kCharacterSlots = 5;      // portraits 0..4
 inline constexpr int kNextSceneVariable = 1;   // the scene loaded when this one ends
 inline constexpr int kChoiceVariable = 2;      // the choice last made, from 0
 inline constexpr const char kFirstScene[] = "scene\\scn001.txt";
+// A scene holds at most 65,536 commands of at most 511 bytes a line, some
+// 32 MB; a file four times that is no scene, and is refused from its size
+// before a byte of it is read (a sparse file of gigabytes would otherwise
+// be read through at every load).
+inline constexpr uint64_t kMaxSceneFileBytes = uint64_t{128} << 20;
 
 inline constexpr int kScreenWidth = 640;
 inline constexpr int kScreenHeight = 480;

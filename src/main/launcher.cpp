@@ -149,39 +149,44 @@ bool SetStartPoint(const CommandLine& options, const std::string& gameDir, std::
     *error = "--start: scene file '" + scene + "' not found in game directory '" + gameDir + "'";
     return false;
   }
-  g_gameApp.game.startPoint = StartPoint{scene, options.startValues};
+  g_gameApp.story.WarpTo(StartPoint{scene, options.startValues});
   return true;
 }
 
 // After each step: the trace's line, then the run ends after this step when
 // an output was lost or a stop signal came.
-struct StepWatch {
-  Trace* trace;
-  const HeadlessHost* headless;
-  bool traceLost = false;
+class StepWatch : public StoryLayer {
+ public:
+  StepWatch(Trace* trace, const HeadlessHost* headless) : trace_(trace), headless_(headless) {}
 
-  void operator()(int step) {
-    if (trace && !traceLost && !trace->Write(step, g_gameApp)) {
-      std::fprintf(stderr, "lirae: %s\n", trace->Error().c_str());
+  void AfterStep(int step) override {
+    if (trace_ && !traceLost && !trace_->Write(step, g_gameApp)) {
+      std::fprintf(stderr, "lirae: %s\n", trace_->Error().c_str());
       traceLost = true;
     }
-    if (traceLost || (headless && headless->OutputLost()) || StopSignal() != 0) g_runControls.stepLimit = step;
+    if (traceLost || (headless_ && headless_->OutputLost()) || StopSignal() != 0) g_runControls.stepLimit = step;
   }
+
+  bool traceLost = false;
+
+ private:
+  Trace* trace_;
+  const HeadlessHost* headless_;
 };
 
-int RunGame(const CommandLine& options, StepWatch* watch) {
+// The layers over the story, attached for the run: the player's, the
+// step watch, and an author's live reload when asked for.
+int RunGame(const CommandLine& options, PlayerLayer& player, StepWatch& watch) {
   g_runControls.stepLimit = options.frames;
-  SceneWatch sceneWatch(g_gameApp.game);
-  const bool watching = options.watch;
-  g_runControls.afterStep = [watch, &sceneWatch, watching](int step) {
-    (*watch)(step);
-    if (watching && g_gameApp.state == GameApp::GameRun) sceneWatch.AfterStep();
-  };
+  SceneWatch sceneWatch(g_gameApp.story);
+  std::vector<StoryLayer*> layers = {&player, &watch};
+  if (options.watch) layers.push_back(&sceneWatch);
+  for (StoryLayer* layer : layers) g_gameApp.story.Attach(*layer);
   const int result = WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
-  g_runControls.afterStep = nullptr;
   // A failed start leaves the devices made so far: give them up while the
   // host is still there.
   g_gameApp.ReleaseDevices();
+  for (StoryLayer* layer : layers) g_gameApp.story.Detach(*layer);
   return result;
 }
 
@@ -246,11 +251,9 @@ int RunLirae(int argc, char** argv, const char* bundledGameDir) {
   g_gameSettings = LoadGameSettings(&settingsProblems);
   for (const SettingsProblem& problem : settingsProblems) std::fprintf(stderr, "lirae: %s\n", problem.Printed().c_str());
   SetCurrentHost(headless ? static_cast<Host*>(headless.get()) : real.get());
-  PlayerLayer player(g_gameApp, ResolvePlayerPaths(options.headless, options.dataDir, folderName));
-  g_overlay = &player;
-  StepWatch watch{options.tracePath.empty() ? nullptr : &trace, headless.get()};
-  const int result = RunGame(options, &watch);
-  g_overlay = nullptr;
+  PlayerLayer player(g_gameApp.story, ResolvePlayerPaths(options.headless, options.dataDir, folderName));
+  StepWatch watch(options.tracePath.empty() ? nullptr : &trace, headless.get());
+  const int result = RunGame(options, player, watch);
   const bool complete = (!headless || headless->Finish()) && !watch.traceLost;
   SetCurrentHost(nullptr);
   if (StopSignal() != 0) return kSignalled + StopSignal();

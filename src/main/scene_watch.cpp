@@ -9,7 +9,6 @@
 #include "check/checked_scene.h"
 #include "check/scene_flow.h"
 #include "platform/services.h"
-#include "script/game_screen.h"
 #include "script/scene_file.h"
 #include "script/scene_parser.h"
 
@@ -69,12 +68,13 @@ SceneWatch::Stamp SceneWatch::StampOf(const std::string& windowsName) {
   return stamp;
 }
 
-void SceneWatch::AfterStep() {
+void SceneWatch::AfterStep(int) {
+  if (!story_.InStory()) return;
   const auto now = std::chrono::steady_clock::now();
   if (now - lastLook_ < kLookPeriod) return;
   lastLook_ = now;
-  const std::string scene = game_.sceneName;
-  if (scene.empty() || game_.commands == nullptr) return;
+  const std::string scene = story_.Place().sceneName;
+  if (scene.empty()) return;
   if (scene != scene_) {
     Follow(scene);
     return;
@@ -100,20 +100,22 @@ void SceneWatch::Reload() {
     return;
   }
   const int resumeAt = ResumePoint(newLines);
-  if (!game_.ReloadScene(resumeAt)) {
+  if (!story_.ReloadScene(resumeAt)) {
     std::fprintf(stderr, "lirae: %s: reloading failed\n", file.c_str());
     return;
   }
   lines_ = std::move(newLines);
-  const int at = game_.programCounter;
-  const std::string where = at == 0 ? "its top" : at < game_.commandCount ? "line " + std::to_string(game_.commands[at]->sourceLine) : "its end";
+  const StoryPlace place = story_.Place();
+  const std::string where = place.commandIndex == 0 ? "its top"
+                            : place.sourceLine > 0  ? "line " + std::to_string(place.sourceLine)
+                                                    : "its end";
   std::fprintf(stderr, "lirae: %s: reloaded, going on at %s\n", file.c_str(), where.c_str());
 }
 
 // The command being shown (or next to run) when every command before it
 // is unchanged; else the scene's top.
 int SceneWatch::ResumePoint(const std::vector<std::string>& newLines) const {
-  const int current = game_.waiting != 0 && game_.programCounter > 0 ? game_.programCounter - 1 : game_.programCounter;
+  const int current = story_.Place().commandIndex;
   const auto prefix = static_cast<size_t>(current);
   if (prefix > lines_.size() || prefix > newLines.size()) return 0;
   for (size_t i = 0; i < prefix; ++i) {

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-class GameScreen;
+#include "story/story_face.h"
 
-class SceneWatch {
+class SceneWatch : public StoryLayer {
  public:
-  explicit SceneWatch(GameScreen& game) : game_(game) {}
+  explicit SceneWatch(StoryFace& story) : story_(story) {}
 
-  // Called after every step; looks at the disk at most once a second.
-  void AfterStep();
+  // Looks at the disk at most once a second.
+  void AfterStep(int step) override;
 
  private:
   struct Stamp {
@@ -33,7 +33,7 @@ class SceneWatch {
   void Reload();
   int ResumePoint(const std::vector<std::string>& newLines) const;
 
-  GameScreen& game_;
+  StoryFace& story_;
   std::chrono::steady_clock::time_point lastLook_{};
   std::string scene_;               // the file watched, as the game named it
   Stamp stamp_;                     // as last loaded or looked at

@@ -48,6 +48,7 @@ void MessageWindow::Release() {
   waitTick = 0;
   waitFrame = 0;
   fastForward = 0;
+  advanceRequested = 0;
   stepBudget = 2;
   charDelay = 20;
   lastLine = 0;
@@ -91,7 +92,7 @@ int MessageWindow::Update() {
       if (TakeAdvancePress()) fastForward = 1;
       return 0;
     case Waiting:
-      if (TakeAdvancePress()) {
+      if (TakeRequestedAdvance() || TakeAdvancePress()) {
         waitFrame = 0;
         state = Idle;
       } else {
@@ -101,6 +102,20 @@ int MessageWindow::Update() {
     default:
       return 0;
   }
+}
+
+// A requested advance stands for a press of Enter, so one pending press
+// of Enter goes with it.
+bool MessageWindow::TakeRequestedAdvance() {
+  if (advanceRequested == 0) return false;
+  advanceRequested = 0;
+  TakePress(VK_RETURN);
+  return true;
+}
+
+void MessageWindow::FinishLine() {
+  std::memcpy(typedBytes, lineBytes, sizeof typedBytes);
+  currentLine = lastLine;
 }
 
 void MessageWindow::AnimateWaitIcon() {

@@ -24,12 +24,17 @@ class MessageWindow {
   void SetText(const char* text);
   int TypeStep(int line);
   void DrawLines(RenderDevice& device);
+  // The line being typed shows whole; the next update finds it done.
+  void FinishLine();
+  // The next update passes a finished line as an advance press would.
+  void RequestAdvance() { advanceRequested = 1; }
 
   int state = Idle;
   int visible = 1;
   int waitTick = 0;
   int waitFrame = 0;
   int fastForward = 0;
+  int advanceRequested = 0;  // pending, as a press is, until an update passes the line
   int stepBudget = 2;
   int charDelay = 20;
   int currentLine = 0;
@@ -47,6 +52,7 @@ class MessageWindow {
 
  private:
   void RunTyping();
+  bool TakeRequestedAdvance();
   void AnimateWaitIcon();
   void DrawHighlights(RenderDevice& device);
 };

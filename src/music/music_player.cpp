@@ -176,6 +176,19 @@ HRESULT MusicPlayer::Stop() {
   return 0;
 }
 
+int MusicPlayer::PlayingSlot() const {
+  if (performance == nullptr || segments == nullptr || currentSlot >= slotCount) return -1;
+  IDirectMusicSegment2* segment = segments[currentSlot];
+  if (segment == nullptr || performance->IsPlaying(segment, segmentState) != S_OK) return -1;
+  return static_cast<int>(currentSlot);
+}
+
+void MusicPlayer::Switch(int slot) {
+  if (performance == nullptr || segments == nullptr) return;
+  if (PlayingSlot() >= 0) Stop();
+  if (slot >= 0 && static_cast<unsigned>(slot) < slotCount) Play(static_cast<unsigned>(slot));
+}
+
 void MusicPlayer::ReleaseSegmentState() { ReleaseReference(segmentState); }
 
 int MusicPlayer::Release() {

@@ -18,6 +18,10 @@ class MusicPlayer {
   bool Load(const wchar_t* fileName, unsigned slot);
   HRESULT Play(unsigned slot);
   HRESULT Stop();
+  // The slot playing now, -1 when none.
+  int PlayingSlot() const;
+  // Stops what plays and starts slot (none when it is out of range).
+  void Switch(int slot);
   int Release();
 
   HWND owner;

@@ -1,109 +1,90 @@
-// The player's layer over the game: save slots and quick saves, the
+// The player's layer over the story: save slots and quick saves, the
 // autosave, skipping read lines, auto mode, the backlog and the settings
 // screen. It reads only keys the game never reads (F1 F2 F3 F5 F9, Ctrl,
 // Tab, A, Page Up/Down, the arrows and the wheel), draws over the finished
 // frame only while one of its screens or notices is up, and keeps its
-// files under the player's data directory, never in the game's.
+// files under the player's data directory, never in the game's. It knows
+// the story only through the story face.
 #pragma once
 
-#include <deque>
-#include <set>
 #include <string>
 
-#include "app/overlay.h"
-#include "platform/ddraw.h"
+#include "player/backlog_screen.h"
+#include "player/player_saves.h"
 #include "player/player_settings.h"
 #include "player/player_store.h"
-#include "player/save_file.h"
+#include "player/save_screen.h"
+#include "player/seen_lines.h"
+#include "player/settings_screen.h"
+#include "story/story_face.h"
 
-class GameApp;
-class FramePixels;
-
-class PlayerLayer : public Overlay {
+class PlayerLayer : public StoryLayer {
  public:
-  PlayerLayer(GameApp& app, PlayerPaths paths);
+  PlayerLayer(StoryFace& story, PlayerPaths paths);
 
-  bool BeforeStep() override;
-  void AfterDraw(RenderDevice& device) override;
-  void OnWindowMessage(UINT message, WPARAM wParam) override;
+  bool BeforeStep(StoryKeys& keys) override;
+  void AfterFrame(LayerCanvas& canvas) override;
+  void OnLineRest(const StoryPlace& place, const StoryLine& line) override;
+  void OnChoiceOpened(const StoryPlace& place) override;
+  void OnSceneBegan(const std::string& scene) override;
+  void OnLeftForTitle() override;
+  void OnEnding() override;
+  void OnRestored(const GameSnapshot& snapshot, RestoreResult result) override;
 
-  enum class Mode { None, Save, Load, Backlog, Settings };
+  enum class Mode { None, Slots, Backlog, Settings };
 
  private:
-  struct BacklogLine {
-    std::string speaker;
-    std::string text;
-  };
-  struct SlotView {
-    bool present = false;
-    bool damaged = false;
-    SaveRecord record;
-  };
-
-  bool GameRunning() const;
-  bool HandleTitleKeys();
-  bool HandleGameKeys(int wheel);
-  void DriveStory();
-  void RunScreen(int wheel);
-  void RunSlots(int wheel);
-  void RunBacklog(int wheel);
-  void RunSettings(int wheel);
-  void Open(Mode mode);
+  bool HandleTitleKeys(StoryKeys& keys);
+  bool HandleGameKeys(StoryKeys& keys);
+  void DriveStory(StoryKeys& keys);
+  void RunScreen(StoryKeys& keys);
+  void RunSlots(StoryKeys& keys);
+  void OpenSlots(SaveScreen::Kind kind);
   void Close();
 
-  void ObserveRest(RenderDevice& device);
-  bool CaptureRecord(RenderDevice& device, SaveRecord* record);
+  void NoteRest(const StoryPlace& place);
+  bool CaptureRecord(SaveRecord* record);
+  void Stamp(SaveRecord* record);
   void Save(const std::string& name, const SaveRecord& record, const std::string& done);
-  bool ReadRecord(const std::string& name, SaveRecord* record, bool quiet);
+  bool ReadRecord(const std::string& name, SaveRecord* record);
   void LoadRecord(const SaveRecord& record);
   void ContinueNewest();
   void WriteAutosave();
-  void WriteSeen();
-  void ReadSeen();
   void ApplySettings();
   void Notice(const std::string& text);
-  void Stamp(IDirectDrawSurface7* frameSurface, SaveRecord* record);
   std::string Description(const std::string& sceneName);
-  static std::string ReadDescription(const std::string& sceneName);
 
-  void DrawScreen(RenderDevice& device);
-  void DrawSlots(RenderDevice& device);
-  void DrawBacklog(RenderDevice& device);
-  void DrawSettings(RenderDevice& device);
-  void DrawMarks(RenderDevice& device);
-  std::vector<std::string> BacklogRows() const;
+  void DrawScreen(LayerCanvas& canvas) const;
+  void DrawMarks(LayerCanvas& canvas) const;
 
-  GameApp& app_;
+  StoryFace& story_;
   PlayerStore store_;
+  PlayerSaves saves_;
+  SeenLines seen_;
   PlayerSettings settings_;
   Mode mode_ = Mode::None;
+  SaveScreen slots_;
+  BacklogScreen backlog_;
+  SettingsScreen settingsScreen_;
   bool waitRelease_ = false;
-  int wheel_ = 0;
+  bool controlHeld_ = false;
 
   // The place the story rests on now, kept for the autosave.
   bool restValid_ = false;
-  std::string restKey_;
   bool restSeenBefore_ = false;
   SaveRecord rest_;
-  std::string autosavedScene_;
+  bool autosavePending_ = false;  // a scene began: its first rest is saved
 
   bool quickSavePending_ = false;
   bool capturePending_ = false;
   SaveRecord captured_;
   bool capturedValid_ = false;
-  SlotView slots_[9];
+  std::string loadingText_;  // the time of the save asked for
 
-  std::deque<BacklogLine> backlog_;
-  int backlogTop_ = 0;
-  int settingsRow_ = 0;
-
-  std::set<std::string> seen_;
-  bool seenChanged_ = false;
   bool skipToggled_ = false;
   bool autoMode_ = false;
   int autoWait_ = 0;
   int stillSteps_ = 0;
-  int typingCredit_ = 0;
 
   std::string describedScene_;
   std::string description_;

@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "platform/services.h"
-#include "script/scene_file.h"
+#include "base/game_numbers.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ std::string EnvironmentDir(const char* variable, const char* fallbackUnderHome) 
 // FNV-1a of the first scene file, as eight hex digits.
 std::string FirstSceneHash() {
   uint32_t hash = 2166136261u;
-  if (const std::optional<std::string> path = ResolveGamePath("scene\\scn001.txt")) {
+  if (const std::optional<std::string> path = ResolveGamePath(kFirstScene)) {
     std::vector<uint8_t> bytes;
     std::string reason;
     ReadDataFile(*path, kMaxSceneFileBytes, &bytes, &reason);

@@ -26,7 +26,7 @@
 #include <string_view>
 #include <vector>
 
-#include "script/game_snapshot.h"
+#include "story/game_snapshot.h"
 
 inline constexpr int kSaveFormatVersion = 1;
 inline constexpr int kThumbnailWidth = 128;

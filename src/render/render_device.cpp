@@ -264,9 +264,11 @@ int RenderDevice::End3D() {
   return 0;
 }
 
-int RenderDevice::Present() {
+int RenderDevice::Present() { return PresentFrom(backBuffer); }
+
+int RenderDevice::PresentFrom(IDirectDrawSurface7* frame) {
   if (!primary) return E_FAIL;
-  const HRESULT hr = primary->Blt(&screenRect, backBuffer, nullptr, DDBLT_WAIT, nullptr);
+  const HRESULT hr = primary->Blt(&screenRect, frame, nullptr, DDBLT_WAIT, nullptr);
   if (hr == DDERR_SURFACELOST) RestoreSurfaces();
   return 0;
 }

@@ -18,10 +18,13 @@ class RenderDevice {
   IDirect3DDevice7* Begin3D();
   int End3D();
   int Present();
+  // Hands frame (the back buffer or a copy of it) on to the screen.
+  int PresentFrom(IDirectDrawSurface7* frame);
   void MoveTo(int x, int y);
 
   // 2-D drawing on the back buffer.
   int PrintText(int x, int y, const char* text, COLORREF colour);
+  int PrintTextOn(IDirectDrawSurface7* target, int x, int y, const char* text, COLORREF colour);
   int PrintTextCentred(int y, const char* text, COLORREF colour);
   HRESULT Blit(int x, int y, IDirectDrawSurface7* source, RECT* sourceRect, DWORD flags);
   int SetGreenColourKey(IDirectDrawSurface7* surface);

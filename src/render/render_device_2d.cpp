@@ -17,30 +17,34 @@ LONG ClampToLong(int64_t value) {
                                                std::numeric_limits<LONG>::max()));
 }
 
-// Runs draw on a device context of the back buffer with the device's font,
+// Runs draw on a device context of the surface with the device's font,
 // the colour and a transparent background.
 template <class DrawFunction>
-int DrawOnBackBuffer(IDirectDrawSurface7* backBuffer, HFONT font, COLORREF colour, DrawFunction draw) {
+int DrawOnSurface(IDirectDrawSurface7* surface, HFONT font, COLORREF colour, DrawFunction draw) {
   HDC dc = nullptr;
-  if (!backBuffer || FAILED(backBuffer->GetDC(&dc))) return E_FAIL;
+  if (!surface || FAILED(surface->GetDC(&dc))) return E_FAIL;
   HGDIOBJ previousFont = SelectObject(dc, AsGdiObject(font));
   SetTextColor(dc, colour);
   SetBkMode(dc, TRANSPARENT);
   draw(dc);
   SelectObject(dc, previousFont);
-  return FAILED(backBuffer->ReleaseDC(dc)) ? E_FAIL : 0;
+  return FAILED(surface->ReleaseDC(dc)) ? E_FAIL : 0;
 }
 
 }  // namespace
 
 int RenderDevice::PrintText(int x, int y, const char* text, COLORREF colour) {
+  return PrintTextOn(backBuffer, x, y, text, colour);
+}
+
+int RenderDevice::PrintTextOn(IDirectDrawSurface7* target, int x, int y, const char* text, COLORREF colour) {
   if (!text) return E_FAIL;
-  return DrawOnBackBuffer(backBuffer, font, colour, [&](HDC dc) { TextOutA(dc, x, y, text, lstrlenA(text)); });
+  return DrawOnSurface(target, font, colour, [&](HDC dc) { TextOutA(dc, x, y, text, lstrlenA(text)); });
 }
 
 int RenderDevice::PrintTextCentred(int y, const char* text, COLORREF colour) {
   if (!text) return E_FAIL;
-  return DrawOnBackBuffer(backBuffer, font, colour, [&](HDC dc) {
+  return DrawOnSurface(backBuffer, font, colour, [&](HDC dc) {
     RECT band{0, y, g_screenWidth, ClampToLong(int64_t{y} + 100)};
     DrawTextA(dc, text, lstrlenA(text), &band, DT_CENTER);
   });

@@ -11,10 +11,7 @@
 
 namespace {
 
-constexpr const char kFirstScene[] = "scene\\scn001.txt";
 constexpr uint32_t kOpaqueBlack = 0xFF000000;
-constexpr int kNextSceneVariable = 1;
-constexpr int kChoiceVariable = 2;
 
 }  // namespace
 
@@ -101,6 +98,7 @@ bool GameScreen::PollSelection() {
     return false;
   }
   variables[kChoiceVariable] = choice;
+  ++choicesMade;
   waiting = 0;
   return true;
 }

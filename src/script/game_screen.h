@@ -12,18 +12,12 @@
 #include "message/message_window.h"
 #include "script/script_command.h"
 #include "script/selection_window.h"
+#include "story/story_start.h"
 #include "visual/character.h"
 #include "visual/picture.h"
 #include "visual/sprite.h"
 
 class RenderDevice;
-
-// Where the next new game begins instead of the first scene, and the
-// variables it begins with (an author's warp; used by one Init only).
-struct StartPoint {
-  std::string scene;  // a Windows name, "scene\scn003.txt"
-  std::vector<std::pair<int, int>> values;  // variable 0..49, value
-};
 
 // A character of the given kind: 1 the hr portrait, 2 em, any other yr.
 Character* NewCharacter(uint16_t type);
@@ -65,7 +59,11 @@ class GameScreen : public Screen {
   int variables[50] = {};
   int conditionFlag = 0;
 
-  std::optional<StartPoint> startPoint;
+  std::optional<StartPoint> startPoint;  // an author's warp, used by one Init only
+
+  // Counted for the layers over the story, which hear of each.
+  int scenesLoaded = 0;
+  int choicesMade = 0;
 
   // The file name last loaded, as the game wrote it (for the trace).
   char sceneName[260] = {};

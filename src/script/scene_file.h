@@ -8,16 +8,12 @@
 #include <cstdio>
 #include <string>
 
+#include "base/game_numbers.h"
+
 // More command lines than this is treated like memory running out. Records
 // are numbered in 16 bits, and the largest take 1.5 KB each: a scene file
 // of a million choice lines would otherwise claim gigabytes.
 inline constexpr size_t kMaxSceneCommands = size_t{1} << 16;
-// A scene holds at most 65,536 commands of at most 511 bytes a line, some
-// 32 MB; a file four times that is no scene, and is refused from its size
-// before a byte of it is read (a sparse file of gigabytes would otherwise
-// be read through at every load).
-inline constexpr uint64_t kMaxSceneFileBytes = uint64_t{128} << 20;
-
 // The file of scene number N, as the game names it: "scene\scn003.txt".
 std::string SceneFileName(int number);
 

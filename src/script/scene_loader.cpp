@@ -42,6 +42,7 @@ bool GameScreen::LoadScene(const char* path) {
     if (IsCommandLine(reader.Text())) commandCount += ParseCommand(reader.Text(), reader.LineNumber());
   }
   DestroyCharacters();
+  ++scenesLoaded;
   return true;
 }
 

@@ -34,6 +34,16 @@ std::vector<TraceLine> ReadTrace(const fs::path& path) {
   return trace;
 }
 
+// Writes the trace's line after every step.
+class TraceLayer : public StoryLayer {
+ public:
+  explicit TraceLayer(Trace& trace) : trace_(trace) {}
+  void AfterStep(int step) override { trace_.Write(step, g_gameApp); }
+
+ private:
+  Trace& trace_;
+};
+
 int ExitStatus(int waitStatus) { return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1000; }
 
 // The child's whole run: the entry point as the launcher calls it.
@@ -43,9 +53,11 @@ int RunEntryPoint(const fs::path& game, const fs::path& tracePath, int frames, H
   if (!trace.Open(tracePath.string(), &error) || chdir(game.c_str()) != 0) return 99;
   SetCurrentHost(&host);
   g_runControls.stepLimit = frames;
-  g_runControls.afterStep = [&trace](int step) { trace.Write(step, g_gameApp); };
+  TraceLayer tracing(trace);
+  g_gameApp.story.Attach(tracing);
   const int result = WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
   g_gameApp.ReleaseDevices();
+  g_gameApp.story.Detach(tracing);
   host.Finish();
   SetCurrentHost(nullptr);
   return result;

@@ -1,5 +1,5 @@
 // The game screen taken at the place its story rests and rebuilt from it.
-#include "script/game_snapshot.h"
+#include "script/snapshots.h"
 
 #include <gtest/gtest.h>
 

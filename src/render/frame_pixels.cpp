@@ -1,4 +1,4 @@
-#include "player/frame_pixels.h"
+#include "render/frame_pixels.h"
 
 #include <algorithm>
 #include <cstring>

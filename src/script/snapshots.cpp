@@ -1,4 +1,4 @@
-#include "script/game_snapshot.h"
+#include "script/snapshots.h"
 
 #include <algorithm>
 

@@ -1,0 +1,246 @@
+#include "app/game_story.h"
+
+#include <algorithm>
+
+#include "base/cp949_rule.h"
+
+#include "app/game_app.h"
+#include "app/globals.h"
+#include "app/key_state.h"
+#include "music/music_player.h"
+#include "platform/dmusic.h"
+#include "render/frame_pixels.h"
+#include "render/render_device.h"
+#include "script/scene_file.h"
+#include "script/scene_parser.h"
+#include "script/snapshots.h"
+
+namespace {
+
+// The step's keys as the key state has them, and the wheel's notches.
+class StepKeys : public StoryKeys {
+ public:
+  explicit StepKeys(int wheel) : wheel_(wheel) {}
+  bool Held(int key) const override { return InRange(key) && g_keyState.held[key] != 0; }
+  bool Pressed(int key) const override { return InRange(key) && g_keyState.pressed[key] != 0; }
+  bool Take(int key) override {
+    if (!Pressed(key)) return false;
+    g_keyState.pressed[key] = 0;
+    return true;
+  }
+  POINT Mouse() const override { return POINT{g_mouseX, g_mouseY}; }
+  int Wheel() const override { return wheel_; }
+
+ private:
+  static bool InRange(int key) { return key >= 0 && key < 256; }
+  int wheel_;
+};
+
+// TEMPORARY until the one scan lands.
+std::string ReadSceneDescription(const std::string& sceneName) {
+  SceneLineReader reader;
+  if (!reader.Open(sceneName.c_str())) return "";
+  while (reader.Next()) {
+    if (FirstWord(reader.Text()) != kSceneHeaderWord) continue;
+    std::string rest = reader.Text();
+    rest = rest.substr(rest.find(kSceneHeaderWord) + kSceneHeaderWord.size());
+    if (rest.find_first_not_of(" \t\r\n") == std::string::npos) {
+      if (!reader.Next()) return "";
+      rest = reader.Text();
+    }
+    while (!rest.empty() && (rest.back() == '\r' || rest.back() == '\n' || rest.back() == ' ')) rest.pop_back();
+    rest.erase(0, std::min(rest.size(), rest.find_first_not_of(" \t")));
+    return rest.substr(0, Cp949CutLength(rest, 255));
+  }
+  return "";
+}
+
+}  // namespace
+
+void GameStory::Attach(StoryLayer& layer) { layers_.push_back(&layer); }
+
+void GameStory::Detach(StoryLayer& layer) { layers_.erase(std::remove(layers_.begin(), layers_.end(), &layer), layers_.end()); }
+
+template <class Call>
+void GameStory::Tell(Call call) {
+  for (StoryLayer* layer : std::vector<StoryLayer*>(layers_)) call(*layer);
+}
+
+// ---- Where the story stands -------------------------------------------------------
+
+bool GameStory::InStory() const { return app_.state == GameApp::GameRun && app_.gameScreen == &app_.game; }
+
+bool GameStory::AtTitle() const { return app_.state == GameApp::TitleRun; }
+
+StoryPlace GameStory::Place() const {
+  StoryPlace place;
+  if (!InStory()) return place;
+  const GameScreen& game = app_.game;
+  place.sceneName = game.sceneName;
+  place.commandIndex = game.waiting != 0 && game.programCounter > 0 ? game.programCounter - 1 : game.programCounter;
+  if (place.commandIndex < game.commandCount) place.sourceLine = game.commands[place.commandIndex]->sourceLine;
+  const int resting = RestingCommand(game);
+  if (resting < 0) return place;
+  if (game.commands[resting]->kind != Say) {
+    place.rest = StoryRest::Choice;
+  } else {
+    place.rest = game.messageWindow.state == Waiting ? StoryRest::Waiting : StoryRest::Typing;
+  }
+  return place;
+}
+
+bool GameStory::CanSave() const { return InStory() && RestingCommand(app_.game) >= 0; }
+
+int GameStory::Song() const { return app_.musicPlayer != nullptr ? app_.musicPlayer->PlayingSlot() : -1; }
+
+StoryLine GameStory::Line() const {
+  StoryLine line;
+  if (!InStory()) return line;
+  const GameScreen& game = app_.game;
+  const int resting = RestingCommand(game);
+  if (resting < 0 || game.commands[resting]->kind != Say) return line;
+  line.speaker = game.messageWindow.speaker;
+  line.text = static_cast<const SayCommand&>(*game.commands[resting]).text;
+  return line;
+}
+
+bool GameStory::MessageShown() const { return InStory() && app_.game.messageWindow.visible != 0; }
+
+bool GameStory::Fading() const { return InStory() && app_.game.fader.mode != 0; }
+
+std::string GameStory::SceneDescription() const { return InStory() ? ReadSceneDescription(app_.game.sceneName) : ""; }
+
+// ---- What the layers ask ----------------------------------------------------------
+
+void GameStory::FinishLine() {
+  if (!InStory() || app_.game.messageWindow.state != Typing) return;
+  app_.game.messageWindow.FinishLine();
+  finishedNow_ = true;
+}
+
+void GameStory::AdvanceLine() {
+  if (InStory() && app_.game.messageWindow.state == Waiting) app_.game.messageWindow.RequestAdvance();
+}
+
+void GameStory::SetTypingPace(int percent) { pace_ = std::max(1, percent); }
+
+void GameStory::SetMusicVolume(int percent) { ::SetMusicVolume(percent); }
+
+bool GameStory::TakeSnapshot(GameSnapshot* out) const { return InStory() && TakeGameSnapshot(app_.game, Song(), out); }
+
+std::vector<uint8_t> GameStory::FramePicture(int width, int height) const {
+  if (app_.renderDevice == nullptr || app_.renderDevice->backBuffer == nullptr) return {};
+  return FramePixels(app_.renderDevice->backBuffer).Thumbnail(width, height);
+}
+
+void GameStory::RestoreSnapshot(const GameSnapshot& snapshot) { restoreRequest_ = snapshot; }
+
+void GameStory::StartStory() { startRequest_ = true; }
+
+bool GameStory::ReloadScene(int resumeAt) { return InStory() && app_.game.ReloadScene(resumeAt); }
+
+void GameStory::WarpTo(const StartPoint& start) { app_.game.startPoint = start; }
+
+// ---- The step ---------------------------------------------------------------------
+
+bool GameStory::BeforeStep() {
+  StepKeys keys(wheel_);
+  wheel_ = 0;
+  bool hold = false;
+  Tell([&](StoryLayer& layer) { hold = layer.BeforeStep(keys) || hold; });
+  CarryOutRequests();
+  if (hold) {
+    g_keyState.DropPresses();
+  } else {
+    ApplyPace();
+  }
+  finishedNow_ = false;
+  return hold;
+}
+
+void GameStory::CarryOutRequests() {
+  if (startRequest_) {
+    startRequest_ = false;
+    const bool started = app_.StartGameFromTitle();
+    Tell([&](StoryLayer& layer) { layer.OnStarted(started); });
+  }
+  if (restoreRequest_) {
+    const GameSnapshot snapshot = std::move(*restoreRequest_);
+    restoreRequest_.reset();
+    Restore(snapshot);
+  }
+}
+
+void GameStory::Restore(const GameSnapshot& snapshot) {
+  RestoreResult result = RestoreResult::NotStarted;
+  if (AtTitle()) app_.StartGameFromTitle();
+  if (InStory()) result = RestoreGameSnapshot(app_.game, snapshot) ? RestoreResult::Restored : RestoreResult::NotRebuilt;
+  if (result == RestoreResult::Restored) {
+    if (app_.musicPlayer != nullptr) app_.musicPlayer->Switch(snapshot.song);
+    // A place rebuilt is no new scene, and its rest is news again.
+    restKey_.clear();
+    scenesNoted_ = app_.game.scenesLoaded;
+  }
+  Tell([&](StoryLayer& layer) { layer.OnRestored(snapshot, result); });
+}
+
+// The game types kTypingBudget bytes' worth an update; the pace scales them.
+void GameStory::ApplyPace() {
+  MessageWindow& message = app_.game.messageWindow;
+  if (pace_ == 100 || finishedNow_ || !InStory() || message.state != Typing || message.fastForward != 0) return;
+  paceCredit_ += kTypingBudget * pace_;
+  message.stepBudget = paceCredit_ / 100;
+  paceCredit_ %= 100;
+}
+
+int GameStory::HandOnFrame() {
+  frame_.Begin(*app_.renderDevice);
+  NoteEvents();
+  Tell([&](StoryLayer& layer) { layer.AfterFrame(frame_); });
+  return frame_.Present();
+}
+
+void GameStory::NoteEvents() {
+  if (!InStory()) return;
+  const GameScreen& game = app_.game;
+  if (game.scenesLoaded != scenesNoted_) {
+    scenesNoted_ = game.scenesLoaded;
+    const std::string scene = game.sceneName;
+    Tell([&](StoryLayer& layer) { layer.OnSceneBegan(scene); });
+  }
+  if (game.choicesMade != choicesNoted_) {
+    choicesNoted_ = game.choicesMade;
+    const int choice = game.variables[kChoiceVariable];
+    Tell([&](StoryLayer& layer) { layer.OnChoiceMade(choice); });
+  }
+  NoteRest();
+}
+
+// A line or a choice the story had not rested on just before.
+void GameStory::NoteRest() {
+  const StoryPlace place = Place();
+  if (!place.Resting()) return;
+  std::string key = place.sceneName + " " + std::to_string(place.commandIndex);
+  if (key == restKey_) return;
+  restKey_ = std::move(key);
+  if (place.AtChoice()) {
+    Tell([&](StoryLayer& layer) { layer.OnChoiceOpened(place); });
+    return;
+  }
+  const StoryLine line = Line();
+  Tell([&](StoryLayer& layer) { layer.OnLineRest(place, line); });
+}
+
+void GameStory::AfterStep(int step) {
+  Tell([&](StoryLayer& layer) { layer.AfterStep(step); });
+}
+
+void GameStory::LeftForTitle() {
+  Tell([](StoryLayer& layer) { layer.OnLeftForTitle(); });
+}
+
+void GameStory::Entered() { restKey_.clear(); }
+
+void GameStory::Ending() {
+  Tell([](StoryLayer& layer) { layer.OnEnding(); });
+}

@@ -1,0 +1,80 @@
+// The engine's side of the story face: answers the layers' questions from
+// the game screen, carries out what they ask at fixed points of the step,
+// tells them the story's events, and composes their marks over the frame.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "render/layer_frame.h"
+#include "story/story_face.h"
+
+class GameApp;
+
+class GameStory : public StoryFace {
+ public:
+  explicit GameStory(GameApp& app) : app_(app) {}
+
+  void Attach(StoryLayer& layer) override;
+  void Detach(StoryLayer& layer) override;
+
+  bool InStory() const override;
+  bool AtTitle() const override;
+  StoryPlace Place() const override;
+  bool CanSave() const override;
+  int Song() const override;
+  StoryLine Line() const override;
+  bool MessageShown() const override;
+  bool Fading() const override;
+  std::string SceneDescription() const override;
+
+  void FinishLine() override;
+  void AdvanceLine() override;
+  void SetTypingPace(int percent) override;
+  void SetMusicVolume(int percent) override;
+  bool TakeSnapshot(GameSnapshot* out) const override;
+  std::vector<uint8_t> FramePicture(int width, int height) const override;
+  void RestoreSnapshot(const GameSnapshot& snapshot) override;
+  void StartStory() override;
+  bool ReloadScene(int resumeAt) override;
+  void WarpTo(const StartPoint& start) override;
+
+  // ---- The controller's calls, in the order of a step
+  // The layers look at the step's keys; what they asked is carried out.
+  // True when one of them holds the game still for this step.
+  bool BeforeStep();
+  // The frame is finished: the events it shows, the layers' marks, then
+  // the frame handed on.
+  int HandOnFrame();
+  void AfterStep(int step);
+  void LeftForTitle();
+  // The story screen begins anew: its first rest is news again.
+  void Entered();
+  void Ending();
+  void AddWheel(int notches) { wheel_ += notches; }
+  // Before the device the layers' surface was made with goes.
+  void ReleaseFrame() { frame_.Release(); }
+
+ private:
+  void CarryOutRequests();
+  void Restore(const GameSnapshot& snapshot);
+  void ApplyPace();
+  void NoteEvents();
+  void NoteRest();
+  template <class Call>
+  void Tell(Call call);
+
+  GameApp& app_;
+  std::vector<StoryLayer*> layers_;
+  LayerFrame frame_;
+  int wheel_ = 0;
+  int pace_ = 100;
+  int paceCredit_ = 0;
+  bool finishedNow_ = false;
+  std::optional<GameSnapshot> restoreRequest_;
+  bool startRequest_ = false;
+  std::string restKey_;
+  int scenesNoted_ = 0;
+  int choicesNoted_ = 0;
+};

@@ -1,0 +1,62 @@
+// What the engine offers the layers over the story (the player's layer, an
+// author's live reload): where the story stands, what may be asked of it,
+// and the layers it tells of each step. Nothing else of the engine is
+// theirs to touch.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "story/game_snapshot.h"
+#include "story/story_layer.h"
+#include "story/story_start.h"
+
+class StoryFace {
+ public:
+  virtual ~StoryFace() = default;
+
+  // The layers called at every step and told of the story's events, in
+  // the order attached.
+  virtual void Attach(StoryLayer& layer) = 0;
+  virtual void Detach(StoryLayer& layer) = 0;
+
+  // ---- Where the story stands
+  virtual bool InStory() const = 0;  // the game screen runs
+  virtual bool AtTitle() const = 0;  // the title menu waits for a choice
+  virtual StoryPlace Place() const = 0;
+  // True at a line or an open choice, the places a snapshot keeps.
+  virtual bool CanSave() const = 0;
+  virtual int Song() const = 0;  // the song playing, -1 for none
+  // The line on the message window (empty texts when none), and whether
+  // the window shows (the player may have hidden it).
+  virtual StoryLine Line() const = 0;
+  virtual bool MessageShown() const = 0;
+  virtual bool Fading() const = 0;  // a screen of the game fades in or out
+  // The running scene's description line (its header's text), "" for none.
+  virtual std::string SceneDescription() const = 0;
+
+  // ---- What a layer may ask of it
+  // The line being typed shows whole at once (the story still waits).
+  virtual void FinishLine() = 0;
+  // A finished line is passed, as the player's advance would.
+  virtual void AdvanceLine() = 0;
+  // Lines type at percent of the game's own pace (100: unchanged).
+  virtual void SetTypingPace(int percent) = 0;
+  virtual void SetMusicVolume(int percent) = 0;  // 0 to 100
+  virtual bool TakeSnapshot(GameSnapshot* out) const = 0;
+  // The last finished frame of the game, without any layer's marks, made
+  // width x height; RGB bytes, rows top down. Empty when there is none.
+  virtual std::vector<uint8_t> FramePicture(int width, int height) const = 0;
+  // Carried out once the layers' BeforeStep is over, before the game's
+  // step: the story rebuilt at the snapshot (from the title too), or a new
+  // story from the title. The layer that asked hears OnRestored.
+  virtual void RestoreSnapshot(const GameSnapshot& snapshot) = 0;
+  virtual void StartStory() = 0;
+  // Loads the running scene's file again, keeping the variables, going on
+  // at command resumeAt (0: its top; above 0 the characters stay). False,
+  // with the scene gone, when the load fails.
+  virtual bool ReloadScene(int resumeAt) = 0;
+  // Before the run: the story begins at start, past the opening and the title.
+  virtual void WarpTo(const StartPoint& start) = 0;
+};
