@@ -1,0 +1,183 @@
+#include "player/player_layer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "player/fake_story.h"
+#include "support/game_path_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class PlayerLayerTest : public GameDirTest {
+ protected:
+  void SetUp() override {
+    GameDirTest::SetUp();
+    WriteFile("scene/scn001.txt", "##SceneDescriptor\n");
+    data_ = Root() / "data-home";
+    layer_ = std::make_unique<PlayerLayer>(story_, PlayerPaths{data_.string(), (data_ / "settings.ini").string()});
+  }
+
+  // One step: the layer's look at the keys, then the finished frame.
+  bool Step() {
+    const bool held = layer_->BeforeStep(keys_);
+    canvas_ = FakeCanvas{};
+    layer_->AfterFrame(canvas_);
+    keys_.pressed.clear();
+    return held;
+  }
+
+  void Press(int key) {
+    keys_.pressed.insert(key);
+    Step();
+  }
+
+  // The story comes to rest at a line or a choice, as the engine tells it.
+  void Rest(int index, StoryRest rest) {
+    story_.RestAt(index, rest);
+    if (rest == StoryRest::Choice) {
+      layer_->OnChoiceOpened(story_.place);
+    } else {
+      layer_->OnLineRest(story_.place, story_.line);
+    }
+  }
+
+  bool Saved(const std::string& name) const { return fs::exists(data_ / name); }
+
+  FakeStory story_;
+  FakeKeys keys_;
+  FakeCanvas canvas_;
+  fs::path data_;
+  std::unique_ptr<PlayerLayer> layer_;
+};
+
+TEST_F(PlayerLayerTest, SkipFinishesAndPassesOnlyLinesReadBefore) {
+  keys_.held = {VK_CONTROL};
+  Rest(0, StoryRest::Typing);
+  Step();
+  EXPECT_EQ(story_.finishes, 0) << "a line never read stops the skip";
+
+  Rest(1, StoryRest::Typing);
+  Rest(0, StoryRest::Typing);  // back at the line read before
+  Step();
+  EXPECT_EQ(story_.finishes, 1);
+  story_.place.rest = StoryRest::Waiting;
+  Step();
+  EXPECT_EQ(story_.advances, 1);
+  EXPECT_TRUE(canvas_.Shows("SKIP"));
+
+  story_.messageShown = false;
+  Step();
+  EXPECT_EQ(story_.advances, 1) << "a hidden message window is not skipped";
+}
+
+TEST_F(PlayerLayerTest, ToggledSkipEndsAtAChoice) {
+  Rest(0, StoryRest::Waiting);
+  Rest(1, StoryRest::Waiting);
+  Rest(0, StoryRest::Waiting);
+  Press(VK_TAB);
+  EXPECT_EQ(story_.advances, 1);
+  Rest(2, StoryRest::Choice);
+  Step();
+  Rest(0, StoryRest::Waiting);
+  Step();
+  EXPECT_EQ(story_.advances, 1) << "the choice ended the skip";
+  EXPECT_FALSE(canvas_.Marked());
+}
+
+TEST_F(PlayerLayerTest, AutoModeAdvancesAWaitingLineAfterItsPause) {
+  Rest(0, StoryRest::Waiting);
+  Press('A');
+  const int pause = (1000 + 50 * 1) * 60 / 1000;  // the default pause and one character
+  for (int step = 2; step < pause; ++step) Step();
+  EXPECT_EQ(story_.advances, 0);
+  Step();
+  EXPECT_EQ(story_.advances, 1);
+  EXPECT_TRUE(canvas_.Shows("AUTO"));
+}
+
+TEST_F(PlayerLayerTest, AQuickSaveIsTakenOnlyWhereTheStoryRests) {
+  story_.inStory = true;
+  Press(VK_F5);
+  EXPECT_FALSE(Saved("quick.sav"));
+  EXPECT_TRUE(canvas_.Shows("saved only at a line or a choice"));
+
+  Rest(4, StoryRest::Choice);
+  Press(VK_F5);
+  ASSERT_TRUE(Saved("quick.sav"));
+  Press(VK_F9);
+  ASSERT_EQ(story_.restored.size(), 1u);
+  EXPECT_EQ(story_.restored[0].commandIndex, 4);
+  EXPECT_EQ(story_.restored[0].song, 2);
+}
+
+TEST_F(PlayerLayerTest, ASaveOfASceneThatIsGoneIsNotRestored) {
+  Rest(4, StoryRest::Waiting);
+  Press(VK_F5);
+  fs::remove(Root() / "scene/scn001.txt");
+  Press(VK_F9);
+  EXPECT_TRUE(story_.restored.empty());
+  EXPECT_TRUE(canvas_.Shows("is not in this game"));
+}
+
+TEST_F(PlayerLayerTest, EscapeAtAnOpenChoiceWritesNoSave) {
+  layer_->OnSceneBegan("scene\\scn001.txt");
+  Rest(0, StoryRest::Waiting);
+  ASSERT_TRUE(Saved("auto.sav")) << "the scene's first rest";
+  fs::remove(data_ / "auto.sav");
+  Rest(1, StoryRest::Choice);
+  keys_.held = {VK_ESCAPE};
+  for (int step = 0; step < 100; ++step) Press(VK_ESCAPE);
+  EXPECT_FALSE(Saved("auto.sav")) << "the game does not leave a choice on Escape";
+
+  layer_->OnLeftForTitle();
+  EXPECT_TRUE(Saved("auto.sav"));
+}
+
+TEST_F(PlayerLayerTest, TheBacklogHoldsTheGameAndDrawsOnlyWhileOpen) {
+  story_.line = StoryLine{"\xBF\xB9\xB8\xB0", "\xB3\xBB \xC2\xF7\xB7\xCA"};  // 예린: 내 차례
+  Rest(0, StoryRest::Waiting);
+  Step();
+  EXPECT_FALSE(canvas_.Marked());
+  keys_.pressed = {VK_PRIOR};
+  EXPECT_TRUE(Step());
+  EXPECT_TRUE(canvas_.Shows(story_.line.text));
+  EXPECT_TRUE(canvas_.Shows(story_.line.speaker));
+  keys_.pressed = {VK_ESCAPE};
+  EXPECT_TRUE(Step());
+  keys_.held = {VK_ESCAPE};
+  EXPECT_TRUE(Step()) << "the key that closed it is still down";
+  keys_.held.clear();
+  EXPECT_FALSE(Step());
+  EXPECT_FALSE(canvas_.Marked());
+}
+
+TEST_F(PlayerLayerTest, AtTheTitleContinueAsksForTheNewestSave) {
+  story_.atTitle = true;
+  Press(VK_F9);
+  EXPECT_TRUE(story_.restored.empty());
+  EXPECT_TRUE(canvas_.Shows("No saved place"));
+
+  Rest(3, StoryRest::Waiting);
+  Press(VK_F5);
+  story_.inStory = false;
+  story_.atTitle = true;
+  Press(VK_F9);
+  ASSERT_EQ(story_.restored.size(), 1u);
+  layer_->OnRestored(story_.restored[0], RestoreResult::Restored);
+  Step();
+  EXPECT_TRUE(canvas_.Shows("Loaded"));
+}
+
+TEST_F(PlayerLayerTest, TheSettingsScreenSetsTheTypingPaceAndKeepsIt) {
+  story_.inStory = true;
+  Press(VK_F1);
+  Press(VK_RETURN);  // text speed 100 -> 150
+  EXPECT_EQ(story_.pace, 150);
+  Press(VK_ESCAPE);
+  EXPECT_NE(ReadFileText(data_ / "settings.ini").find("text_speed = 150"), std::string::npos);
+}
+
+}  // namespace
