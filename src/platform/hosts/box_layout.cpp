@@ -40,6 +40,7 @@ void WrapLine(FontRenderer& font, std::string_view line, int width, std::vector<
       lines.emplace_back(line);
       return;
     }
+    if (line[end] == ' ') lastBlank = end;  // the blank that did not fit ends the line as well
     const size_t cut = lastBlank != std::string_view::npos && lastBlank > 0 ? lastBlank : end;
     lines.emplace_back(line.substr(0, cut));
     line.remove_prefix(cut);
