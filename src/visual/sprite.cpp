@@ -3,25 +3,17 @@
 #include <cmath>
 
 #include "base/reference.h"
-#include "platform/win32.h"
 #include "render/render_device.h"
 #include "render/texture.h"
 #include "visual/text_field.h"
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
-constexpr float kMoveStep = 0.05f;
-constexpr float kTurnStep = 0.05f;
-constexpr float kScaleStep = 0.01f;
-constexpr float kMaxScale = 30.0f;
 constexpr DWORD kQuadAlphaRef = 8;
 
 constexpr D3DLVERTEX Corner(float x, float y, float z, float u, float v) {
   return D3DLVERTEX{x, y, z, 0, 0xFFFFFFFF, 0, u, v};
 }
-
-bool KeyDown(int key) { return GetAsyncKeyState(key) != 0; }
 
 D3DMATRIX WorldMatrix(float x, float y, float z, float angle, float scale) {
   const float c = std::cos(angle) * scale;
@@ -87,38 +79,6 @@ void QuadSprite::SetBlendMode(int code) {
 int QuadSprite::Draw(RenderDevice& device) {
   DrawSquare(device, kQuadAlphaRef, true);
   return 0;
-}
-
-void QuadSprite::Update() {
-  if (KeyDown('T')) y += kMoveStep;
-  if (KeyDown('G')) y -= kMoveStep;
-  if (KeyDown('F')) x -= kMoveStep;
-  if (KeyDown('H')) x += kMoveStep;
-
-  if (KeyDown('R')) angle -= kTurnStep;
-  if (KeyDown('Y')) angle += kTurnStep;
-  if (angle > kTwoPi) {
-    angle -= kTwoPi;
-  } else if (angle < 0) {
-    angle += kTwoPi;
-  }
-
-  if (KeyDown('3')) scale -= kScaleStep;
-  if (KeyDown('4')) scale += kScaleStep;
-  if (scale > kMaxScale) {
-    scale = kMaxScale;
-  } else if (scale < 0) {
-    scale = 0;
-  }
-
-  if (KeyDown('5')) {
-    if (alpha > 0) --alpha;
-    SetCornerAlpha(alpha);
-  }
-  if (KeyDown('6')) {
-    if (alpha < 255) ++alpha;
-    SetCornerAlpha(alpha);
-  }
 }
 
 void QuadSprite::Release() { ReplaceTexture(nullptr); }

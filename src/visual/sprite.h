@@ -11,7 +11,8 @@ class Sprite {
   Sprite();
   virtual ~Sprite() = default;
   virtual int Draw(RenderDevice& device) = 0;
-  virtual void Update() = 0;
+  // Most elements change only when told; the fader steps its fade here.
+  virtual void Update() {}
   virtual void Release() = 0;
   virtual int Restore(RenderDevice& device) = 0;
 
@@ -31,7 +32,6 @@ class QuadSprite : public Sprite {
   void SetAlpha(int value);
   void SetBlendMode(int code);
   int Draw(RenderDevice& device) override;
-  void Update() override;
   void Release() override;
   int Restore(RenderDevice& device) override;
 

@@ -165,53 +165,6 @@ TEST(TimedQuadSpriteTest, ActiveStrictlyInsideItsWindow) {
   }
 }
 
-struct KeyCase {
-  const char* label;
-  int key;
-  float angle, scale;
-  int alpha;
-  float wantAngle, wantScale;
-  int wantAlpha;
-  float wantX, wantY;
-};
-
-void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.label; }
-
-class QuadSpriteKeysTest : public GraphicsTest, public ::testing::WithParamInterface<KeyCase> {};
-
-TEST_P(QuadSpriteKeysTest, UpdateTunesTheSpriteFromTheKeys) {
-  const KeyCase& c = GetParam();
-  host_.heldKeys = {c.key};
-  QuadSprite sprite;
-  sprite.angle = c.angle;
-  sprite.scale = c.scale;
-  sprite.SetAlpha(c.alpha);
-  sprite.Update();
-  EXPECT_NEAR(sprite.angle, c.wantAngle, 1e-4);
-  EXPECT_NEAR(sprite.scale, c.wantScale, 1e-5);
-  EXPECT_NEAR(sprite.x, c.wantX, 1e-6);
-  EXPECT_NEAR(sprite.y, c.wantY, 1e-6);
-  EXPECT_EQ(sprite.alpha, c.wantAlpha);
-  EXPECT_EQ(sprite.corners[3].color, (static_cast<DWORD>(c.wantAlpha) << 24) | 0xFFFFFF);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Keys, QuadSpriteKeysTest,
-    ::testing::Values(KeyCase{"TurnPastFullCircle", 'Y', 6.25f, 1, 255, 0.0168145f, 1, 255, 0, 0},
-                      KeyCase{"TurnBelowZero", 'R', 0.02f, 1, 255, 6.2531855f, 1, 255, 0, 0},
-                      KeyCase{"GrowToTheLimit", '4', 0, 29.995f, 255, 0, 30, 255, 0, 0},
-                      KeyCase{"ShrinkToZero", '3', 0, 0.005f, 255, 0, 0, 255, 0, 0},
-                      KeyCase{"FadeOut", '5', 0, 1, 10, 0, 1, 9, 0, 0},
-                      KeyCase{"FadeOutStopsAtZero", '5', 0, 1, 0, 0, 1, 0, 0, 0},
-                      KeyCase{"FadeInStopsAtFull", '6', 0, 1, 255, 0, 1, 255, 0, 0},
-                      KeyCase{"FadeIn", '6', 0, 1, 100, 0, 1, 101, 0, 0},
-                      KeyCase{"Up", 'T', 0, 1, 255, 0, 1, 255, 0, 0.05f},
-                      KeyCase{"Down", 'G', 0, 1, 255, 0, 1, 255, 0, -0.05f},
-                      KeyCase{"Left", 'F', 0, 1, 255, 0, 1, 255, -0.05f, 0},
-                      KeyCase{"Right", 'H', 0, 1, 255, 0, 1, 255, 0.05f, 0},
-                      KeyCase{"NoKey", 'Q', 1, 2, 3, 1, 2, 3, 0, 0}),
-    [](const auto& info) { return std::string(info.param.label); });
-
 TEST_F(QuadSpriteTest, RestoreRemakesOnlyALostTexture) {
   WriteSolidBitmap("data/white.bmp", 8, 8, kWhite);
   QuadSprite sprite;

@@ -26,7 +26,6 @@ class DirectDraw final : public RefCounted<IDirectDraw7> {
   HRESULT GetDisplayMode(DDSURFACEDESC2* desc) override;
   HRESULT TestCooperativeLevel() override;
 
-  const DDPIXELFORMAT& DisplayFormat() const { return displayFormat_; }
 
  private:
   DDPIXELFORMAT displayFormat_;

@@ -1,17 +1,10 @@
-// The clipper behind IDirectDrawClipper: it only remembers its window, as
-// clipping to the window is the host's business.
+// The clipper behind IDirectDrawClipper: it takes its window and clips
+// nothing, as clipping to the window is the host's business.
 #pragma once
 
 #include "platform/ddraw.h"
 
 class DirectDrawClipper final : public RefCounted<IDirectDrawClipper> {
  public:
-  HRESULT SetHWnd(DWORD, HWND window) override {
-    window_ = window;
-    return DD_OK;
-  }
-  HWND BoundWindow() const { return window_; }
-
- private:
-  HWND window_ = nullptr;
+  HRESULT SetHWnd(DWORD, HWND) override { return DD_OK; }
 };

@@ -62,7 +62,6 @@ class HeadlessHost : public Host {
   // The title the window was made with, CP949.
   const std::string& WindowTitle() const { return windowTitle_; }
   int LastFrameWidth() const { return lastWidth_; }
-  int LastFrameHeight() const { return lastHeight_; }
   RECT LastDestination() const { return lastDestination_; }
   AudioSource* Audio() const { return audio_; }
   void SetKeyDown(int virtualKey, bool down);

@@ -1,19 +1,19 @@
-// The host over SDL2: the window (640x480 client area times the scale,
-// letterboxed when fullscreen), its events as window messages, the key and
-// button state, message boxes, paced steps and the audio device.
+// The host over SDL2: ties together the window (640x480 client area times
+// the scale, letterboxed when fullscreen), the frames composed onto it,
+// its events as window messages, the key and button state, message boxes,
+// paced steps and the audio device.
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <string>
-#include <vector>
 
 #include "platform/host.h"
-#include "platform/hosts/window_scaler.h"
-
-struct SDL_Window;
-struct SDL_Surface;
-union SDL_Event;
+#include "platform/hosts/audio_device.h"
+#include "platform/hosts/event_translator.h"
+#include "platform/hosts/frame_composer.h"
+#include "platform/hosts/host_window.h"
+#include "platform/hosts/held_keys.h"
+#include "platform/hosts/step_pacer.h"
+#include "platform/hosts/window_painter.h"
 
 struct RealHostOptions {
   int fps = 60;  // steps a second at most; 0 steps whenever the loop is idle
@@ -33,9 +33,9 @@ class RealHost : public Host {
 
   void PresentFrame(const FrameView& frame, const RECT& destination) override;
   int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) override;
-  SHORT AsyncKeyState(int virtualKey) override;
-  bool OpenAudio(AudioSource* source, std::string* error) override;
-  void CloseAudio() override;
+  SHORT AsyncKeyState(int virtualKey) override { return keys_.AsyncState(virtualKey); }
+  bool OpenAudio(AudioSource* source, std::string* error) override { return audio_.Open(source, error); }
+  void CloseAudio() override { audio_.Close(); }
   bool PullsAudioInRealTime() const override { return true; }
   void PumpEvents(bool wait) override;
   void AwaitStep() override;
@@ -44,56 +44,19 @@ class RealHost : public Host {
   void WindowDestroyed(HWND window) override;
 
  private:
-  void Translate(const SDL_Event& event);
-  void OnWindowEvent(const SDL_Event& event);
-  void OnKey(const SDL_Event& event, bool down);
-  void OnMouseMotion(const SDL_Event& event);
-  void Post(UINT message, WPARAM wParam, LPARAM lParam);
-  void ReleaseAllKeys();
-  void ToggleFullscreen();
-  void SetIcon(HWND window);
-  int WindowScale();
-  bool SameAsShown(const FrameView& frame, const RECT& destination) const;
-  void Keep(const FrameView& frame, const RECT& destination);
-  std::vector<PixelArea> Compose(const FrameView& frame, const RECT& destination);
-  ImageView Placed(const FrameView& frame, const RECT& destination);
-  WindowPlacement Placement() const;
-  bool PrepareStaging();
-  void DrawAreas(const std::vector<PixelArea>& areas);
-  void Redraw();
+  static ScaleFilter FilterOf(const RealHostOptions& options);
+  void Repaint();
+  void CloseWindow();
   void ReportFirstFrame();
-  void DestroySdlWindow();
 
   RealHostOptions options_;
   bool started_ = false;
-  HWND window_ = nullptr;
-  std::string titleUtf8_;
-  SDL_Window* sdlWindow_ = nullptr;
-  ScaleFilter filter_ = ScaleFilter::kSharp;
-  int clientWidth_ = 0;
-  int clientHeight_ = 0;
-  bool minimized_ = false;
-  bool fullscreen_ = false;
-
-  std::array<bool, 256> keysDown_{};
-
-  uint64_t shownSerial_ = 0;
-  int shownWidth_ = 0;
-  int shownHeight_ = 0;
-  RECT shownDestination_{0, 0, 0, 0};
-  // The client area as on the window, and a frame that does not cover it
-  // exactly, placed.
-  std::vector<uint32_t> shown_;
-  std::vector<uint32_t> composed_;
-  // The window's pixels, drawn here and copied to its surface by area.
-  std::vector<uint32_t> staging_;
-  SDL_Surface* stagingSurface_ = nullptr;
-  bool mustPresent_ = true;
   bool reportFirstFrame_ = false;  // LIRAE_REPORT_FIRST_FRAME is set
-
-  uint32_t audioDevice_ = 0;
-
-  uint64_t nextStepAt_ = 0;
-  bool justWaited_ = false;  // the step's wait has just taken the display's events
-  uint64_t stepPeriod_ = 0;
+  HostWindow window_;
+  FrameComposer composer_;
+  WindowPainter painter_;
+  HeldKeys keys_;
+  EventTranslator events_;
+  StepPacer pacer_;
+  AudioDevice audio_;
 };
