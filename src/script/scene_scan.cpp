@@ -41,21 +41,25 @@ bool SceneScanner::Next() {
     return false;
   }
   const char* text = reader_.Text();
-  const std::string_view word = FirstWord(text);
   line_.text = text;
   line_.number = reader_.LineNumber();
-  line_.header = word == kSceneHeaderWord;
   line_.commandLine = IsCommandLine(text);
+  line_.command = false;
+  // Once the header and its description are read, only a command line's
+  // word matters: most lines of a long scene are not looked at further.
+  if (!line_.commandLine && DescriptionSettled()) return true;
+  const std::string_view word = FirstWord(text);
   line_.command = line_.commandLine && CommandKindOf(word) != 0;
-  TakeDescription(text);
-  if (line_.header && headerLine_ == 0) headerLine_ = line_.number;
+  const bool header = word == kSceneHeaderWord;
+  TakeDescription(text, header);
+  if (header && headerLine_ == 0) headerLine_ = line_.number;
   return true;
 }
 
-void SceneScanner::TakeDescription(const char* text) {
+void SceneScanner::TakeDescription(const char* text, bool header) {
   if (description_ == Description::Settled) return;
   if (description_ == Description::BeforeHeader) {
-    if (!line_.header) return;
+    if (!header) return;
     const std::string_view word = FirstWord(text);
     text = word.data() + word.size();
     description_ = Description::OnNextLine;

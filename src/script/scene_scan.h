@@ -17,7 +17,6 @@ inline constexpr size_t kSceneDescriptionBytes = 255;
 struct ScannedLine {
   const char* text = "";     // line end kept; valid until the next read
   int number = 0;            // the file line it begins on, from 1
-  bool header = false;       // its first word is the header word, whole
   bool commandLine = false;  // "##" at its first byte: the loader keeps room for a record
   bool command = false;      // a command line whose first word is a command: it makes a record
 };
@@ -38,6 +37,7 @@ class SceneScanner {
   void Rewind();
   const ScannedLine& Line() const { return line_; }
 
+  // The header is a line whose first word is the header word, whole.
   bool HeaderFound() const { return headerLine_ > 0; }
   // The line of the first header; 0 before one was read.
   int HeaderLine() const { return headerLine_; }
@@ -52,7 +52,7 @@ class SceneScanner {
  private:
   enum class Description { BeforeHeader, OnNextLine, Settled };
 
-  void TakeDescription(const char* text);
+  void TakeDescription(const char* text, bool header);
 
   SceneLineReader reader_;
   ScannedLine line_;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "script/game_fixture.h"
@@ -117,22 +117,22 @@ TEST_F(SceneScanTest, ALongLineIsCutAt511BytesIntoTwoLinesOfOneNumber) {
 }
 
 TEST_F(SceneScanTest, TheScannerTellsWhatTheLoaderKeepsRoomFor) {
-  WriteScene(1, "##SceneDescriptor\n##foo\n  ##initend\n##initend\n");
+  WriteScene(1, "note\n##SceneDescriptor\n##foo\n  ##initend\n##initend\n");
   SceneScanner scanner;
   ASSERT_TRUE(scanner.Open("scene\\scn001.txt"));
-  // Per line: header, command line (room kept), command (a record made).
-  std::vector<std::tuple<bool, bool, bool>> seen;
-  while (scanner.Next()) seen.emplace_back(scanner.Line().header, scanner.Line().commandLine, scanner.Line().command);
-  const std::vector<std::tuple<bool, bool, bool>> expected = {
-      {true, true, false}, {false, true, false}, {false, false, false}, {false, true, true}};
+  // Per line: a command line (room kept), a command (a record made).
+  std::vector<std::pair<bool, bool>> seen;
+  while (scanner.Next()) seen.emplace_back(scanner.Line().commandLine, scanner.Line().command);
+  const std::vector<std::pair<bool, bool>> expected = {{false, false}, {true, false}, {true, false}, {false, false}, {true, true}};
   EXPECT_EQ(seen, expected);
-  EXPECT_TRUE(scanner.HeaderFound());
+  EXPECT_EQ(scanner.HeaderLine(), 2);
   // Rewinding forgets what was read.
   scanner.Rewind();
   EXPECT_FALSE(scanner.HeaderFound());
   ASSERT_TRUE(scanner.Next());
   EXPECT_EQ(scanner.Line().number, 1);
-  EXPECT_TRUE(scanner.HeaderFound());
+  ASSERT_TRUE(scanner.Next());
+  EXPECT_EQ(scanner.HeaderLine(), 2);
 }
 
 TEST_F(SceneScanTest, AFileThatCannotBeOpenedHasNothing) {
