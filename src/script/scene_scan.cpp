@@ -50,17 +50,16 @@ bool SceneScanner::Next() {
   if (!line_.commandLine && DescriptionSettled()) return true;
   const std::string_view word = FirstWord(text);
   line_.command = line_.commandLine && CommandKindOf(word) != 0;
-  const bool header = word == kSceneHeaderWord;
-  TakeDescription(text, header);
-  if (header && headerLine_ == 0) headerLine_ = line_.number;
+  TakeDescription(text, word);
+  if (headerLine_ == 0 && word == kSceneHeaderWord) headerLine_ = line_.number;
   return true;
 }
 
-void SceneScanner::TakeDescription(const char* text, bool header) {
+// word is the line's first word.
+void SceneScanner::TakeDescription(const char* text, std::string_view word) {
   if (description_ == Description::Settled) return;
   if (description_ == Description::BeforeHeader) {
-    if (!header) return;
-    const std::string_view word = FirstWord(text);
+    if (word != kSceneHeaderWord) return;
     text = word.data() + word.size();
     description_ = Description::OnNextLine;
     // A header standing alone leaves the description to the next line.

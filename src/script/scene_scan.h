@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "script/scene_file.h"
@@ -52,7 +53,7 @@ class SceneScanner {
  private:
   enum class Description { BeforeHeader, OnNextLine, Settled };
 
-  void TakeDescription(const char* text, bool header);
+  void TakeDescription(const char* text, std::string_view word);
 
   SceneLineReader reader_;
   ScannedLine line_;
