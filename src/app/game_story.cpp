@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "base/cp949_rule.h"
-
 #include "app/game_app.h"
 #include "app/globals.h"
 #include "app/key_state.h"
@@ -11,8 +9,7 @@
 #include "platform/dmusic.h"
 #include "render/frame_pixels.h"
 #include "render/render_device.h"
-#include "script/scene_file.h"
-#include "script/scene_parser.h"
+#include "script/scene_scan.h"
 #include "script/snapshots.h"
 
 namespace {
@@ -35,25 +32,6 @@ class StepKeys : public StoryKeys {
   static bool InRange(int key) { return key >= 0 && key < 256; }
   int wheel_;
 };
-
-// TEMPORARY until the one scan lands.
-std::string ReadSceneDescription(const std::string& sceneName) {
-  SceneLineReader reader;
-  if (!reader.Open(sceneName.c_str())) return "";
-  while (reader.Next()) {
-    if (FirstWord(reader.Text()) != kSceneHeaderWord) continue;
-    std::string rest = reader.Text();
-    rest = rest.substr(rest.find(kSceneHeaderWord) + kSceneHeaderWord.size());
-    if (rest.find_first_not_of(" \t\r\n") == std::string::npos) {
-      if (!reader.Next()) return "";
-      rest = reader.Text();
-    }
-    while (!rest.empty() && (rest.back() == '\r' || rest.back() == '\n' || rest.back() == ' ')) rest.pop_back();
-    rest.erase(0, std::min(rest.size(), rest.find_first_not_of(" \t")));
-    return rest.substr(0, Cp949CutLength(rest, 255));
-  }
-  return "";
-}
 
 }  // namespace
 
@@ -108,7 +86,7 @@ bool GameStory::MessageShown() const { return InStory() && app_.game.messageWind
 
 bool GameStory::Fading() const { return InStory() && app_.game.fader.mode != 0; }
 
-std::string GameStory::SceneDescription() const { return InStory() ? ReadSceneDescription(app_.game.sceneName) : ""; }
+std::string GameStory::SceneDescription() const { return InStory() ? ::SceneDescription(app_.game.sceneName) : ""; }
 
 // ---- What the layers ask ----------------------------------------------------------
 

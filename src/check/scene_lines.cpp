@@ -14,6 +14,7 @@
 #include "render/bitmap_surface.h"
 #include "script/scene_file.h"
 #include "script/scene_parser.h"
+#include "script/scene_scan.h"
 
 namespace {
 
@@ -131,24 +132,24 @@ class SceneReading {
   SceneReading(CheckedScene& scene, BitmapShelf& bitmaps, CheckReport& report)
       : scene_(scene), report_(report), checker_(scene.file, bitmaps, report) {}
 
-  void Run(SceneLineReader& reader) {
-    while (reader.Next()) TakePiece(reader.Text(), reader.LineNumber());
+  void Run(SceneScanner& scanner) {
+    while (scanner.Next()) TakePiece(scanner.Line());
     FinishLine();
     ReportEncoding();
+    scene_.headerFound = scanner.HeaderFound();
+    if (scene_.headerFound) scene_.headerLine = scanner.HeaderLine();
   }
 
  private:
-  void TakePiece(const char* text, int line) {
+  void TakePiece(const ScannedLine& piece) {
+    const char* text = piece.text;
+    const int line = piece.number;
     if (line != lineNumber_) FinishLine();
     if (line == lineNumber_) cuts_.push_back(wholeLine_.size());
     lineNumber_ = line;
     wholeLine_ += text;
     scene_.lastLine = line;
-    if (!scene_.headerFound && FirstWord(text) == kSceneHeaderWord) {
-      scene_.headerFound = true;
-      scene_.headerLine = line;
-    }
-    if (IsCommandLine(text) && ++commandLines_ > kMaxSceneCommands) {
+    if (piece.commandLine && ++commandLines_ > kMaxSceneCommands) {
       // The game refuses the scene; its records need not be kept.
       if (commandLines_ == kMaxSceneCommands + 1) {
         scene_.commands.clear();
@@ -158,7 +159,7 @@ class SceneReading {
       }
       return;
     }
-    if (IsCommandLine(text) && TakeCommandLine(text, line)) return;
+    if (piece.command && TakeCommandLine(text, line)) return;
     if (const std::optional<NearMiss> problem = NearCommand(text)) report_.Add(problem->level, scene_.file, line, problem->text);
   }
 
@@ -257,14 +258,14 @@ BitmapShelf::Status BitmapShelf::Judge(const std::string& windowsName) {
 CheckedScene CheckSceneFile(const std::string& file, BitmapShelf& bitmaps, CheckReport& report) {
   CheckedScene scene;
   scene.file = file;
-  SceneLineReader reader;
-  if (!reader.Open(file.c_str())) {
-    const std::string why = reader.Refusal().empty() ? "" : ": " + reader.Refusal();
+  SceneScanner scanner;
+  if (!scanner.Open(file.c_str())) {
+    const std::string why = scanner.Refusal().empty() ? "" : ": " + scanner.Refusal();
     report.Error(file, 1, "the scene file cannot be opened" + why);
     return scene;
   }
   scene.opened = true;
-  SceneReading(scene, bitmaps, report).Run(reader);
+  SceneReading(scene, bitmaps, report).Run(scanner);
   if (!scene.headerFound) {
     report.Error(file, 1, "no line begins with " + std::string(kSceneHeaderWord) + "; the game cannot load this scene");
   }

@@ -12,6 +12,7 @@
 #include "base/ascii.h"
 #include "check/check_report.h"
 #include "check/checked_scene.h"
+#include "check/scene_check.h"
 #include "check/scene_flow.h"
 #include "check/story_graph.h"
 #include "platform/services.h"
@@ -86,13 +87,11 @@ class StoryCheck {
  private:
   void CheckScene(const std::string& file, std::deque<std::string>& pending) {
     SceneNode& node = scenes_[file];
-    node.scene = CheckSceneFile(file, bitmaps_, report_);
-    if (!node.scene.opened) return;
-    CheckBlocks(node.scene, report_);
-    if (!node.scene.headerFound) return;
-    SceneFlow flow = FollowScene(node.scene, report_);
-    node.endings = std::move(flow.endings);
-    allFollowed_ = allFollowed_ && flow.complete;
+    SceneCheck check = CheckOneScene(file, bitmaps_, report_);
+    node.scene = std::move(check.scene);
+    if (!check.loadable) return;
+    node.endings = std::move(check.flow.endings);
+    allFollowed_ = allFollowed_ && check.flow.complete;
     for (const SceneEnding& ending : node.endings) {
       node.targets.push_back(Target(node.scene, ending));
       if (!node.targets.back().empty()) pending.push_back(node.targets.back());

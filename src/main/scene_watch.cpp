@@ -4,13 +4,13 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include "check/check_report.h"
 #include "check/checked_scene.h"
-#include "check/scene_flow.h"
+#include "check/scene_check.h"
 #include "platform/services.h"
-#include "script/scene_file.h"
-#include "script/scene_parser.h"
+#include "script/scene_scan.h"
 
 namespace {
 
@@ -21,14 +21,12 @@ constexpr std::chrono::seconds kLookPeriod{1};
 bool ReportFindings(const std::string& file) {
   CheckReport report;
   BitmapShelf bitmaps;
-  const CheckedScene scene = CheckSceneFile(file, bitmaps, report);
-  if (scene.opened) CheckBlocks(scene, report);
-  if (scene.opened && scene.headerFound) FollowScene(scene, report);
+  const bool loadable = CheckOneScene(file, bitmaps, report).loadable;
   for (const Finding& finding : report.Findings()) {
     if (finding.level == FindingLevel::Note) continue;
     std::fprintf(stderr, "lirae: %s\n", FindingLine(finding).c_str());
   }
-  return scene.opened && scene.headerFound;
+  return loadable;
 }
 
 std::string Slashed(std::string name) {
@@ -41,16 +39,10 @@ std::string Slashed(std::string name) {
 }  // namespace
 
 bool ReadCommandLines(const std::string& windowsName, std::vector<std::string>* lines) {
-  SceneLineReader reader;
-  if (!reader.Open(windowsName.c_str())) return false;
+  SceneScan scan = ScanScene(windowsName.c_str());
+  if (!scan.opened) return false;
   lines->clear();
-  while (reader.Next()) {
-    // Only the lines the game makes commands of, numbered as it numbers them.
-    if (!IsCommandLine(reader.Text()) || CommandKindOf(FirstWord(reader.Text())) == 0) continue;
-    std::string line = reader.Text();
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    lines->push_back(line);
-  }
+  for (SceneCommandLine& line : scan.commands) lines->push_back(std::move(line.text));
   return true;
 }
 

@@ -9,25 +9,24 @@
 #include "script/game_screen.h"
 #include "script/scene_file.h"
 #include "script/scene_parser.h"
+#include "script/scene_scan.h"
 #include "script/script_texts.h"
 #include "visual/text_field.h"
 
 bool GameScreen::LoadScene(const char* path) {
   FreeScene();
   CopyToTextField(sceneName, sizeof sceneName, path);
-  SceneLineReader reader;
-  if (!reader.Open(path)) {
-    if (!reader.Refusal().empty()) std::fprintf(stderr, "lirae: %s: %s\n", path, reader.Refusal().c_str());
+  SceneScanner scanner;
+  if (!scanner.Open(path)) {
+    if (!scanner.Refusal().empty()) std::fprintf(stderr, "lirae: %s: %s\n", path, scanner.Refusal().c_str());
     ShowError(kOpenFailedText, kLoadErrorCaption);
     return false;
   }
-  bool headerFound = false;
   size_t lineCount = 0;
-  while (reader.Next()) {
-    if (FirstWord(reader.Text()) == kSceneHeaderWord) headerFound = true;
-    if (IsCommandLine(reader.Text())) ++lineCount;
+  while (scanner.Next()) {
+    if (scanner.Line().commandLine) ++lineCount;
   }
-  if (!headerFound) {
+  if (!scanner.HeaderFound()) {
     ShowError(kNoHeaderText, kLoadErrorCaption);
     return false;
   }
@@ -37,9 +36,9 @@ bool GameScreen::LoadScene(const char* path) {
     return false;
   }
   commandCapacity = static_cast<int>(lineCount);
-  reader.Rewind();
-  while (reader.Next()) {
-    if (IsCommandLine(reader.Text())) commandCount += ParseCommand(reader.Text(), reader.LineNumber());
+  scanner.Rewind();
+  while (scanner.Next()) {
+    if (scanner.Line().command) commandCount += ParseCommand(scanner.Line().text, scanner.Line().number);
   }
   DestroyCharacters();
   ++scenesLoaded;
