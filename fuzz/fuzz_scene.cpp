@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <string>
 
-#include "app/globals.h"
-#include "app/key_state.h"
 #include "script/game_screen.h"
 #include "script/scene_parser.h"
+#include "shell/globals.h"
+#include "shell/key_state.h"
 #include "support/null_host.h"
 
 namespace {

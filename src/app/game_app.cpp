@@ -2,11 +2,11 @@
 
 #include <new>
 
-#include "app/key_state.h"
 #include "app/overlay.h"
 #include "app/quit_question.h"
 #include "music/music_player.h"
 #include "render/render_device.h"
+#include "shell/key_state.h"
 
 namespace {
 
@@ -35,6 +35,7 @@ int GameApp::Init(HWND newWindow) {
   renderDevice = new (std::nothrow) RenderDevice;
   if (!renderDevice || renderDevice->Create(window) < 0) return E_FAIL;
   musicPlayer = new (std::nothrow) MusicPlayer(window);
+  game.musicPlayer = musicPlayer;
   if (!musicPlayer) return 0;
   if (musicPlayer->Init(kSongCount) != 0) return 0;
   for (unsigned song = 0; song < kSongCount; ++song) {
@@ -173,4 +174,5 @@ void GameApp::ReleaseDevices() {
   renderDevice = nullptr;
   delete musicPlayer;
   musicPlayer = nullptr;
+  game.musicPlayer = nullptr;
 }

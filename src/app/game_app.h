@@ -2,11 +2,11 @@
 // the three screens and runs one frame per idle pass of the message loop.
 #pragma once
 
-#include "app/screen.h"
 #include "platform/win32.h"
 #include "screens/opening_screen.h"
 #include "screens/title_screen.h"
 #include "script/game_screen.h"
+#include "shell/screen.h"
 
 class RenderDevice;
 class MusicPlayer;

@@ -1,43 +1,4 @@
-// The game's own settings: an optional "game.ini" in the game folder gives
-// the window title and the opening's ten narration lines. Without it, or
-// for an entry it gets wrong, the built-in values hold.
+// Moved to settings/game_settings.h; kept while main/launcher.cpp includes it here.
 #pragma once
 
-#include <array>
-#include <string>
-#include <string_view>
-#include <vector>
-
-struct GameSettings {
-  std::string windowTitle;                // CP949
-  std::array<std::string, 10> narration;  // CP949, one a caption of the opening
-};
-
-inline constexpr size_t kTitleBytes = 255;
-// A centred caption of the 14-pixel font fills the 640-pixel window at
-// about 90 bytes.
-inline constexpr size_t kNarrationBytes = 90;
-inline constexpr size_t kSettingsFileBytes = 65536;
-
-// A bad entry: the file, its line (0 for the whole file) and the reason,
-// UTF-8.
-struct SettingsProblem {
-  std::string file;
-  int line = 0;
-  std::string text;
-  // "FILE:LINE: TEXT", or "FILE: TEXT" for the whole file.
-  std::string Printed() const;
-};
-
-GameSettings BuiltInSettings();
-
-// The entries of a settings file (its bytes, CP949, or UTF-8 after a BOM)
-// over the built-in values. Each bad entry adds a problem and leaves the
-// built-in value.
-GameSettings ParseGameSettings(std::string_view bytes, const std::string& fileName, std::vector<SettingsProblem>* problems);
-
-// game.ini (any letter case) from the game directory, the current one.
-GameSettings LoadGameSettings(std::vector<SettingsProblem>* problems);
-
-// The settings the window and the opening use.
-extern GameSettings g_gameSettings;
+#include "settings/game_settings.h"

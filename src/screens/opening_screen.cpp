@@ -2,7 +2,7 @@
 
 #include "platform/win32.h"
 #include "render/render_device.h"
-#include "app/game_settings.h"
+#include "settings/game_settings.h"
 
 namespace {
 

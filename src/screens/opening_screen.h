@@ -2,7 +2,7 @@
 // lines over a light yellow ground, ending in a fade to white.
 #pragma once
 
-#include "app/screen.h"
+#include "shell/screen.h"
 #include "visual/picture.h"
 #include "visual/sprite.h"
 

@@ -1,8 +1,8 @@
 #include "screens/title_screen.h"
 
-#include "app/globals.h"
-#include "app/key_state.h"
 #include "render/render_device.h"
+#include "shell/globals.h"
+#include "shell/key_state.h"
 
 namespace {
 

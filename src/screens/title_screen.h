@@ -2,8 +2,8 @@
 // white, the item under the mouse highlighted.
 #pragma once
 
-#include "app/screen.h"
 #include "platform/win32.h"
+#include "shell/screen.h"
 #include "visual/picture.h"
 #include "visual/sprite.h"
 

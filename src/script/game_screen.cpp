@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "app/globals.h"
-#include "app/key_state.h"
 #include "platform/ddraw.h"
 #include "render/render_device.h"
 #include "script/scene_file.h"
 #include "script/script_texts.h"
+#include "shell/globals.h"
+#include "shell/key_state.h"
 
 namespace {
 

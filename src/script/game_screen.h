@@ -8,14 +8,15 @@
 #include <utility>
 #include <vector>
 
-#include "app/screen.h"
 #include "message/message_window.h"
 #include "script/script_command.h"
 #include "script/selection_window.h"
+#include "shell/screen.h"
 #include "visual/character.h"
 #include "visual/picture.h"
 #include "visual/sprite.h"
 
+class MusicPlayer;
 class RenderDevice;
 
 // Where the next new game begins instead of the first scene, and the
@@ -24,9 +25,6 @@ struct StartPoint {
   std::string scene;  // a Windows name, "scene\scn003.txt"
   std::vector<std::pair<int, int>> values;  // variable 0..49, value
 };
-
-// A character of the given kind: 1 the hr portrait, 2 em, any other yr.
-Character* NewCharacter(uint16_t type);
 
 class GameScreen : public Screen {
  public:
@@ -52,6 +50,7 @@ class GameScreen : public Screen {
   void SkipToElseOrEndIf();
 
   RenderDevice* device = nullptr;
+  MusicPlayer* musicPlayer = nullptr;  // the controller's, which ##midplay plays on
   Picture background;
   ScreenFader fader;
   Character* characters[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};

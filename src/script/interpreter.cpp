@@ -1,19 +1,11 @@
 // Running one scene command.
 #include <cstdarg>
 #include <cstdio>
-#include <new>
 
-#include "app/game_app.h"
 #include "music/music_player.h"
 #include "script/game_screen.h"
 #include "script/script_texts.h"
 #include "visual/text_field.h"
-
-Character* NewCharacter(uint16_t type) {
-  if (type == 1) return new (std::nothrow) HrCharacter;
-  if (type == 2) return new (std::nothrow) EmCharacter;
-  return new (std::nothrow) YrCharacter;
-}
 
 namespace {
 
@@ -44,7 +36,7 @@ int GameScreen::ExecuteCommand() {
       RunSay(static_cast<const SayCommand&>(command));
       return 1;
     case MidPlay:
-      if (MusicPlayer* player = g_gameApp.musicPlayer) {
+      if (MusicPlayer* player = musicPlayer) {
         player->Stop();
         player->Play(static_cast<const MidPlayCommand&>(command).song);
       }

@@ -2,6 +2,8 @@
 // body, and for two kinds blinking eyes and a talking mouth.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/ddraw.h"
 
 class RenderDevice;
@@ -88,3 +90,6 @@ class EmCharacter : public Character {
   int Restore(RenderDevice& device) override;
   int Draw(RenderDevice& device) override;
 };
+
+// A character of the given kind: 1 the hr portrait, 2 em, any other yr.
+Character* NewCharacter(uint16_t type);

@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "app/game_app.h"
-#include "app/globals.h"
-#include "app/key_state.h"
-#include "app/screen.h"
 #include "app/win_main.h"
 #include "platform/ddraw/driver_profile.h"
 #include "platform/host.h"
 #include "platform/hosts/headless_host.h"
 #include "render/render_device.h"
+#include "shell/globals.h"
+#include "shell/key_state.h"
+#include "shell/screen.h"
 #include "support/game_path_fixture.h"
 #include "support/midi_builder.h"
 

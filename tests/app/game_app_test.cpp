@@ -2,9 +2,9 @@
 
 #include "app/app_fixture.h"
 #include "app/game_app.h"
-#include "app/key_state.h"
 #include "music/music_player.h"
 #include "render/render_device.h"
+#include "shell/key_state.h"
 
 namespace app_test {
 namespace {

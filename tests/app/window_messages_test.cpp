@@ -2,10 +2,10 @@
 
 #include "app/app_fixture.h"
 #include "app/game_app.h"
-#include "app/game_settings.h"
-#include "app/globals.h"
 #include "app/win_main.h"
 #include "render/render_device.h"
+#include "settings/game_settings.h"
+#include "shell/globals.h"
 #include "support/program_reset.h"
 
 namespace app_test {

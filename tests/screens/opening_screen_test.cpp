@@ -6,8 +6,8 @@
 #include <cstring>
 #include <map>
 
-#include "screens/narration.h"
 #include "screens/screens_fixture.h"
+#include "settings/narration.h"
 
 namespace screens_test {
 namespace {

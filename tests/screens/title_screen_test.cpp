@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/globals.h"
-#include "app/key_state.h"
 #include "screens/screens_fixture.h"
+#include "shell/globals.h"
+#include "shell/key_state.h"
 
 namespace screens_test {
 namespace {

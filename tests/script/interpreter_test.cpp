@@ -113,19 +113,19 @@ TEST_F(InterpreterTest, MidPlayRestartsTheSongOnTheControllersPlayer) {
   const wchar_t* files[] = {L"midi\\m_op.mid",     L"midi\\m_menu.mid", L"midi\\m_room.mid",
                             L"midi\\m_normal.mid", L"midi\\m_ba.mid",   L"midi\\m_ed.mid"};
   for (unsigned slot = 0; slot < 6; ++slot) ASSERT_TRUE(player.Load(files[slot], slot));
-  g_gameApp.musicPlayer = &player;
   StartGame(Scene({"##midplay 3", "##midplay 9"}));
+  game->musicPlayer = &player;
   Frames(1);
   EXPECT_EQ(player.currentSlot, 3u);
   EXPECT_TRUE(Boxes().empty());
   Frames(1);
   EXPECT_EQ(player.currentSlot, 3u);
   EXPECT_EQ(Boxes().size(), 1u);  // the player's own message for a song above 5
-  g_gameApp.musicPlayer = nullptr;
+  game->musicPlayer = nullptr;
 }
 
 TEST_F(InterpreterTest, MidPlayWithoutAPlayerDoesNothing) {
-  ASSERT_EQ(g_gameApp.musicPlayer, nullptr);
+  ASSERT_EQ(game->musicPlayer, nullptr);
   StartGame(Scene({"##midplay 2"}));
   EXPECT_EQ(game->Update(), 0);
   EXPECT_EQ(game->programCounter, 1);

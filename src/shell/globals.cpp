@@ -1,4 +1,4 @@
-#include "app/globals.h"
+#include "shell/globals.h"
 
 HWND g_mainWindow = nullptr;
 int g_appActive = 0;
