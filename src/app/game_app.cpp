@@ -10,9 +10,6 @@
 
 namespace {
 
-constexpr int kTitleStart = 0;
-constexpr int kTitleQuit = 3;
-
 constexpr const wchar_t* kSongFiles[] = {
     L"midi\\m_op.mid", L"midi\\m_menu.mid", L"midi\\m_room.mid",
     L"midi\\m_normal.mid", L"midi\\m_ba.mid", L"midi\\m_ed.mid",
@@ -64,7 +61,7 @@ int GameApp::RunState() {
     case OpeningInit:
       return EnterScreen(*openingScreen, kOpeningSong, OpeningRun);
     case OpeningRun:
-      if (openingScreen->Update() == -1) LeaveScreen(*openingScreen, TitleInit);
+      if (openingScreen->Update() == ScreenStep::Leave) LeaveScreen(*openingScreen, TitleInit);
       return 1;
     case TitleInit:
       return EnterScreen(*titleScreen, kTitleSong, TitleRun);
@@ -73,7 +70,7 @@ int GameApp::RunState() {
     case GameInit:
       return EnterGame();
     case GameRun:
-      if (gameScreen->Update() == -1) LeaveScreen(*gameScreen, TitleInit);
+      if (gameScreen->Update() == ScreenStep::Leave) LeaveScreen(*gameScreen, TitleInit);
       return 1;
     case Quit:
       return 0;
@@ -113,12 +110,12 @@ bool GameApp::StartGameFromTitle() {
 }
 
 int GameApp::RunTitle() {
-  const int choice = titleScreen->Update();
-  if (choice == kTitleStart) {
+  const ScreenStep step = titleScreen->Update();
+  if (step == ScreenStep::Leave) {
     LeaveScreen(*titleScreen, GameInit);
     return 1;
   }
-  if (choice != kTitleQuit) return 1;
+  if (step != ScreenStep::Quit) return 1;
   if (AskToQuit(window)) {
     LeaveScreen(*titleScreen, Quit);
   }

@@ -10,7 +10,7 @@
 class TitleScreen : public Screen {
  public:
   int Init(RenderDevice& device) override;
-  int Update() override;
+  ScreenStep Update() override;
   void Release() override;
   int Restore(RenderDevice& device) override;
   int Draw(RenderDevice& device) override;

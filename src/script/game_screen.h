@@ -30,7 +30,7 @@ class GameScreen : public Screen {
  public:
   GameScreen();
   int Init(RenderDevice& newDevice) override;
-  int Update() override;
+  ScreenStep Update() override;
   void Release() override;
   int Restore(RenderDevice& newDevice) override;
   int Draw(RenderDevice& target) override;
@@ -73,7 +73,7 @@ class GameScreen : public Screen {
 
  private:
   void UpdateFadeIn();
-  std::optional<int> FinishScene();
+  std::optional<ScreenStep> FinishScene();
   bool PollSelection();
   void UpdateMessageWindow();
   void DrawBackground(RenderDevice& target);
