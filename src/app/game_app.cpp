@@ -4,19 +4,17 @@
 
 #include "app/overlay.h"
 #include "app/quit_question.h"
+#include "base/game_numbers.h"
 #include "music/music_player.h"
 #include "render/render_device.h"
 #include "shell/key_state.h"
 
 namespace {
 
-constexpr const wchar_t* kSongFiles[] = {
+constexpr const wchar_t* kSongFiles[kSongCount] = {
     L"midi\\m_op.mid", L"midi\\m_menu.mid", L"midi\\m_room.mid",
     L"midi\\m_normal.mid", L"midi\\m_ba.mid", L"midi\\m_ed.mid",
 };
-constexpr unsigned kSongCount = sizeof kSongFiles / sizeof kSongFiles[0];
-constexpr int kOpeningSong = 0;
-constexpr int kTitleSong = 1;
 
 }  // namespace
 

@@ -48,8 +48,8 @@ void MessageWindow::Release() {
   waitTick = 0;
   waitFrame = 0;
   fastForward = 0;
-  stepBudget = 2;
-  charDelay = 20;
+  stepBudget = kTypingBudget;
+  charDelay = kTypingCharDelay;
   lastLine = 0;
   currentLine = 0;
   std::memset(typedBytes, 0, sizeof typedBytes);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/game_numbers.h"
 #include "platform/ddraw.h"
 #include "render/render_device.h"
 #include "script/scene_file.h"
@@ -11,10 +12,7 @@
 
 namespace {
 
-constexpr const char kFirstScene[] = "scene\\scn001.txt";
 constexpr uint32_t kOpaqueBlack = 0xFF000000;
-constexpr int kNextSceneVariable = 1;
-constexpr int kChoiceVariable = 2;
 
 }  // namespace
 

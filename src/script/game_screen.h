@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/game_numbers.h"
 #include "message/message_window.h"
 #include "script/script_command.h"
 #include "script/selection_window.h"
@@ -23,7 +24,7 @@ class RenderDevice;
 // variables it begins with (an author's warp; used by one Init only).
 struct StartPoint {
   std::string scene;  // a Windows name, "scene\scn003.txt"
-  std::vector<std::pair<int, int>> values;  // variable 0..49, value
+  std::vector<std::pair<int, int>> values;  // variable (below kVariableCount), value
 };
 
 class GameScreen : public Screen {
@@ -53,7 +54,7 @@ class GameScreen : public Screen {
   MusicPlayer* musicPlayer = nullptr;  // the controller's, which ##midplay plays on
   Picture background;
   ScreenFader fader;
-  Character* characters[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+  Character* characters[kCharacterSlots] = {};
   ScriptCommand** commands = nullptr;
   int commandCount = 0;
   int commandCapacity = 0;  // slots allocated in commands
@@ -61,15 +62,15 @@ class GameScreen : public Screen {
   int initEnded = 0;
   MessageWindow messageWindow;
   SelectionWindow selectionWindow;
-  int variables[50] = {};
+  int variables[kVariableCount] = {};
   int conditionFlag = 0;
 
   std::optional<StartPoint> startPoint;
 
   // The file name last loaded, as the game wrote it (for the trace).
-  char sceneName[260] = {};
+  char sceneName[kFileNameBytes] = {};
   // The background's file name as the scene wrote it, for the player's saves.
-  char backgroundName[260] = {};
+  char backgroundName[kFileNameBytes] = {};
 
  private:
   void UpdateFadeIn();
@@ -84,7 +85,7 @@ class GameScreen : public Screen {
   void RunSelection(const SelectionCommand& command);
   void RunVariableOrCondition(const ScriptCommand& command);
   void RunIf(const IfCommand& command);
-  // The variable at index, or null (with a note) when the index is above 49.
+  // The variable at index, or null (with a note) when there is none.
   int* Variable(const ScriptCommand& command, unsigned index);
   // One line on stderr for the story's author: scene file, line, reason.
   void NoteForAuthor(const ScriptCommand& command, const char* format, ...) const

@@ -2,16 +2,11 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "base/game_numbers.h"
 #include "music/music_player.h"
 #include "script/game_screen.h"
 #include "script/script_texts.h"
 #include "visual/text_field.h"
-
-namespace {
-
-constexpr unsigned kSlotCount = 5;
-
-}  // namespace
 
 int GameScreen::ExecuteCommand() {
   if (programCounter < 0 || programCounter >= commandCount) return 0;
@@ -51,8 +46,8 @@ int GameScreen::ExecuteCommand() {
 }
 
 void GameScreen::RunLoadChar(const LoadCharCommand& command) {
-  if (command.slot >= kSlotCount) {
-    NoteForAuthor(command, "##loadchar slot %u is above 4; ignored", command.slot);
+  if (command.slot >= kCharacterSlots) {
+    NoteForAuthor(command, "##loadchar slot %u is above %d; ignored", command.slot, kCharacterSlots - 1);
     return;
   }
   Character*& slot = characters[command.slot];
@@ -67,8 +62,8 @@ void GameScreen::RunLoadChar(const LoadCharCommand& command) {
 }
 
 void GameScreen::RunAppear(const AppearCommand& command) {
-  if (command.slot >= kSlotCount) {
-    NoteForAuthor(command, "##appear slot %u is above 4; ignored", command.slot);
+  if (command.slot >= kCharacterSlots) {
+    NoteForAuthor(command, "##appear slot %u is above %d; ignored", command.slot, kCharacterSlots - 1);
     return;
   }
   Character* character = characters[command.slot];
@@ -81,7 +76,7 @@ void GameScreen::RunAppear(const AppearCommand& command) {
 void GameScreen::RunSay(const SayCommand& command) {
   if (command.speaker == 100) {
     messageWindow.SetSpeaker(kPlayerName);
-  } else if (command.speaker >= kSlotCount) {
+  } else if (command.speaker >= kCharacterSlots) {
     messageWindow.ClearSpeaker();
   } else if (Character* character = characters[command.speaker]) {
     messageWindow.SetSpeaker(character->name);

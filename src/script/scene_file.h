@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+#include "base/game_numbers.h"
+
 // More command lines than this is treated like memory running out. Records
 // are numbered in 16 bits, and the largest take 1.5 KB each: a scene file
 // of a million choice lines would otherwise claim gigabytes.
@@ -51,7 +53,7 @@ class SceneLineReader {
 
   std::FILE* file_ = nullptr;
   std::string refusal_;
-  char line_[512] = {};
+  char line_[kSceneLineBytes] = {};
   int lineNumber_ = 0;
   int nextLineNumber_ = 1;
   unsigned char buffer_[1 << 16];

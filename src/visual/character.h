@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "base/game_numbers.h"
 #include "platform/ddraw.h"
 
 class RenderDevice;
@@ -37,7 +38,7 @@ class Character {
   int eyeHeight = 0;
   int mouthWidth = 0;
   int mouthHeight = 0;
-  char name[512];
+  char name[kSceneLineBytes];
   int visible = 0;
   int talking = 0;
   IDirectDrawSurface7* bodySurface = nullptr;
