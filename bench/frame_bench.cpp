@@ -12,8 +12,6 @@
 #include <memory>
 #include <string>
 
-#include "app/globals.h"
-#include "app/key_state.h"
 #include "frame_ratio.h"
 #include "platform/hosts/real_host.h"
 #include "platform/win32.h"
@@ -21,6 +19,8 @@
 #include "screens/opening_screen.h"
 #include "screens/title_screen.h"
 #include "script/game_screen.h"
+#include "shell/globals.h"
+#include "shell/key_state.h"
 
 namespace {
 

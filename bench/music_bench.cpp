@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/game_numbers.h"
 #include "platform/dmusic/fluid_synth.h"
 #include "platform/dmusic/midi_sequencer.h"
 #include "support/midi_builder.h"
@@ -19,7 +20,6 @@
 namespace {
 
 constexpr int kStepFrames = 735;  // one step at 60 steps a second
-constexpr int kStepsPerSecond = 60;
 constexpr size_t kFramePixels = 640 * 480;
 
 // Eight channels over four bars: drums in eighths, bass, three-note piano
@@ -112,12 +112,12 @@ void RenderSeconds(benchmark::State& state, std::shared_ptr<const MidiSong> song
   // The whole process's CPU time: the synthesizer may use helper threads.
   const std::clock_t start = std::clock();
   for (auto _ : state) {
-    for (int step = 0; step < kStepsPerSecond; ++step) sequencer.Render(*synth, buffer.data(), kStepFrames);
+    for (int step = 0; step < kDefaultStepsPerSecond; ++step) sequencer.Render(*synth, buffer.data(), kStepFrames);
     benchmark::DoNotOptimize(buffer.data());
   }
   const double perSecond = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC / state.iterations();
   state.counters["core_fraction"] = perSecond;
-  state.counters["step_x_frame_copy"] = perSecond / kStepsPerSecond / FrameCopySeconds();
+  state.counters["step_x_frame_copy"] = perSecond / kDefaultStepsPerSecond / FrameCopySeconds();
 }
 
 void OneSecondOfTypicalSong(benchmark::State& state) { RenderSeconds(state, Song(TypicalSong())); }

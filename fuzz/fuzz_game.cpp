@@ -9,12 +9,12 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "app/globals.h"
 #include "app/win_main.h"
 #include "fuzz_game_folder.h"
 #include "platform/host.h"
 #include "platform/hosts/headless_host.h"
 #include "platform/hosts/input_script.h"
+#include "shell/globals.h"
 #include "support/program_reset.h"
 
 namespace {

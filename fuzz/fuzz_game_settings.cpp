@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/game_settings.h"
+#include "settings/game_settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<SettingsProblem> problems;

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/globals.h"
-#include "app/key_state.h"
 #include "message/message_window.h"
+#include "shell/globals.h"
+#include "shell/key_state.h"
 
 namespace {
 

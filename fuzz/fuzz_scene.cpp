@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <string>
 
-#include "app/globals.h"
-#include "app/key_state.h"
 #include "script/game_screen.h"
 #include "script/scene_parser.h"
+#include "shell/globals.h"
+#include "shell/key_state.h"
 #include "support/null_host.h"
 
 namespace {
@@ -73,7 +73,7 @@ void RunScene(const std::string& text) {
       for (int frame = 0; frame < 2000; ++frame) {
         g_keyState.pressed[VK_RETURN] = 1;
         g_keyState.held[VK_LBUTTON] = static_cast<uint8_t>(frame & 1 ? 0x80 : 0);
-        if (game.Update() == -1) break;
+        if (game.Update() == ScreenStep::Leave) break;
         if (game.programCounter < 0 || game.programCounter > game.commandCount) __builtin_trap();
       }
     }

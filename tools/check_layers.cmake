@@ -8,8 +8,10 @@
 #   platform/raster/         base/, pixels/, raster/ and the public face
 #   platform/<other room>/   base/ and anything of platform/
 #   story/                   the story face: base/, the public face and story/
-#   app/ render/ visual/ message/ script/ screens/ music/   (the engine)
-#                            base/, story/, the engine and the platform's public face
+#   the engine, floor by floor, low to high:
+#     settings/ shell/ render/ visual/ message/ music/ script/ screens/ app/
+#                            base/, the platform's public face, story/, its own floor
+#                            and the floors below it
 #   check/                   what the engine may, and check/
 #   player/                  base/, the public face, story/ and player/: the
 #                            player's layer knows the story through its face only
@@ -22,7 +24,8 @@ if(NOT SOURCE_DIR)
 endif()
 
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
-set(engine_rooms app render visual message script screens music)
+# Low to high: each floor of the engine sees only itself and the floors below.
+set(engine_floors settings shell render visual message music script screens app)
 set(public_face "^platform/[^/]+\\.h$")
 set(machine_libraries "^(SDL|ft2build\\.h|freetype/|fontconfig/|fluidsynth|png\\.h|iconv\\.h|alsa/)")
 
@@ -45,8 +48,11 @@ function(allowed_includes file out)
     list(APPEND allowed "${public_face}" "^story/" "^${room}/")
   else()
     list(APPEND allowed "${public_face}" "^story/")
-    foreach(engine ${engine_rooms})
+    foreach(engine ${engine_floors})
       list(APPEND allowed "^${engine}/")
+      if(engine STREQUAL room)
+        break()
+      endif()
     endforeach()
     if(room STREQUAL "check" OR room STREQUAL "main")
       list(APPEND allowed "^check/")

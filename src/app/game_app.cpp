@@ -2,21 +2,18 @@
 
 #include <new>
 
-#include "app/key_state.h"
 #include "app/quit_question.h"
+#include "base/game_numbers.h"
 #include "music/music_player.h"
 #include "render/render_device.h"
+#include "shell/key_state.h"
 
 namespace {
 
-constexpr int kTitleStart = 0;
-constexpr int kTitleQuit = 3;
-
-constexpr const wchar_t* kSongFiles[] = {
+constexpr const wchar_t* kSongFiles[kSongCount] = {
     L"midi\\m_op.mid", L"midi\\m_menu.mid", L"midi\\m_room.mid",
     L"midi\\m_normal.mid", L"midi\\m_ba.mid", L"midi\\m_ed.mid",
 };
-static_assert(sizeof kSongFiles / sizeof kSongFiles[0] == kSongCount);
 
 }  // namespace
 
@@ -30,6 +27,7 @@ int GameApp::Init(HWND newWindow) {
   renderDevice = new (std::nothrow) RenderDevice;
   if (!renderDevice || renderDevice->Create(window) < 0) return E_FAIL;
   musicPlayer = new (std::nothrow) MusicPlayer(window);
+  game.musicPlayer = musicPlayer;
   if (!musicPlayer) return 0;
   if (musicPlayer->Init(kSongCount) != 0) return 0;
   for (unsigned song = 0; song < unsigned{kSongCount}; ++song) {
@@ -58,7 +56,7 @@ int GameApp::RunState() {
     case OpeningInit:
       return EnterScreen(*openingScreen, kOpeningSong, OpeningRun);
     case OpeningRun:
-      if (openingScreen->Update() == -1) LeaveScreen(*openingScreen, TitleInit);
+      if (openingScreen->Update() == ScreenStep::Leave) LeaveScreen(*openingScreen, TitleInit);
       return 1;
     case TitleInit:
       return EnterScreen(*titleScreen, kTitleSong, TitleRun);
@@ -67,7 +65,7 @@ int GameApp::RunState() {
     case GameInit:
       return EnterGame();
     case GameRun:
-      if (gameScreen->Update() == -1) {
+      if (gameScreen->Update() == ScreenStep::Leave) {
         story.LeftForTitle();
         LeaveScreen(*gameScreen, TitleInit);
       }
@@ -111,12 +109,12 @@ bool GameApp::StartGameFromTitle() {
 }
 
 int GameApp::RunTitle() {
-  const int choice = titleScreen->Update();
-  if (choice == kTitleStart) {
+  const ScreenStep step = titleScreen->Update();
+  if (step == ScreenStep::Leave) {
     LeaveScreen(*titleScreen, GameInit);
     return 1;
   }
-  if (choice != kTitleQuit) return 1;
+  if (step != ScreenStep::Quit) return 1;
   if (AskToQuit(window)) {
     LeaveScreen(*titleScreen, Quit);
   }
@@ -173,4 +171,5 @@ void GameApp::ReleaseDevices() {
   renderDevice = nullptr;
   delete musicPlayer;
   musicPlayer = nullptr;
+  game.musicPlayer = nullptr;
 }

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "app/game_story.h"
-#include "app/screen.h"
 #include "platform/win32.h"
 #include "screens/opening_screen.h"
 #include "screens/title_screen.h"
 #include "script/game_screen.h"
+#include "shell/screen.h"
 
 class RenderDevice;
 class MusicPlayer;

@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "app/game_app.h"
-#include "app/globals.h"
-#include "app/key_state.h"
 #include "music/music_player.h"
 #include "platform/dmusic.h"
 #include "render/frame_pixels.h"
 #include "render/render_device.h"
 #include "script/scene_scan.h"
 #include "script/snapshots.h"
+#include "shell/globals.h"
+#include "shell/key_state.h"
 
 namespace {
 

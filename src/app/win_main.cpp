@@ -1,8 +1,8 @@
 #include "app/win_main.h"
 
 #include "app/game_app.h"
-#include "app/game_settings.h"
-#include "app/globals.h"
+#include "settings/game_settings.h"
+#include "shell/globals.h"
 
 RunControls g_runControls;
 

@@ -1,10 +1,10 @@
 #include <cstdint>
 
 #include "app/game_app.h"
-#include "app/globals.h"
 #include "app/quit_question.h"
 #include "app/win_main.h"
 #include "render/render_device.h"
+#include "shell/globals.h"
 
 namespace {
 

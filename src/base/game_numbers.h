@@ -22,14 +22,15 @@ inline constexpr uint64_t kMaxSceneFileBytes = uint64_t{128} << 20;
 inline constexpr int kScreenWidth = 640;
 inline constexpr int kScreenHeight = 480;
 
-inline constexpr size_t kFileNameBytes = 260;  // a picture's or scene's file name, NUL included
-inline constexpr size_t kCharacterNameBytes = 512;
+inline constexpr size_t kFileNameBytes = 260;  // a picture's, song's or scene's file name, NUL included
+// A scene line, and so any name or text cut from it, NUL included.
+inline constexpr size_t kSceneLineBytes = 512;
 
 inline constexpr int kSongCount = 6;  // songs 0..5
 inline constexpr int kOpeningSong = 0;
 inline constexpr int kTitleSong = 1;
 
-inline constexpr int kStepsPerSecond = 60;
+inline constexpr int kDefaultStepsPerSecond = 60;  // the pace without --fps
 inline constexpr int kTypingBudget = 2;      // bytes typed a step
 inline constexpr int kFastTypingBudget = 60;  // a step while the player hurries the line
 inline constexpr int kTypingCharDelay = 20;

@@ -3,15 +3,13 @@
 #include <array>
 #include <cstring>
 
+#include "base/game_numbers.h"
 #include "check/check_report.h"
 #include "message/message_window.h"
 #include "script/script_texts.h"
 
 namespace {
 
-constexpr unsigned kSlotCount = 5;
-constexpr unsigned kVariableCount = 50;
-constexpr unsigned kSongCount = 6;
 constexpr size_t kSpeakerBytes = 63;
 
 struct Argument {
@@ -176,7 +174,7 @@ void CommandChecker::CheckKind(const ScriptCommand& command, const std::vector<L
     case MidPlay: {
       const unsigned song = static_cast<const MidPlayCommand&>(command).song;
       if (song >= kSongCount) {
-        Error(Prefix(command) + "song " + std::to_string(song) + " is above 5; the music player shows a message and plays no more music in this run");
+        Error(Prefix(command) + "song " + std::to_string(song) + " is above " + std::to_string(kSongCount - 1) + "; the music player shows a message and plays no more music in this run");
       }
       return;
     }
@@ -224,8 +222,8 @@ void CommandChecker::CheckBitmap(const char* name, const std::string& what) {
 }
 
 bool CommandChecker::CheckSlot(const ScriptCommand& command, unsigned slot) {
-  if (slot < kSlotCount) return true;
-  Error(Prefix(command) + "slot " + std::to_string(slot) + " is above 4; the command is ignored");
+  if (slot < kCharacterSlots) return true;
+  Error(Prefix(command) + "slot " + std::to_string(slot) + " is above " + std::to_string(kCharacterSlots - 1) + "; the command is ignored");
   return false;
 }
 
@@ -237,7 +235,7 @@ void CommandChecker::CheckFilled(const ScriptCommand& command, unsigned slot) {
 }
 
 void CommandChecker::CheckSay(const SayCommand& command, const std::vector<LineNote>& notes) {
-  if (command.speaker < kSlotCount) CheckFilled(command, command.speaker);
+  if (command.speaker < kCharacterSlots) CheckFilled(command, command.speaker);
   if (HasIssue(notes, LineIssue::TextMissing)) {
     Error(Prefix(command) + "no backslash on the line, so the text is empty; write the text between two backslashes");
     return;
@@ -286,7 +284,7 @@ void CommandChecker::CheckVariable(const ScriptCommand& command, int64_t index, 
   const std::string effect = command.kind == If
                                  ? "the game shows " + Quoted(kCompareErrorText) + " and the condition is false"
                                  : "the command is ignored";
-  Error(Prefix(command) + role + "variable " + std::to_string(index) + " is outside 0 to 49; " + effect);
+  Error(Prefix(command) + role + "variable " + std::to_string(index) + " is outside 0 to " + std::to_string(kVariableCount - 1) + "; " + effect);
 }
 
 void CommandChecker::CheckIf(const IfCommand& command, const std::vector<LineNote>& notes) {

@@ -3,6 +3,7 @@
 #include <set>
 #include <tuple>
 
+#include "base/game_numbers.h"
 #include "check/check_report.h"
 #include "platform/services.h"
 #include "script/scene_parser.h"
@@ -11,7 +12,6 @@ namespace {
 
 using Commands = std::vector<std::unique_ptr<ScriptCommand>>;
 
-constexpr unsigned kVariableCount = 50;
 // Far beyond any real scene; a scene past it is followed only in part.
 constexpr size_t kStateLimit = 200000;
 constexpr size_t kBranchesTold = 4;
@@ -30,7 +30,7 @@ int SkipTarget(const Commands& commands, int from) {
 // An "##if" whose variables lie outside the store is false every time.
 bool AlwaysFalse(const IfCommand& command) {
   if (command.variable >= kVariableCount) return true;
-  return command.literal == 0 && (command.operand < 0 || command.operand >= static_cast<int>(kVariableCount));
+  return command.literal == 0 && (command.operand < 0 || command.operand >= kVariableCount);
 }
 
 // Comparisons as sets of the orderings of left against right they accept,

@@ -8,7 +8,6 @@
 #include <set>
 #include <tuple>
 
-#include "app/game_settings.h"
 #include "base/ascii.h"
 #include "check/check_report.h"
 #include "check/checked_scene.h"
@@ -18,6 +17,7 @@
 #include "platform/services.h"
 #include "script/scene_file.h"
 #include "script/scene_parser.h"
+#include "settings/game_settings.h"
 
 namespace {
 

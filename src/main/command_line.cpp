@@ -117,13 +117,14 @@ std::string Text(const std::string& value, std::string* target) {
   return "";
 }
 
-// N=VALUE: a variable 0..49 and a value ##setval could write.
+// N=VALUE: a variable and a value ##setval could write.
 std::string SetOption(const std::string& value, std::vector<std::pair<int, int>>* target) {
-  const std::string form = "--set needs N=VALUE with N from 0 to 49 and VALUE from 0 to 65535";
+  const std::string form = "--set needs N=VALUE with N from 0 to " + std::to_string(kVariableCount - 1) +
+                           " and VALUE from 0 to " + std::to_string(kMaxVariableValue);
   const size_t equals = value.find('=');
   std::pair<int, int> set;
-  if (equals == std::string::npos || !ParseNumber(value.substr(0, equals), 0, 49, &set.first) ||
-      !ParseNumber(value.substr(equals + 1), 0, 65535, &set.second)) {
+  if (equals == std::string::npos || !ParseNumber(value.substr(0, equals), 0, kVariableCount - 1, &set.first) ||
+      !ParseNumber(value.substr(equals + 1), 0, kMaxVariableValue, &set.second)) {
     return form + ", not '" + value + "'";
   }
   target->push_back(set);

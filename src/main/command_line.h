@@ -6,12 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include "base/game_numbers.h"
 #include "platform/hosts/headless_host.h"
 
 struct CommandLine {
   std::string gameDir;  // empty: not given
   std::string dataDir;  // empty: not given
-  int fps = 60;         // 0: unpaced
+  int fps = kDefaultStepsPerSecond;  // 0: unpaced
   int scale = 1;        // 0: the largest that fits the desktop
   std::string filter;   // nearest, sharp or linear; empty: not given
   bool headless = false;

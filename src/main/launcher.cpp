@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "app/game_app.h"
-#include "app/game_settings.h"
 #include "app/win_main.h"
 #include "base/ascii.h"
 #include "check/story_check.h"
@@ -21,8 +20,9 @@
 #include "platform/hosts/real_host.h"
 #include "platform/hosts/stop_signals.h"
 #include "platform/services.h"
-#include "script/scene_file.h"
 #include "player/player_layer.h"
+#include "script/scene_file.h"
+#include "settings/game_settings.h"
 
 namespace {
 

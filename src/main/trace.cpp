@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/game_app.h"
+#include "base/game_numbers.h"
 #include "platform/hosts/headless_host.h"
 #include "platform/services.h"
 
@@ -37,7 +38,7 @@ void AddGameFields(std::string& line, const GameScreen& game) {
 }  // namespace
 
 std::string JsonString(const char* textCp949) {
-  const size_t length = strnlen(textCp949, 260);
+  const size_t length = strnlen(textCp949, kFileNameBytes);
   const std::string utf8 = Cp949ToUtf8(std::string_view(textCp949, length));
   std::string out = "\"";
   for (const char c : utf8) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/cp949_rule.h"
+#include "base/game_numbers.h"
 #include "message/message_window.h"
 #include "render/render_device.h"
 
@@ -12,9 +13,6 @@ namespace {
 
 constexpr int kLineCount = 4;
 constexpr int kLineSlot = 64;
-constexpr int kCharDelay = 20;
-constexpr int kNormalBudget = 2;
-constexpr int kFastBudget = 60;
 constexpr int kTextX = 96;
 constexpr int kSpeakerY = 371;
 constexpr int kFirstLineY = 396;
@@ -32,7 +30,7 @@ void MessageWindow::SetText(const char* text) {
   std::memset(lines, 0, sizeof lines);
   std::memset(shownText, 0, sizeof shownText);
   currentLine = 0;
-  char work[512] = {};
+  char work[kSceneLineBytes] = {};
   if (text != nullptr) std::strncpy(work, text, sizeof work - 1);
   const char* rest = work;
   for (int line = 0; line < kLineCount; ++line) {
@@ -61,7 +59,7 @@ void MessageWindow::RunTyping() {
       fastForward = 0;
     }
   }
-  stepBudget = fastForward == 1 ? kFastBudget : kNormalBudget;
+  stepBudget = fastForward == 1 ? kFastTypingBudget : kTypingBudget;
 }
 
 int MessageWindow::TypeStep(int line) {
@@ -76,7 +74,7 @@ int MessageWindow::TypeStep(int line) {
   const int delay = charDelay--;
   if (delay <= 0) {
     typedBytes[line] += width;
-    charDelay = kCharDelay;
+    charDelay = kTypingCharDelay;
   }
   return 1;
 }

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "app/globals.h"
-#include "app/key_state.h"
 #include "message/keyed_picture.h"
 #include "platform/ddraw.h"
 #include "render/render_device.h"
+#include "shell/globals.h"
+#include "shell/key_state.h"
 #include "visual/text_field.h"
 
 namespace {
@@ -49,8 +49,8 @@ void MessageWindow::Release() {
   waitFrame = 0;
   fastForward = 0;
   advanceRequested = 0;
-  stepBudget = 2;
-  charDelay = 20;
+  stepBudget = kTypingBudget;
+  charDelay = kTypingCharDelay;
   lastLine = 0;
   currentLine = 0;
   std::memset(typedBytes, 0, sizeof typedBytes);

@@ -2,6 +2,7 @@
 // typed-out lines, a wait mark, and a hide button.
 #pragma once
 
+#include "base/game_numbers.h"
 #include "platform/win32.h"
 #include "visual/picture.h"
 
@@ -35,8 +36,8 @@ class MessageWindow {
   int waitFrame = 0;
   int fastForward = 0;
   int advanceRequested = 0;  // pending, as a press is, until an update passes the line
-  int stepBudget = 2;
-  int charDelay = 20;
+  int stepBudget = kTypingBudget;
+  int charDelay = kTypingCharDelay;
   int currentLine = 0;
   int lastLine = 0;
   int typedBytes[4] = {0, 0, 0, 0};

@@ -11,12 +11,12 @@
 #include <memory>
 #include <vector>
 
+#include "base/game_numbers.h"
 #include "base/reference.h"
 #include "platform/dmusic.h"
 
 namespace {
 
-constexpr int kMaxPath = 260;  // MAX_PATH
 constexpr DWORD kRepeats = 1024;
 constexpr DWORD kAllTrackGroups = 0xFFFFFFFF;
 const char kCaption[] = "DirectMusic";
@@ -100,7 +100,7 @@ bool MusicPlayer::Load(const wchar_t* fileName, unsigned slot) {
   if (loader == nullptr || segments == nullptr || slot >= slotCount) return false;
   segments[slot] = LoadSegment(fileName);
   if (segments[slot] != nullptr) return true;
-  char name[2 * kMaxPath] = "";
+  char name[2 * kFileNameBytes] = "";
   WideCharToMultiByte(CP_ACP, 0, fileName, -1, name, sizeof name, nullptr, nullptr);
   MessageBoxA(owner, name, kCaption, MB_ICONERROR);
   return false;

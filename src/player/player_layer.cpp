@@ -129,7 +129,7 @@ void PlayerLayer::DriveStory(StoryKeys& keys) {
     return;
   }
   const int characters = static_cast<int>(story_.Line().text.size() / 2);
-  const int pause = (settings_.autoDelayMs + 50 * characters) * kStepsPerSecond / 1000;
+  const int pause = (settings_.autoDelayMs + 50 * characters) * kDefaultStepsPerSecond / 1000;
   if (++autoWait_ < pause) return;
   autoWait_ = 0;
   story_.AdvanceLine();

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <numbers>
 
-#include "app/globals.h"
 #include "base/reference.h"
 #include "render/render_device.h"
+#include "shell/globals.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <limits>
 
-#include "app/globals.h"
 #include "render/bitmap_surface.h"
 #include "render/render_device.h"
+#include "shell/globals.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "platform/win32.h"
 #include "render/render_device.h"
-#include "app/game_settings.h"
+#include "settings/game_settings.h"
 
 namespace {
 
@@ -94,7 +94,7 @@ int OpeningScreen::Init(RenderDevice& device) {
   return 0;
 }
 
-int OpeningScreen::Update() {
+ScreenStep OpeningScreen::Update() {
   for (int i = 0; i < 3; ++i) StepBackground(backgrounds[i], kBackgroundPlans[i], frame);
   for (TextLabel& caption : captions) caption.Advance(frame);
   // The last line stops rising and stays dark until the end.
@@ -105,7 +105,7 @@ int OpeningScreen::Update() {
   if (frame == kAutoFadeFrame && fader.mode == 0) fader.SetMode(1);
   if (fader.mode != 0) fader.Update();
   ++frame;
-  return fader.frameCounter > fader.stepPeriod * 255 + kEndMargin ? -1 : 0;
+  return fader.frameCounter > fader.stepPeriod * 255 + kEndMargin ? ScreenStep::Leave : ScreenStep::Stay;
 }
 
 void OpeningScreen::Release() {

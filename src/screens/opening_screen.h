@@ -2,14 +2,14 @@
 // lines over a light yellow ground, ending in a fade to white.
 #pragma once
 
-#include "app/screen.h"
+#include "shell/screen.h"
 #include "visual/picture.h"
 #include "visual/sprite.h"
 
 class OpeningScreen : public Screen {
  public:
   int Init(RenderDevice& device) override;
-  int Update() override;
+  ScreenStep Update() override;
   void Release() override;
   int Restore(RenderDevice& device) override;
   int Draw(RenderDevice& device) override;

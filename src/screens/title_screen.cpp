@@ -1,8 +1,8 @@
 #include "screens/title_screen.h"
 
-#include "app/globals.h"
-#include "app/key_state.h"
 #include "render/render_device.h"
+#include "shell/globals.h"
+#include "shell/key_state.h"
 
 namespace {
 
@@ -21,6 +21,9 @@ constexpr MenuItem kMenuItems[4] = {
     {{352, 361}, {416, 364, 511, 390}},
     {{352, 399}, {380, 402, 477, 428}},
 };
+// The two items that do something: a new game and quitting.
+constexpr int kStartItem = 0;
+constexpr int kQuitItem = 3;
 
 // Copies part of an unkeyed picture. A picture smaller than the rectangle
 // fails the copy and leaves the ground, as the game's background does.
@@ -49,7 +52,7 @@ int TitleScreen::Init(RenderDevice& device) {
   return 0;
 }
 
-int TitleScreen::Update() {
+ScreenStep TitleScreen::Update() {
   if (fader.mode != 0) {
     fader.Update();
     if (fader.fadeAlpha == 0) fader.SetMode(0);
@@ -59,9 +62,11 @@ int TitleScreen::Update() {
   for (int i = 0; i < 4; ++i) {
     if (PtInRect(&itemRect[i], mouse)) hovered = i;
   }
-  if (g_keyState.pressed[VK_LBUTTON] == 0) return -1;
+  if (g_keyState.pressed[VK_LBUTTON] == 0) return ScreenStep::Stay;
   g_keyState.pressed[VK_LBUTTON] = 0;
-  return hovered;
+  if (hovered == kStartItem) return ScreenStep::Leave;
+  if (hovered == kQuitItem) return ScreenStep::Quit;
+  return ScreenStep::Stay;
 }
 
 void TitleScreen::Release() {

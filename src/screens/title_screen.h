@@ -2,15 +2,15 @@
 // white, the item under the mouse highlighted.
 #pragma once
 
-#include "app/screen.h"
 #include "platform/win32.h"
+#include "shell/screen.h"
 #include "visual/picture.h"
 #include "visual/sprite.h"
 
 class TitleScreen : public Screen {
  public:
   int Init(RenderDevice& device) override;
-  int Update() override;
+  ScreenStep Update() override;
   void Release() override;
   int Restore(RenderDevice& device) override;
   int Draw(RenderDevice& device) override;

@@ -1,12 +1,11 @@
 // The game variables and the conditional blocks.
 #include <cstdint>
 
+#include "base/game_numbers.h"
 #include "script/game_screen.h"
 #include "script/script_texts.h"
 
 namespace {
-
-constexpr unsigned kVariableCount = 50;
 
 bool Compare(int op, int32_t left, int32_t right) {
   switch (op) {
@@ -27,7 +26,7 @@ int32_t WrappingAdd(int32_t a, int32_t b) {
 
 int* GameScreen::Variable(const ScriptCommand& command, unsigned index) {
   if (index < kVariableCount) return &variables[index];
-  NoteForAuthor(command, "variable %u is above 49; ignored", index);
+  NoteForAuthor(command, "variable %u is above %d; ignored", index, kVariableCount - 1);
   return nullptr;
 }
 
@@ -76,9 +75,9 @@ void GameScreen::RunIf(const IfCommand& command) {
 
 bool GameScreen::EvaluateCondition(const IfCommand& command) {
   const bool leftValid = command.variable < kVariableCount;
-  const bool rightValid = command.literal == 1 || (command.operand >= 0 && command.operand < static_cast<int>(kVariableCount));
+  const bool rightValid = command.literal == 1 || (command.operand >= 0 && command.operand < kVariableCount);
   if (!leftValid || !rightValid) {
-    NoteForAuthor(command, "##if compares a variable above 49; the condition is false");
+    NoteForAuthor(command, "##if compares a variable above %d; the condition is false", kVariableCount - 1);
     ShowError(kCompareErrorText, kScriptErrorCaption);
     return false;
   }

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
-#include "app/globals.h"
-#include "app/key_state.h"
+#include "base/game_numbers.h"
 #include "platform/ddraw.h"
 #include "render/render_device.h"
 #include "script/scene_file.h"
 #include "script/script_texts.h"
+#include "shell/globals.h"
+#include "shell/key_state.h"
 
 namespace {
 
@@ -42,15 +43,13 @@ int GameScreen::Init(RenderDevice& newDevice) {
   return 0;
 }
 
-int GameScreen::Update() {
+ScreenStep GameScreen::Update() {
   UpdateFadeIn();
-  int result = 0;
   if (waiting == 0) {
     if (programCounter < commandCount) {
-      result = ExecuteCommand();
+      waiting = ExecuteCommand();
       ++programCounter;
-      waiting = result;
-    } else if (std::optional<int> final = FinishScene()) {
+    } else if (std::optional<ScreenStep> final = FinishScene()) {
       return *final;
     }
   }
@@ -58,15 +57,15 @@ int GameScreen::Update() {
     if (character != nullptr) character->Update();
   }
   if (selectionWindow.closed == 0) {
-    if (!PollSelection()) return 1;
+    if (!PollSelection()) return ScreenStep::Stay;
   } else {
     UpdateMessageWindow();
   }
   if (g_keyState.pressed[VK_ESCAPE] != 0) {
     g_keyState.pressed[VK_ESCAPE] = 0;
-    return -1;
+    return ScreenStep::Leave;
   }
-  return result;
+  return ScreenStep::Stay;
 }
 
 void GameScreen::UpdateFadeIn() {
@@ -76,15 +75,16 @@ void GameScreen::UpdateFadeIn() {
   if (fader.fadeAlpha == 0) fader.SetMode(0);
 }
 
-// The scene is over: the result to return at once, or nothing when the
+// The scene is over: the step to return at once, or nothing when the
 // next scene has been loaded and the frame goes on.
-std::optional<int> GameScreen::FinishScene() {
+std::optional<ScreenStep> GameScreen::FinishScene() {
   const int next = variables[kNextSceneVariable];
-  if (next == -1 || next == 0) return next;
+  if (next == -1) return ScreenStep::Leave;
+  if (next == 0) return ScreenStep::Stay;
   const std::string fileName = SceneFileName(next);
   if (!LoadScene(fileName.c_str())) {
     ShowError(fileName.c_str(), kSceneMissingCaption);
-    return -1;
+    return ScreenStep::Leave;
   }
   variables[kNextSceneVariable] = 0;
   return std::nullopt;

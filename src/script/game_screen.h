@@ -8,25 +8,25 @@
 #include <utility>
 #include <vector>
 
-#include "app/screen.h"
+#include "base/game_numbers.h"
 #include "message/message_window.h"
 #include "script/script_command.h"
 #include "script/selection_window.h"
+#include "shell/screen.h"
 #include "story/story_start.h"
 #include "visual/character.h"
 #include "visual/picture.h"
 #include "visual/sprite.h"
 
+class MusicPlayer;
 class RenderDevice;
 
-// A character of the given kind: 1 the hr portrait, 2 em, any other yr.
-Character* NewCharacter(uint16_t type);
 
 class GameScreen : public Screen {
  public:
   GameScreen();
   int Init(RenderDevice& newDevice) override;
-  int Update() override;
+  ScreenStep Update() override;
   void Release() override;
   int Restore(RenderDevice& newDevice) override;
   int Draw(RenderDevice& target) override;
@@ -46,9 +46,10 @@ class GameScreen : public Screen {
   void SkipToElseOrEndIf();
 
   RenderDevice* device = nullptr;
+  MusicPlayer* musicPlayer = nullptr;  // the controller's, which ##midplay plays on
   Picture background;
   ScreenFader fader;
-  Character* characters[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+  Character* characters[kCharacterSlots] = {};
   ScriptCommand** commands = nullptr;
   int commandCount = 0;
   int commandCapacity = 0;  // slots allocated in commands
@@ -56,7 +57,7 @@ class GameScreen : public Screen {
   int initEnded = 0;
   MessageWindow messageWindow;
   SelectionWindow selectionWindow;
-  int variables[50] = {};
+  int variables[kVariableCount] = {};
   int conditionFlag = 0;
 
   std::optional<StartPoint> startPoint;  // an author's warp, used by one Init only
@@ -66,13 +67,13 @@ class GameScreen : public Screen {
   int choicesMade = 0;
 
   // The file name last loaded, as the game wrote it (for the trace).
-  char sceneName[260] = {};
+  char sceneName[kFileNameBytes] = {};
   // The background's file name as the scene wrote it, for the player's saves.
-  char backgroundName[260] = {};
+  char backgroundName[kFileNameBytes] = {};
 
  private:
   void UpdateFadeIn();
-  std::optional<int> FinishScene();
+  std::optional<ScreenStep> FinishScene();
   bool PollSelection();
   void UpdateMessageWindow();
   void DrawBackground(RenderDevice& target);
@@ -83,7 +84,7 @@ class GameScreen : public Screen {
   void RunSelection(const SelectionCommand& command);
   void RunVariableOrCondition(const ScriptCommand& command);
   void RunIf(const IfCommand& command);
-  // The variable at index, or null (with a note) when the index is above 49.
+  // The variable at index, or null (with a note) when there is none.
   int* Variable(const ScriptCommand& command, unsigned index);
   // One line on stderr for the story's author: scene file, line, reason.
   void NoteForAuthor(const ScriptCommand& command, const char* format, ...) const

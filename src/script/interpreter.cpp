@@ -1,25 +1,12 @@
 // Running one scene command.
 #include <cstdarg>
 #include <cstdio>
-#include <new>
 
-#include "app/game_app.h"
+#include "base/game_numbers.h"
 #include "music/music_player.h"
 #include "script/game_screen.h"
 #include "script/script_texts.h"
 #include "visual/text_field.h"
-
-Character* NewCharacter(uint16_t type) {
-  if (type == 1) return new (std::nothrow) HrCharacter;
-  if (type == 2) return new (std::nothrow) EmCharacter;
-  return new (std::nothrow) YrCharacter;
-}
-
-namespace {
-
-constexpr unsigned kSlotCount = 5;
-
-}  // namespace
 
 int GameScreen::ExecuteCommand() {
   if (programCounter < 0 || programCounter >= commandCount) return 0;
@@ -44,7 +31,7 @@ int GameScreen::ExecuteCommand() {
       RunSay(static_cast<const SayCommand&>(command));
       return 1;
     case MidPlay:
-      if (MusicPlayer* player = g_gameApp.musicPlayer) {
+      if (MusicPlayer* player = musicPlayer) {
         player->Stop();
         player->Play(static_cast<const MidPlayCommand&>(command).song);
       }
@@ -59,8 +46,8 @@ int GameScreen::ExecuteCommand() {
 }
 
 void GameScreen::RunLoadChar(const LoadCharCommand& command) {
-  if (command.slot >= kSlotCount) {
-    NoteForAuthor(command, "##loadchar slot %u is above 4; ignored", command.slot);
+  if (command.slot >= kCharacterSlots) {
+    NoteForAuthor(command, "##loadchar slot %u is above %d; ignored", command.slot, kCharacterSlots - 1);
     return;
   }
   Character*& slot = characters[command.slot];
@@ -75,8 +62,8 @@ void GameScreen::RunLoadChar(const LoadCharCommand& command) {
 }
 
 void GameScreen::RunAppear(const AppearCommand& command) {
-  if (command.slot >= kSlotCount) {
-    NoteForAuthor(command, "##appear slot %u is above 4; ignored", command.slot);
+  if (command.slot >= kCharacterSlots) {
+    NoteForAuthor(command, "##appear slot %u is above %d; ignored", command.slot, kCharacterSlots - 1);
     return;
   }
   Character* character = characters[command.slot];
@@ -89,7 +76,7 @@ void GameScreen::RunAppear(const AppearCommand& command) {
 void GameScreen::RunSay(const SayCommand& command) {
   if (command.speaker == 100) {
     messageWindow.SetSpeaker(kPlayerName);
-  } else if (command.speaker >= kSlotCount) {
+  } else if (command.speaker >= kCharacterSlots) {
     messageWindow.ClearSpeaker();
   } else if (Character* character = characters[command.speaker]) {
     messageWindow.SetSpeaker(character->name);

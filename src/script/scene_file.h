@@ -47,7 +47,7 @@ class SceneLineReader {
 
   std::FILE* file_ = nullptr;
   std::string refusal_;
-  char line_[512] = {};
+  char line_[kSceneLineBytes] = {};
   int lineNumber_ = 0;
   int nextLineNumber_ = 1;
   unsigned char buffer_[1 << 16];

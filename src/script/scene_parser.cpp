@@ -6,6 +6,7 @@
 #include <new>
 
 #include "base/cp949_rule.h"
+#include "base/game_numbers.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ class ArgumentScanner {
 // Cuts the text after the next backslash at or after from, up to the next
 // backslash or newline or the end of the line. Returns where the search for
 // a following text goes on, or null when there is no opening backslash.
-const char* CutDelimitedText(const char* from, char (&field)[512], LineObserver* observer) {
+const char* CutDelimitedText(const char* from, char (&field)[kSceneLineBytes], LineObserver* observer) {
   const char* open = std::strchr(from, '\\');
   if (open == nullptr) return nullptr;
   const char* start = open + 1;

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "base/game_numbers.h"
+
 enum CommandKind {
   LoadChar = 1,
   LoadBg = 2,
@@ -41,17 +43,17 @@ struct ScriptCommand {
 struct LoadCharCommand : ScriptCommand {
   using ScriptCommand::ScriptCommand;
   uint16_t slot = 0;
-  char name[512] = {};
+  char name[kSceneLineBytes] = {};
   uint16_t type = 0;
 };
 struct LoadBgCommand : ScriptCommand {
   using ScriptCommand::ScriptCommand;
-  char fileName[512] = {};
+  char fileName[kSceneLineBytes] = {};
 };
 struct LoadWavCommand : ScriptCommand {
   using ScriptCommand::ScriptCommand;
   uint16_t number = 0;
-  char fileName[512] = {};
+  char fileName[kSceneLineBytes] = {};
 };
 struct InitEndCommand : ScriptCommand {
   using ScriptCommand::ScriptCommand;
@@ -74,7 +76,7 @@ struct SayCommand : ScriptCommand {
   using ScriptCommand::ScriptCommand;
   uint16_t speaker = 0;
   uint16_t length = 0;
-  char text[512] = {};
+  char text[kSceneLineBytes] = {};
 };
 struct FaceCommand : ScriptCommand {
   using ScriptCommand::ScriptCommand;
@@ -120,7 +122,7 @@ struct NextSceneCommand : ScriptCommand {
 struct SelectionCommand : ScriptCommand {
   using ScriptCommand::ScriptCommand;
   uint16_t count = 0;
-  char choices[3][512] = {};
+  char choices[3][kSceneLineBytes] = {};
 };
 struct IfCommand : ScriptCommand {
   using ScriptCommand::ScriptCommand;

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "app/globals.h"
-#include "app/key_state.h"
 #include "message/keyed_picture.h"
 #include "render/render_device.h"
 #include "script/script_texts.h"
+#include "shell/globals.h"
+#include "shell/key_state.h"
 #include "visual/text_field.h"
 
 namespace {

@@ -2,6 +2,7 @@
 // chosen while the left button is down over it.
 #pragma once
 
+#include "base/game_numbers.h"
 #include "platform/win32.h"
 #include "visual/picture.h"
 
@@ -27,5 +28,5 @@ class SelectionWindow {
   Picture checkMark;
   POINT positions[3];
   RECT hitRects[3];
-  char texts[3][512];
+  char texts[3][kSceneLineBytes];
 };

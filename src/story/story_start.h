@@ -8,5 +8,5 @@
 
 struct StartPoint {
   std::string scene;  // a Windows name, "scene\scn003.txt"
-  std::vector<std::pair<int, int>> values;  // variable 0..49, value
+  std::vector<std::pair<int, int>> values;  // variable (below kVariableCount), value
 };

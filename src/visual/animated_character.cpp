@@ -2,10 +2,10 @@
 #include <climits>
 #include <cstdint>
 
-#include "app/globals.h"
 #include "base/reference.h"
 #include "render/bitmap_surface.h"
 #include "render/render_device.h"
+#include "shell/globals.h"
 #include "visual/character.h"
 
 namespace {

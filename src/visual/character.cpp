@@ -1,5 +1,7 @@
 #include "visual/character.h"
 
+#include <new>
+
 #include "base/reference.h"
 #include "render/bitmap_surface.h"
 #include "render/render_device.h"
@@ -50,4 +52,10 @@ int Character::LoadBody(RenderDevice& device, const char* fileName, int width, i
   bodyWidth = width;
   bodyHeight = height;
   return 0;
+}
+
+Character* NewCharacter(uint16_t type) {
+  if (type == 1) return new (std::nothrow) HrCharacter;
+  if (type == 2) return new (std::nothrow) EmCharacter;
+  return new (std::nothrow) YrCharacter;
 }

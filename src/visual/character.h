@@ -2,6 +2,9 @@
 // body, and for two kinds blinking eyes and a talking mouth.
 #pragma once
 
+#include <cstdint>
+
+#include "base/game_numbers.h"
 #include "platform/ddraw.h"
 
 class RenderDevice;
@@ -35,7 +38,7 @@ class Character {
   int eyeHeight = 0;
   int mouthWidth = 0;
   int mouthHeight = 0;
-  char name[512];
+  char name[kSceneLineBytes];
   int visible = 0;
   int talking = 0;
   IDirectDrawSurface7* bodySurface = nullptr;
@@ -88,3 +91,6 @@ class EmCharacter : public Character {
   int Restore(RenderDevice& device) override;
   int Draw(RenderDevice& device) override;
 };
+
+// A character of the given kind: 1 the hr portrait, 2 em, any other yr.
+Character* NewCharacter(uint16_t type);

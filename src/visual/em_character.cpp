@@ -1,6 +1,6 @@
-#include "app/globals.h"
 #include "render/bitmap_surface.h"
 #include "render/render_device.h"
+#include "shell/globals.h"
 #include "visual/character.h"
 
 namespace {

@@ -2,6 +2,7 @@
 // through Direct3D: quads, timed quads and the screen fader.
 #pragma once
 
+#include "base/game_numbers.h"
 #include "platform/d3d.h"
 
 class RenderDevice;
@@ -16,7 +17,7 @@ class Sprite {
   virtual void Release() = 0;
   virtual int Restore(RenderDevice& device) = 0;
 
-  char name[260];
+  char name[kFileNameBytes];
 
  protected:
   // Copies text into name, cut at a character boundary when it is longer

@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "app/game_app.h"
-#include "app/globals.h"
-#include "app/key_state.h"
-#include "app/screen.h"
 #include "app/win_main.h"
 #include "platform/ddraw/driver_profile.h"
 #include "platform/host.h"
 #include "platform/hosts/headless_host.h"
 #include "render/render_device.h"
+#include "shell/globals.h"
+#include "shell/key_state.h"
+#include "shell/screen.h"
 #include "support/game_path_fixture.h"
 #include "support/midi_builder.h"
 
@@ -36,13 +36,13 @@ class RecordingScreen : public Screen {
     Note("Init");
     return initResult;
   }
-  int Update() override {
+  ScreenStep Update() override {
     Note("Update");
     escapePressedAtUpdate.push_back(g_keyState.pressed[VK_ESCAPE]);
     mouseXAtUpdate.push_back(g_mouseX);
     if (onUpdate) onUpdate();
     if (updateResults.empty()) return idleResult;
-    const int result = updateResults.front();
+    const ScreenStep result = updateResults.front();
     updateResults.pop_front();
     return result;
   }
@@ -57,8 +57,8 @@ class RecordingScreen : public Screen {
   }
 
   int initResult = 0;
-  int idleResult = 5;  // means nothing to the controller
-  std::deque<int> updateResults;
+  ScreenStep idleResult = ScreenStep::Stay;
+  std::deque<ScreenStep> updateResults;
   std::function<void()> onUpdate;
   std::vector<int> escapePressedAtUpdate;
   std::vector<int> mouseXAtUpdate;

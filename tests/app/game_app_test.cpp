@@ -2,9 +2,9 @@
 
 #include "app/app_fixture.h"
 #include "app/game_app.h"
-#include "app/key_state.h"
 #include "music/music_player.h"
 #include "render/render_device.h"
+#include "shell/key_state.h"
 
 namespace app_test {
 namespace {
@@ -47,38 +47,38 @@ class GameAppTest : public ShellTest {
 };
 
 TEST_F(GameAppTest, EachStateDoesItsWorkAndMovesOn) {
-  const struct {
+  struct Case {
     const char* name;
     int state;
-    const char* screen;  // whose Init or Update result is set
-    int screenResult;
+    const char* screen;  // whose Init result or Update step is set
+    int initResult;
+    ScreenStep step;
     int answer;  // for the quit question
     std::vector<std::string> log;
     int nextState;
     int stepResult;
     bool presented;
-  } cases[] = {
-      {"opening entered and drawn", OpeningInit, "opening", 0, 0,
+  };
+  const Case cases[] = {
+      {"opening entered and drawn", OpeningInit, "opening", 0, ScreenStep::Stay, 0,
        {"opening.Init", "opening.Draw"}, OpeningRun, 1, true},
-      {"opening cannot start", OpeningInit, "opening", -1, 0, {"opening.Init"}, OpeningInit, E_FAIL, false},
-      {"opening runs", OpeningRun, "opening", 0, 0, {"opening.Update", "opening.Draw"}, OpeningRun, 1, true},
-      {"opening ends in black", OpeningRun, "opening", -1, 0,
+      {"opening cannot start", OpeningInit, "opening", -1, ScreenStep::Stay, 0, {"opening.Init"}, OpeningInit, E_FAIL, false},
+      {"opening runs", OpeningRun, "opening", 0, ScreenStep::Stay, 0, {"opening.Update", "opening.Draw"}, OpeningRun, 1, true},
+      {"opening ends in black", OpeningRun, "opening", 0, ScreenStep::Leave, 0,
        {"opening.Update", "opening.Release"}, TitleInit, 1, true},
-      {"title entered", TitleInit, "title", 0, 0, {"title.Init", "title.Draw"}, TitleRun, 1, true},
-      {"title cannot start", TitleInit, "title", -1, 0, {"title.Init"}, TitleInit, E_FAIL, false},
-      {"title nothing clicked", TitleRun, "title", -1, 0, {"title.Update", "title.Draw"}, TitleRun, 1, true},
-      {"title item 1", TitleRun, "title", 1, 0, {"title.Update", "title.Draw"}, TitleRun, 1, true},
-      {"title item 2", TitleRun, "title", 2, 0, {"title.Update", "title.Draw"}, TitleRun, 1, true},
-      {"title starts the game", TitleRun, "title", 0, 0, {"title.Update", "title.Release"}, GameInit, 1, true},
-      {"quit answered No", TitleRun, "title", 3, IDNO, {"title.Update", "title.Draw"}, TitleRun, 1, true},
-      {"quit answered Yes", TitleRun, "title", 3, IDYES, {"title.Update", "title.Release"}, Quit, 1, true},
-      {"game entered", GameInit, "game", 0, 0, {"game.Init", "game.Draw"}, GameRun, 1, true},
-      {"game cannot start: back to the title", GameInit, "game", -1, 0,
+      {"title entered", TitleInit, "title", 0, ScreenStep::Stay, 0, {"title.Init", "title.Draw"}, TitleRun, 1, true},
+      {"title cannot start", TitleInit, "title", -1, ScreenStep::Stay, 0, {"title.Init"}, TitleInit, E_FAIL, false},
+      {"title nothing chosen", TitleRun, "title", 0, ScreenStep::Stay, 0, {"title.Update", "title.Draw"}, TitleRun, 1, true},
+      {"title starts the game", TitleRun, "title", 0, ScreenStep::Leave, 0, {"title.Update", "title.Release"}, GameInit, 1, true},
+      {"quit answered No", TitleRun, "title", 0, ScreenStep::Quit, IDNO, {"title.Update", "title.Draw"}, TitleRun, 1, true},
+      {"quit answered Yes", TitleRun, "title", 0, ScreenStep::Quit, IDYES, {"title.Update", "title.Release"}, Quit, 1, true},
+      {"game entered", GameInit, "game", 0, ScreenStep::Stay, 0, {"game.Init", "game.Draw"}, GameRun, 1, true},
+      {"game cannot start: back to the title", GameInit, "game", -1, ScreenStep::Stay, 0,
        {"game.Init", "game.Release"}, TitleInit, E_FAIL, false},
-      {"game runs", GameRun, "game", 0, 0, {"game.Update", "game.Draw"}, GameRun, 1, true},
-      {"game ends", GameRun, "game", -1, 0, {"game.Update", "game.Release"}, TitleInit, 1, true},
-      {"quit", Quit, "game", 0, 0, {}, Quit, 0, false},
-      {"not started", NotStarted, "game", 0, 0, {}, NotStarted, 1, false},
+      {"game runs", GameRun, "game", 0, ScreenStep::Stay, 0, {"game.Update", "game.Draw"}, GameRun, 1, true},
+      {"game ends", GameRun, "game", 0, ScreenStep::Leave, 0, {"game.Update", "game.Release"}, TitleInit, 1, true},
+      {"quit", Quit, "game", 0, ScreenStep::Stay, 0, {}, Quit, 0, false},
+      {"not started", NotStarted, "game", 0, ScreenStep::Stay, 0, {}, NotStarted, 1, false},
   };
   MakeDevice();
   for (const auto& c : cases) {
@@ -88,8 +88,8 @@ TEST_F(GameAppTest, EachStateDoesItsWorkAndMovesOn) {
     host_->SetYesNoAnswer(c.answer);
     RecordingScreen* screen = ScreenNamed(c.screen);
     const bool entering = c.state == OpeningInit || c.state == TitleInit || c.state == GameInit;
-    screen->initResult = entering ? c.screenResult : 0;
-    screen->updateResults = {c.screenResult};
+    screen->initResult = entering ? c.initResult : 0;
+    screen->updateResults = {c.step};
     app_.state = c.state;
     const int presentsBefore = host_->PresentCount();
 
@@ -110,7 +110,7 @@ TEST_F(GameAppTest, QuitQuestionHasNoAsItsDefault) {
   MakeDevice();
   app_.window = window_;
   app_.state = TitleRun;
-  title_.updateResults = {3};
+  title_.updateResults = {ScreenStep::Quit};
   Quietly([&] { return app_.Step(); });
   ASSERT_EQ(MessageBoxLog().size(), 1u);
   EXPECT_EQ(MessageBoxLog()[0], "확인: 정말로 끝내시겠습니까? -> No");
@@ -119,7 +119,7 @@ TEST_F(GameAppTest, QuitQuestionHasNoAsItsDefault) {
 TEST_F(GameAppTest, EnteringAScreenDropsPendingPressesButNotHeldKeys) {
   MakeDevice();
   app_.state = OpeningRun;
-  opening_.updateResults = {0, -1};
+  opening_.updateResults = {ScreenStep::Stay, ScreenStep::Leave};
   host_->SetKeyDown(VK_ESCAPE, true);
   app_.Step();  // the opening sees Escape go down and is cut short
   ASSERT_EQ(g_keyState.pressed[VK_ESCAPE], 1);
@@ -128,10 +128,10 @@ TEST_F(GameAppTest, EnteringAScreenDropsPendingPressesButNotHeldKeys) {
   app_.Step();  // the title is entered
   EXPECT_EQ(g_keyState.pressed[VK_ESCAPE], 0);
   EXPECT_EQ(g_keyState.held[VK_ESCAPE], 0x80);
-  title_.updateResults = {0};
+  title_.updateResults = {ScreenStep::Leave};
   app_.Step();
   app_.Step();  // the game is entered; Escape is still held, not pressed again
-  game_.updateResults = {0};
+  game_.updateResults = {ScreenStep::Stay};
   app_.Step();
   ASSERT_EQ(game_.escapePressedAtUpdate.size(), 1u);
   EXPECT_EQ(game_.escapePressedAtUpdate[0], 0);
@@ -148,8 +148,8 @@ TEST_F(GameAppTest, ScreensCanBeEnteredAgainAndAgain) {
   MakeDevice();
   app_.state = TitleInit;
   for (int round = 0; round < 3; ++round) {
-    title_.updateResults = {0};
-    game_.updateResults = {-1};
+    title_.updateResults = {ScreenStep::Leave};
+    game_.updateResults = {ScreenStep::Leave};
     for (int step = 0; step < 4; ++step) app_.Step();
   }
   EXPECT_EQ(app_.state, TitleInit);
@@ -168,7 +168,7 @@ TEST_F(GameAppTest, InitMakesTheDevicesLoadsTheSongsAndStartsTheOpening) {
   EXPECT_EQ(app_.musicPlayer->slotCount, 6u);
   for (unsigned song = 0; song < 6; ++song) EXPECT_NE(app_.musicPlayer->segments[song], nullptr) << song;
 
-  opening_.updateResults = {-1};
+  opening_.updateResults = {ScreenStep::Leave};
   app_.Step();
   EXPECT_EQ(app_.musicPlayer->currentSlot, 0u);
   app_.Step();

@@ -2,10 +2,10 @@
 
 #include "app/app_fixture.h"
 #include "app/game_app.h"
-#include "app/game_settings.h"
-#include "app/globals.h"
 #include "app/win_main.h"
 #include "render/render_device.h"
+#include "settings/game_settings.h"
+#include "shell/globals.h"
 #include "support/program_reset.h"
 
 namespace app_test {
@@ -147,8 +147,8 @@ TEST_F(WindowMessagesTest, CloseButtonAsksFirst) {
 
 TEST_F(WindowMessagesTest, TitleQuitEndsAfterTheTitlesOwnQuestionOnly) {
   host_->SetYesNoAnswer(IDYES);
-  opening_.updateResults = {-1};
-  title_.updateResults = {3};
+  opening_.updateResults = {ScreenStep::Leave};
+  title_.updateResults = {ScreenStep::Quit};
   EXPECT_EQ(Run(100), 0);
   EXPECT_EQ(g_runControls.stepsRun, 5) << "init, leave, title init, quit, the step that returns 0";
   EXPECT_EQ(MessageBoxLog().size(), 1u);

@@ -142,6 +142,11 @@ const std::vector<Case>& Cases() {
       {"--check over a FIFO scene", [](GameCopy& g) { MakeFifo(g, "scene/scn002.txt"); },
        [](const GameCopy&) { return Check(); }, {}, 1,
        "scene/scn002.txt:1: error: the scene file cannot be opened: not a regular file"},
+      {"a FIFO for game.ini", [](GameCopy& g) { MakeFifo(g, "game.ini"); },
+       [](const GameCopy&) { return Headless(800, "input.txt"); }, {}, 0,
+       "lirae: game.ini: not a regular file; the built-in settings are used"},
+      {"--check over a FIFO game.ini", [](GameCopy& g) { MakeFifo(g, "game.ini"); },
+       [](const GameCopy&) { return Check(); }, {}, 0, "game.ini:1: warning: not a regular file; the built-in settings are used"},
       {"a picture linked from outside the folder",
        [](GameCopy& g) {
          fs::rename(g.File("data/bg_town.bmp"), g.Root() / "outside.bmp");

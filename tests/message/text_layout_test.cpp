@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "app/key_state.h"
 #include "base/cp949_rule.h"
 #include "message/message_window.h"
+#include "shell/key_state.h"
 
 namespace {
 

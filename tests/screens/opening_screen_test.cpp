@@ -6,8 +6,8 @@
 #include <cstring>
 #include <map>
 
-#include "screens/narration.h"
 #include "screens/screens_fixture.h"
+#include "settings/narration.h"
 
 namespace screens_test {
 namespace {
@@ -27,13 +27,13 @@ class OpeningScreenTest : public ScreenTest {
   }
 
   // Runs updates until the opening ends or the limit is reached; returns
-  // the number of the update that returned -1, or 0.
+  // the number of the update that asked to leave, or 0.
   int RunUpTo(int limit, const std::function<void(int update)>& afterEach = nullptr) {
     for (int update = 1; update <= limit; ++update) {
-      const int result = opening_.Update();
+      const ScreenStep step = opening_.Update();
       if (afterEach) afterEach(update);
-      if (result == -1) return update;
-      EXPECT_EQ(result, 0);
+      if (step == ScreenStep::Leave) return update;
+      EXPECT_EQ(step, ScreenStep::Stay);
     }
     return 0;
   }

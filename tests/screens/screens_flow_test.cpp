@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "app/game_app.h"
-#include "app/globals.h"
-#include "app/key_state.h"
 #include "screens/screens_fixture.h"
+#include "shell/globals.h"
+#include "shell/key_state.h"
 
 namespace screens_test {
 namespace {

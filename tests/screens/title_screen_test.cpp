@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/globals.h"
-#include "app/key_state.h"
 #include "screens/screens_fixture.h"
+#include "shell/globals.h"
+#include "shell/key_state.h"
 
 namespace screens_test {
 namespace {
@@ -31,7 +31,7 @@ class TitleScreenTest : public ScreenTest {
     g_mouseY = y;
   }
 
-  int Click(int x, int y) {
+  ScreenStep Click(int x, int y) {
     MoveMouse(x, y);
     g_keyState.pressed[VK_LBUTTON] = 1;
     return title_.Update();
@@ -56,13 +56,14 @@ struct ItemCase {
   int item;
   RECT hit;
   POINT strip;
+  ScreenStep click;  // what a click on it asks of the controller
 };
 
 constexpr ItemCase kItems[] = {
-    {0, {491, 287, 612, 313}, {352, 285}},
-    {1, {453, 326, 544, 352}, {352, 323}},
-    {2, {416, 364, 511, 390}, {352, 361}},
-    {3, {380, 402, 477, 428}, {352, 399}},
+    {0, {491, 287, 612, 313}, {352, 285}, ScreenStep::Leave},
+    {1, {453, 326, 544, 352}, {352, 323}, ScreenStep::Stay},
+    {2, {416, 364, 511, 390}, {352, 361}, ScreenStep::Stay},
+    {3, {380, 402, 477, 428}, {352, 399}, ScreenStep::Quit},
 };
 
 TEST_F(TitleScreenTest, HitRectanglesIncludeLeftTopAndExcludeRightBottom) {
@@ -71,7 +72,7 @@ TEST_F(TitleScreenTest, HitRectanglesIncludeLeftTopAndExcludeRightBottom) {
     SCOPED_TRACE(c.item);
     for (POINT p : {POINT{c.hit.left, c.hit.top}, POINT{c.hit.right - 1, c.hit.bottom - 1}}) {
       MoveMouse(p.x, p.y);
-      EXPECT_EQ(title_.Update(), -1);  // hovering is no click
+      EXPECT_EQ(title_.Update(), ScreenStep::Stay);  // hovering is no click
       EXPECT_EQ(title_.hovered, c.item) << p.x << "," << p.y;
     }
     const POINT outside[] = {{c.hit.left - 1, c.hit.top},
@@ -86,20 +87,22 @@ TEST_F(TitleScreenTest, HitRectanglesIncludeLeftTopAndExcludeRightBottom) {
   }
 }
 
-TEST_F(TitleScreenTest, ClickReturnsTheItemUnderTheMouseAndTakesThePress) {
+TEST_F(TitleScreenTest, ClickOnAnItemAsksItsStepAndTakesThePress) {
   InitWithBitmaps();
   for (const ItemCase& c : kItems) {
-    EXPECT_EQ(Click(c.hit.left + 2, c.hit.top + 2), c.item);
+    EXPECT_EQ(Click(c.hit.left + 2, c.hit.top + 2), c.click) << c.item;
+    EXPECT_EQ(title_.hovered, c.item);
     EXPECT_EQ(g_keyState.pressed[VK_LBUTTON], 0);
   }
 }
 
-TEST_F(TitleScreenTest, ClickOutsideEveryItemIsConsumedWithMinusOne) {
+TEST_F(TitleScreenTest, ClickOutsideEveryItemIsConsumedAndStays) {
   InitWithBitmaps();
   // Inside a highlight strip but left of the narrower hit area.
-  EXPECT_EQ(Click(360, 300), -1);
+  EXPECT_EQ(Click(360, 300), ScreenStep::Stay);
+  EXPECT_EQ(title_.hovered, -1);
   EXPECT_EQ(g_keyState.pressed[VK_LBUTTON], 0);
-  EXPECT_EQ(title_.Update(), -1);
+  EXPECT_EQ(title_.Update(), ScreenStep::Stay);
 }
 
 TEST_F(TitleScreenTest, OnlyTheLeftButtonSelects) {
@@ -107,7 +110,7 @@ TEST_F(TitleScreenTest, OnlyTheLeftButtonSelects) {
   MoveMouse(500, 300);
   const int keys[] = {VK_RBUTTON, VK_RETURN, VK_SPACE, VK_ESCAPE};
   for (int key : keys) g_keyState.pressed[key] = 1;
-  EXPECT_EQ(title_.Update(), -1);
+  EXPECT_EQ(title_.Update(), ScreenStep::Stay);
   EXPECT_EQ(title_.hovered, 0);
   for (int key : keys) EXPECT_EQ(g_keyState.pressed[key], 1);
 }
@@ -139,7 +142,7 @@ TEST_F(TitleScreenTest, FadesInFromWhiteInTwoHundredFiftyFiveUpdates) {
 
 TEST_F(TitleScreenTest, ClickDuringTheFadeCounts) {
   InitWithBitmaps();
-  EXPECT_EQ(Click(kItems[3].hit.left, kItems[3].hit.top), 3);
+  EXPECT_EQ(Click(kItems[3].hit.left, kItems[3].hit.top), ScreenStep::Quit);
   EXPECT_EQ(title_.fader.mode, 2);
 }
 

@@ -149,12 +149,12 @@ TEST_F(ConditionsTest, IdxFiftyShowsTheMessageOnceAndSkipsTheTrueBranch) {
 TEST_F(ConditionsTest, ASkipWithoutAnEndStopsAtTheEndOfTheScene) {
   testing::internal::CaptureStderr();
   StartGame(Scene({"##if x 3 == n 1", "##setval 10 1", "##setval 11 1"}));
-  EXPECT_EQ(game->Update(), 0);
+  EXPECT_EQ(game->Update(), ScreenStep::Stay);
   const std::string notes = testing::internal::GetCapturedStderr();
   EXPECT_EQ(game->programCounter, game->commandCount);
   EXPECT_EQ(game->variables[10], 0);
   EXPECT_NE(notes.find("scene\\scn001.txt:2: no ##else or ##endif follows"), std::string::npos) << notes;
-  EXPECT_EQ(game->Update(), 0);  // variable 1 is 0: the game stands still
+  EXPECT_EQ(game->Update(), ScreenStep::Stay);  // variable 1 is 0: the game stands still
   EXPECT_EQ(game->programCounter, game->commandCount);
 }
 

@@ -40,8 +40,8 @@ class GameTest : public StoryTest {
   }
 
   // Runs n frames; the result of the last.
-  int Frames(int n) {
-    int result = 0;
+  ScreenStep Frames(int n) {
+    ScreenStep result = ScreenStep::Stay;
     for (int i = 0; i < n; ++i) result = game->Update();
     return result;
   }

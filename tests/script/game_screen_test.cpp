@@ -60,7 +60,7 @@ TEST_F(GameScreenTest, ScenesChainAndVariableOneIsResetAfterEachLoad) {
   StartGame(Scene({"##setval 10 1", "##nextscene 2"}));
   Frames(2);
   EXPECT_EQ(game->variables[1], 2);
-  EXPECT_EQ(game->Update(), 0);  // the scene is over: scene 2 is loaded
+  EXPECT_EQ(game->Update(), ScreenStep::Stay);  // the scene is over: scene 2 is loaded
   EXPECT_STREQ(game->sceneName, "scene\\scn002.txt");
   EXPECT_EQ(game->variables[1], 0);
   EXPECT_EQ(game->programCounter, 0);
@@ -70,15 +70,15 @@ TEST_F(GameScreenTest, ScenesChainAndVariableOneIsResetAfterEachLoad) {
   EXPECT_STREQ(game->sceneName, "scene\\scn003.txt");
   Frames(2);
   EXPECT_EQ(game->variables[1], -1);
-  EXPECT_EQ(game->Update(), -1);
+  EXPECT_EQ(game->Update(), ScreenStep::Leave);
   EXPECT_EQ(game->variables[10] + game->variables[11] + game->variables[12], 6);
   EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(GameScreenTest, AMissingNextSceneGivesBothMessagesThenEndsTheGame) {
   StartGame(Scene({"##nextscene 5"}));
-  EXPECT_EQ(game->Update(), 0);
-  EXPECT_EQ(game->Update(), -1);
+  EXPECT_EQ(game->Update(), ScreenStep::Stay);
+  EXPECT_EQ(game->Update(), ScreenStep::Leave);
   ASSERT_EQ(Boxes().size(), 2u);
   EXPECT_EQ(Boxes()[0], kOpenFailed);
   EXPECT_EQ(Boxes()[1], kSceneMissing);
@@ -89,7 +89,7 @@ TEST_F(GameScreenTest, AHeaderOnlySceneStandsStillAndIgnoresEscape) {
   StartGame(Scene({}));
   game->fader.SetMode(0);
   g_keyState.pressed[VK_ESCAPE] = 1;
-  for (int i = 0; i < 50; ++i) EXPECT_EQ(game->Update(), 0);
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(game->Update(), ScreenStep::Stay);
   EXPECT_EQ(g_keyState.pressed[VK_ESCAPE], 1);
   EXPECT_EQ(game->programCounter, 0);
 }
@@ -99,19 +99,21 @@ TEST_F(GameScreenTest, EscapeEndsTheGameDuringALine) {
   Frames(3);
   ASSERT_EQ(game->messageWindow.state, Typing);
   g_keyState.pressed[VK_ESCAPE] = 1;
-  EXPECT_EQ(game->Update(), -1);
+  EXPECT_EQ(game->Update(), ScreenStep::Leave);
   EXPECT_EQ(g_keyState.pressed[VK_ESCAPE], 0);
 }
 
 TEST_F(GameScreenTest, EscapeIsNotTakenWhileAChoiceIsOpen) {
   StartGame(Scene({"##selection 2 \\Yes\\ \\No\\", "##if x 2 == n 1", "##setval 10 1", "##endif"}));
-  EXPECT_EQ(game->Update(), 1);
+  EXPECT_EQ(game->Update(), ScreenStep::Stay);
+  EXPECT_EQ(game->waiting, 1);
   g_keyState.pressed[VK_ESCAPE] = 1;
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(game->Update(), 1);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(game->Update(), ScreenStep::Stay);
+  EXPECT_EQ(game->waiting, 1);
   EXPECT_EQ(g_keyState.pressed[VK_ESCAPE], 1);
   MoveMouse(100, 180);
   Press(VK_LBUTTON);
-  EXPECT_EQ(game->Update(), 0);
+  EXPECT_EQ(game->Update(), ScreenStep::Stay);
   EXPECT_EQ(game->variables[2], 1);
   EXPECT_EQ(game->waiting, 0);
   EXPECT_EQ(g_keyState.pressed[VK_ESCAPE], 0);  // dropped with the other presses
@@ -141,22 +143,24 @@ TEST_F(GameScreenTest, ABadChoiceCountShowsTheMessageAndEscapeStillWorks) {
   const std::string kChoiceError = "\xBD\xBA\xC5\xA9\xB8\xB3\xC6\xAE \xBF\xC0\xB7\xF9: \xBC\xB1\xC5\xC3\xC1\xF6 \xBF\xC0\xB7\xF9";
   testing::internal::CaptureStderr();
   StartGame(Scene({"##selection 0"}));
-  EXPECT_EQ(game->Update(), 1);
+  EXPECT_EQ(game->Update(), ScreenStep::Stay);
+  EXPECT_EQ(game->waiting, 1);
   const std::string notes = testing::internal::GetCapturedStderr();
   EXPECT_NE(notes.find("scene\\scn001.txt:2: ##selection count 0 is not 2 or 3"), std::string::npos) << notes;
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0], kChoiceError);
   EXPECT_EQ(game->selectionWindow.closed, 1);
-  EXPECT_EQ(game->Update(), 0);
+  EXPECT_EQ(game->Update(), ScreenStep::Stay);
   EXPECT_EQ(game->waiting, 1);
   g_keyState.pressed[VK_ESCAPE] = 1;
-  EXPECT_EQ(game->Update(), -1);
+  EXPECT_EQ(game->Update(), ScreenStep::Leave);
 }
 
 TEST_F(GameScreenTest, ALineWaitsUntilDismissed) {
   StartGame(Scene({"##say 100 \\hi\\", "##setval 10 1"}));
-  EXPECT_EQ(game->Update(), 1);
-  for (int i = 0; i < 200; ++i) EXPECT_EQ(game->Update(), 0);
+  EXPECT_EQ(game->Update(), ScreenStep::Stay);
+  EXPECT_EQ(game->waiting, 1);
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(game->Update(), ScreenStep::Stay);
   EXPECT_EQ(game->messageWindow.state, Waiting);
   EXPECT_EQ(game->programCounter, 1);
   g_keyState.pressed[VK_SPACE] = 1;

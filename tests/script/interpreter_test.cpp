@@ -18,11 +18,11 @@ TEST_F(InterpreterTest, TheFirstSceneShowsBlackUntilInitEndRuns) {
   StartGame(Scene({"##loadbg data\\bg.bmp", "##loadchar 0 A 0", "##loadchar 1 B 2", "##appear 0 10 0 1",
                    "##appear 1 150 0 1", "##initend", "##say 7 \\x\\"}));
   for (int frame = 1; frame <= 5; ++frame) {
-    EXPECT_EQ(game->Update(), 0);
+    EXPECT_EQ(game->Update(), ScreenStep::Stay);
     const Image image = DrawnFrame();
     EXPECT_EQ(image.Count(0x000000), 640 * 480) << "frame " << frame;
   }
-  EXPECT_EQ(game->Update(), 0);
+  EXPECT_EQ(game->Update(), ScreenStep::Stay);
   EXPECT_EQ(game->initEnded, 1);
   const Image image = DrawnFrame();
   EXPECT_LT(image.At(5, 5), 0x20u);  // the fade-in still covers it
@@ -77,8 +77,8 @@ TEST_F(InterpreterTest, SayNamesTheSpeakerAndWaits) {
   for (const auto& c : cases) {
     game = std::make_unique<GameScreen>();
     StartGame(Scene({"##loadchar 0 Yuri 0", c.line}));
-    EXPECT_EQ(game->Update(), 0);
-    EXPECT_EQ(game->Update(), 1);
+    EXPECT_EQ(game->Update(), ScreenStep::Stay);
+    EXPECT_EQ(game->Update(), ScreenStep::Stay);
     EXPECT_EQ(game->waiting, 1);
     EXPECT_STREQ(game->messageWindow.speaker, c.speaker) << c.line;
     EXPECT_EQ(game->characters[0]->talking, c.talking) << c.line;
@@ -96,7 +96,7 @@ TEST_F(InterpreterTest, CommandsWithoutEffectTakeOneFrameEach) {
   StartGame(Scene({"##loadwav 1 a.wav", "##appearpan 0 1 2 3", "##face 0 1", "##fadeinout 0 1 2", "##wavout 1 2",
                    "##autosave", "##initend"}));
   for (int frame = 1; frame <= 6; ++frame) {
-    EXPECT_EQ(game->Update(), 0);
+    EXPECT_EQ(game->Update(), ScreenStep::Stay);
     EXPECT_EQ(game->programCounter, frame);
     EXPECT_EQ(game->initEnded, 0);
   }
@@ -113,21 +113,21 @@ TEST_F(InterpreterTest, MidPlayRestartsTheSongOnTheControllersPlayer) {
   const wchar_t* files[] = {L"midi\\m_op.mid",     L"midi\\m_menu.mid", L"midi\\m_room.mid",
                             L"midi\\m_normal.mid", L"midi\\m_ba.mid",   L"midi\\m_ed.mid"};
   for (unsigned slot = 0; slot < 6; ++slot) ASSERT_TRUE(player.Load(files[slot], slot));
-  g_gameApp.musicPlayer = &player;
   StartGame(Scene({"##midplay 3", "##midplay 9"}));
+  game->musicPlayer = &player;
   Frames(1);
   EXPECT_EQ(player.currentSlot, 3u);
   EXPECT_TRUE(Boxes().empty());
   Frames(1);
   EXPECT_EQ(player.currentSlot, 3u);
   EXPECT_EQ(Boxes().size(), 1u);  // the player's own message for a song above 5
-  g_gameApp.musicPlayer = nullptr;
+  game->musicPlayer = nullptr;
 }
 
 TEST_F(InterpreterTest, MidPlayWithoutAPlayerDoesNothing) {
-  ASSERT_EQ(g_gameApp.musicPlayer, nullptr);
+  ASSERT_EQ(game->musicPlayer, nullptr);
   StartGame(Scene({"##midplay 2"}));
-  EXPECT_EQ(game->Update(), 0);
+  EXPECT_EQ(game->Update(), ScreenStep::Stay);
   EXPECT_EQ(game->programCounter, 1);
 }
 

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "app/globals.h"
-#include "app/key_state.h"
 #include "render/graphics_fixture.h"
+#include "shell/globals.h"
+#include "shell/key_state.h"
 
 namespace story_test {
 

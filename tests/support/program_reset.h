@@ -3,8 +3,8 @@
 #pragma once
 
 #include "app/game_app.h"
-#include "app/globals.h"
 #include "render/render_device.h"
+#include "shell/globals.h"
 
 inline void ResetProgramState() {
   g_gameApp.ReleaseDevices();

@@ -6,13 +6,12 @@
 #include <fstream>
 
 #include "base/ascii.h"
+#include "base/game_numbers.h"
 #include "platform/win32.h"
 
 namespace {
 
 constexpr int kMaxStep = 1000000000;
-constexpr int kClientWidth = 640;
-constexpr int kClientHeight = 480;
 
 std::vector<std::string_view> SplitWords(std::string_view line) {
   std::vector<std::string_view> words;
@@ -107,7 +106,7 @@ std::string ParseLine(const std::vector<std::string_view>& words, std::vector<In
   if (name == "move" || name == "click") {
     InputEvent move = MakeEvent(step, InputEventKind::Move);
     if (argCount != 2) return std::string(name) + " needs X Y";
-    if (!ParseInt(words[2], 0, kClientWidth - 1, &move.x) || !ParseInt(words[3], 0, kClientHeight - 1, &move.y)) {
+    if (!ParseInt(words[2], 0, kScreenWidth - 1, &move.x) || !ParseInt(words[3], 0, kScreenHeight - 1, &move.y)) {
       return "position must lie in the 640x480 client area";
     }
     events->push_back(move);

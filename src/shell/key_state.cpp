@@ -1,4 +1,4 @@
-#include "app/key_state.h"
+#include "shell/key_state.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "screens/narration.h"
+#include "settings/narration.h"
 
 #include <gtest/gtest.h>
 

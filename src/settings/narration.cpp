@@ -1,6 +1,6 @@
 // The narration of the bundled game's opening: ten CP949 lines whose byte
 // lengths fit the caption timetable of the opening screen.
-#include "screens/narration.h"
+#include "settings/narration.h"
 
 const char* const kNarrationLines[10] = {
     "\xB1\xD7 \xBF\xA9\xB8\xA7\xB9\xE3.",  // 그 여름밤.

@@ -1,4 +1,4 @@
-#include "app/game_settings.h"
+#include "settings/game_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,12 @@
-#include "app/game_settings.h"
+#include "settings/game_settings.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 #include <set>
 
 #include "base/ascii.h"
 #include "platform/services.h"
-#include "screens/narration.h"
+#include "settings/narration.h"
 
 namespace {
 
@@ -139,17 +138,11 @@ GameSettings LoadGameSettings(std::vector<SettingsProblem>* problems) {
   const std::optional<std::string> path = ResolveGamePath(kFileName);
   if (!path) return BuiltInSettings();
   const std::string shownName = path->substr(path->find_last_of('/') + 1);
-  std::FILE* file = std::fopen(path->c_str(), "rb");
-  if (file == nullptr) {
-    problems->push_back({shownName, 0, "cannot be read; the built-in settings are used"});
+  std::vector<uint8_t> bytes;
+  std::string reason;
+  if (!ReadDataFile(*path, kSettingsFileBytes, &bytes, &reason)) {
+    problems->push_back({shownName, 0, reason + "; the built-in settings are used"});
     return BuiltInSettings();
   }
-  std::string bytes(kSettingsFileBytes + 1, '\0');
-  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
-  std::fclose(file);
-  if (bytes.size() > kSettingsFileBytes) {
-    problems->push_back({shownName, 0, "larger than 64 KB; the built-in settings are used"});
-    return BuiltInSettings();
-  }
-  return ParseGameSettings(bytes, shownName, problems);
+  return ParseGameSettings(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), shownName, problems);
 }

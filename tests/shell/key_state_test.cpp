@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/key_state.h"
 #include "platform/host.h"
 #include "platform/hosts/headless_host.h"
+#include "shell/key_state.h"
 
 namespace {
 

@@ -4,11 +4,18 @@
 
 class RenderDevice;
 
+// What one frame of a screen asks of the controller.
+enum class ScreenStep {
+  Stay,   // the screen goes on
+  Leave,  // on to the next screen: the opening to the title, the title to a new game, the game to the title
+  Quit,   // the player asks to end the program (the title's quit item)
+};
+
 class Screen {
  public:
   Screen() = default;
   virtual int Init(RenderDevice& device) = 0;
-  virtual int Update() = 0;
+  virtual ScreenStep Update() = 0;
   virtual void Release() = 0;
   virtual int Restore(RenderDevice& device) = 0;
   virtual int Draw(RenderDevice& device) = 0;
