@@ -190,6 +190,92 @@ int RunGame(const CommandLine& options, PlayerLayer& player, StepWatch& watch) {
   return result;
 }
 
+// The game to play or check, and how it was found.
+struct GameFolder {
+  std::string dir;
+  bool bundled = false;  // neither --game nor the current directory named it
+  std::string name;      // the folder's own name, read before the run moves into it
+};
+
+bool FindGame(const CommandLine& options, const char* bundledGameDir, GameFolder* game, std::string* error) {
+  if (!GameDirectory(options, bundledGameDir, &game->dir, &game->bundled, error)) return false;
+  if (game->dir.empty()) {
+    *error = "no game: the current directory has no scene folder and no bundled game is installed (try --game DIR)";
+    return false;
+  }
+  std::error_code fsError;
+  if (!fs::is_directory(game->dir, fsError)) {
+    *error = "game directory '" + game->dir + "' not found";
+    return false;
+  }
+  game->name = GameFolderName(game->dir);
+  return true;
+}
+
+// The game reads its files by their Windows names, relative to its folder.
+bool EnterGameFolder(const GameFolder& game, std::string* error) {
+  std::error_code fsError;
+  fs::current_path(game.dir, fsError);
+  if (!fsError) return true;
+  *error = "cannot enter game directory '" + game.dir + "': " + fsError.message();
+  return false;
+}
+
+int CheckGame(const CommandLine& options, const GameFolder& game) {
+  std::string error;
+  if (!EnterGameFolder(game, &error)) return Fail(error);
+  if (game.bundled) {
+    std::fprintf(stderr, "lirae: no --game given and no scene folder here: checking the bundled game in %s\n", game.dir.c_str());
+  }
+  return FinishStandardOutput(RunStoryCheck(StoryCheckOptions{options.graph, game.dir}, std::cout));
+}
+
+// The host the run plays on: one of the two is made.
+struct RunHost {
+  std::unique_ptr<HeadlessHost> headless;
+  std::unique_ptr<RealHost> real;
+
+  Host* Current() const { return headless ? static_cast<Host*>(headless.get()) : real.get(); }
+};
+
+// 0 when the host is up; else the run's status, its reason printed.
+int StartHost(const CommandLine& options, RunHost* host) {
+  std::string error;
+  if (options.headless) {
+    CatchStopSignals();
+    int status = 0;
+    host->headless = MakeHeadlessHost(options, &error, &status);
+    if (host->headless) return 0;
+    std::fprintf(stderr, "lirae: %s\n", error.c_str());
+    return status;
+  }
+  host->real = std::make_unique<RealHost>(RealHostOptions{options.fps, options.scale, options.filter});
+  if (!host->real->Start(&error)) {
+    std::fprintf(stderr, "lirae: %s (try --headless)\n", error.c_str());
+    return kNoWindow;
+  }
+  CatchStopSignals();  // after the window library's own, which it passes the signal on to
+  return 0;
+}
+
+void LoadSettings() {
+  std::vector<SettingsProblem> problems;
+  g_gameSettings = LoadGameSettings(&problems);
+  for (const SettingsProblem& problem : problems) std::fprintf(stderr, "lirae: %s\n", problem.Printed().c_str());
+}
+
+// Plays the game on the host, in the game's folder; the run's status.
+int Play(const CommandLine& options, const GameFolder& game, RunHost& host, Trace& trace) {
+  SetCurrentHost(host.Current());
+  PlayerLayer player(g_gameApp.story, ResolvePlayerPaths(options.headless, options.dataDir, game.name));
+  StepWatch watch(options.tracePath.empty() ? nullptr : &trace, host.headless.get());
+  const int result = RunGame(options, player, watch);
+  const bool complete = (!host.headless || host.headless->Finish()) && !watch.traceLost;
+  SetCurrentHost(nullptr);
+  if (StopSignal() != 0) return kSignalled + StopSignal();
+  return complete ? result : kLostOutput;
+}
+
 }  // namespace
 
 int RunLirae(int argc, char** argv, const char* bundledGameDir) {
@@ -200,62 +286,17 @@ int RunLirae(int argc, char** argv, const char* bundledGameDir) {
     std::fputs(options.help ? kHelp : kVersion, stdout);
     return FinishStandardOutput(0);
   }
-  std::string gameDir;
-  bool bundled = false;
-  if (!GameDirectory(options, bundledGameDir, &gameDir, &bundled, &error)) return Fail(error);
-  if (gameDir.empty()) {
-    return Fail("no game: the current directory has no scene folder and no bundled game is installed (try --game DIR)");
-  }
-  std::error_code fsError;
-  if (!fs::is_directory(gameDir, fsError)) return Fail("game directory '" + gameDir + "' not found");
-  if (options.check) {
-    // The checker reads the game's files by their Windows names, as the game does.
-    fs::current_path(gameDir, fsError);
-    if (fsError) return Fail("cannot enter game directory '" + gameDir + "': " + fsError.message());
-    if (bundled) {
-      std::fprintf(stderr, "lirae: no --game given and no scene folder here: checking the bundled game in %s\n", gameDir.c_str());
-    }
-    return FinishStandardOutput(RunStoryCheck(StoryCheckOptions{options.graph, gameDir}, std::cout));
-  }
+  GameFolder game;
+  if (!FindGame(options, bundledGameDir, &game, &error)) return Fail(error);
+  if (options.check) return CheckGame(options, game);
   const std::string clash = OutputClash(options);
   if (!clash.empty()) return Fail(clash);
   if (!MakeOutputPathsAbsolute(&options, &error)) return Fail(error);
-  const std::string folderName = GameFolderName(gameDir);
-
-  std::unique_ptr<HeadlessHost> headless;
-  std::unique_ptr<RealHost> real;
-  if (options.headless) {
-    CatchStopSignals();
-    int status = 0;
-    headless = MakeHeadlessHost(options, &error, &status);
-    if (!headless) {
-      std::fprintf(stderr, "lirae: %s\n", error.c_str());
-      return status;
-    }
-  } else {
-    real = std::make_unique<RealHost>(RealHostOptions{options.fps, options.scale, options.filter});
-    if (!real->Start(&error)) {
-      std::fprintf(stderr, "lirae: %s (try --headless)\n", error.c_str());
-      return kNoWindow;
-    }
-    CatchStopSignals();  // after the window library's own, which it passes the signal on to
-  }
-
+  RunHost host;
+  if (const int status = StartHost(options, &host); status != 0) return status;
   Trace trace;
   if (!options.tracePath.empty() && !trace.Open(options.tracePath, &error)) return LostOutput(error);
-
-  fs::current_path(gameDir, fsError);
-  if (fsError) return Fail("cannot enter game directory '" + gameDir + "': " + fsError.message());
-  if (!SetStartPoint(options, gameDir, &error)) return Fail(error);
-  std::vector<SettingsProblem> settingsProblems;
-  g_gameSettings = LoadGameSettings(&settingsProblems);
-  for (const SettingsProblem& problem : settingsProblems) std::fprintf(stderr, "lirae: %s\n", problem.Printed().c_str());
-  SetCurrentHost(headless ? static_cast<Host*>(headless.get()) : real.get());
-  PlayerLayer player(g_gameApp.story, ResolvePlayerPaths(options.headless, options.dataDir, folderName));
-  StepWatch watch(options.tracePath.empty() ? nullptr : &trace, headless.get());
-  const int result = RunGame(options, player, watch);
-  const bool complete = (!headless || headless->Finish()) && !watch.traceLost;
-  SetCurrentHost(nullptr);
-  if (StopSignal() != 0) return kSignalled + StopSignal();
-  return complete ? result : kLostOutput;
+  if (!EnterGameFolder(game, &error) || !SetStartPoint(options, game.dir, &error)) return Fail(error);
+  LoadSettings();
+  return Play(options, game, host, trace);
 }
