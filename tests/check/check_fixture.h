@@ -37,11 +37,11 @@ inline std::string SceneText(const std::vector<std::string>& lines) {
 }
 
 inline std::vector<unsigned char> SmallBitmap() {
-  BmpSpec spec;
-  spec.width = 4;
-  spec.height = 4;
-  spec.pixelData = PackRows(std::vector<std::vector<uint32_t>>(4, std::vector<uint32_t>(4, 0x00FF00)), 24, false);
-  const std::vector<uint8_t> bytes = BuildBmp(spec);
+  BmpLayout layout;
+  layout.width = 4;
+  layout.height = 4;
+  layout.pixelData = PackRows(std::vector<std::vector<uint32_t>>(4, std::vector<uint32_t>(4, 0x00FF00)), 24, false);
+  const std::vector<uint8_t> bytes = BuildBmp(layout);
   return {bytes.begin(), bytes.end()};
 }
 

@@ -75,16 +75,16 @@ bool IsNearKey(uint32_t pixel) {
   return pixel != kKey && g >= 200 && r <= 80 && b <= 80;
 }
 
-struct PictureSpec {
+struct PictureFacts {
   const char* name;
   int width;
   int height;
   bool keyed;  // drawn with the green colour key
 };
 
-void PrintTo(const PictureSpec& spec, std::ostream* out) { *out << spec.name; }
+void PrintTo(const PictureFacts& facts, std::ostream* out) { *out << facts.name; }
 
-const PictureSpec kPictures[] = {
+const PictureFacts kPictures[] = {
     {"yr", 169, 420, true},          {"hr", 272, 400, true},           {"em", 198, 366, true},
     {"yr_e", 3 * 76, 31, false},     {"yr_m", 3 * 26, 20, false},      {"hr_e", 3 * 81, 32, false},
     {"hr_m", 3 * 25, 21, false},     {"textwnd", 580, 114, true},      {"textwnd_btn", 34, 14, true},
@@ -95,15 +95,15 @@ const PictureSpec kPictures[] = {
     {"bg_glimpse", 640, 480, false}, {"bg_meteor", 640, 480, false},
 };
 
-class DemoPicture : public testing::TestWithParam<PictureSpec> {};
+class DemoPicture : public testing::TestWithParam<PictureFacts> {};
 
 TEST_P(DemoPicture, HasItsSizeAndGreenOnlyWhereKeyed) {
-  const PictureSpec& spec = GetParam();
+  const PictureFacts& facts = GetParam();
   Picture picture;
-  ASSERT_TRUE(ReadPicture(spec.name, &picture));
-  EXPECT_EQ(picture.width, spec.width);
-  EXPECT_EQ(picture.height, spec.height);
-  if (spec.keyed) {
+  ASSERT_TRUE(ReadPicture(facts.name, &picture));
+  EXPECT_EQ(picture.width, facts.width);
+  EXPECT_EQ(picture.height, facts.height);
+  if (facts.keyed) {
     EXPECT_GT(Count(picture, IsKey), 0) << "a keyed picture with nothing transparent";
   } else {
     EXPECT_EQ(Count(picture, IsKey), 0) << "green would show: this picture is drawn without a key";
@@ -112,7 +112,7 @@ TEST_P(DemoPicture, HasItsSizeAndGreenOnlyWhereKeyed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bundled, DemoPicture, testing::ValuesIn(kPictures),
-                         [](const testing::TestParamInfo<PictureSpec>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<PictureFacts>& info) { return std::string(info.param.name); });
 
 // The opening draws its backgrounds as 16-bit (5-6-5) textures. Their skies
 // are smooth gradients, dithered to that grid in the files: down any column
@@ -141,7 +141,7 @@ TEST(DemoOpening, BackgroundsShowNoBandsIn16Bits) {
   }
 }
 
-struct OverlaySpec {
+struct OverlayFacts {
   const char* body;
   const char* strip;
   int left;  // offset on the body
@@ -150,31 +150,31 @@ struct OverlaySpec {
   int height;
 };
 
-void PrintTo(const OverlaySpec& spec, std::ostream* out) { *out << spec.strip; }
+void PrintTo(const OverlayFacts& facts, std::ostream* out) { *out << facts.strip; }
 
-const OverlaySpec kOverlays[] = {
+const OverlayFacts kOverlays[] = {
     {"yr", "yr_e", 42, 49, 76, 31},
     {"yr", "yr_m", 58, 89, 26, 20},
     {"hr", "hr_e", 101, 61, 81, 32},
     {"hr", "hr_m", 129, 103, 25, 21},
 };
 
-class DemoOverlay : public testing::TestWithParam<OverlaySpec> {};
+class DemoOverlay : public testing::TestWithParam<OverlayFacts> {};
 
 // Overlays are painted opaque over the body: every frame must lie on the
 // figure and match the body along its edge, or a box shows around the face.
 TEST_P(DemoOverlay, FramesMeetTheFaceWithoutASeam) {
-  const OverlaySpec& spec = GetParam();
+  const OverlayFacts& facts = GetParam();
   Picture body, strip;
-  ASSERT_TRUE(ReadPicture(spec.body, &body));
-  ASSERT_TRUE(ReadPicture(spec.strip, &strip));
+  ASSERT_TRUE(ReadPicture(facts.body, &body));
+  ASSERT_TRUE(ReadPicture(facts.strip, &strip));
   for (int frame = 0; frame < 3; ++frame) {
     int differing = 0;
-    for (int y = 0; y < spec.height; ++y) {
-      for (int x = 0; x < spec.width; ++x) {
-        const bool edge = x == 0 || y == 0 || x == spec.width - 1 || y == spec.height - 1;
-        const uint32_t over = strip.At(frame * spec.width + x, y);
-        const uint32_t under = body.At(spec.left + x, spec.top + y);
+    for (int y = 0; y < facts.height; ++y) {
+      for (int x = 0; x < facts.width; ++x) {
+        const bool edge = x == 0 || y == 0 || x == facts.width - 1 || y == facts.height - 1;
+        const uint32_t over = strip.At(frame * facts.width + x, y);
+        const uint32_t under = body.At(facts.left + x, facts.top + y);
         ASSERT_NE(under, kKey) << "the overlay reaches past the figure at " << x << "," << y;
         if (edge && over != under) ++differing;
       }
@@ -184,9 +184,9 @@ TEST_P(DemoOverlay, FramesMeetTheFaceWithoutASeam) {
   // The three frames are three different looks.
   for (int frame = 1; frame < 3; ++frame) {
     int differing = 0;
-    for (int y = 0; y < spec.height; ++y) {
-      for (int x = 0; x < spec.width; ++x) {
-        differing += strip.At(frame * spec.width + x, y) != strip.At((frame - 1) * spec.width + x, y) ? 1 : 0;
+    for (int y = 0; y < facts.height; ++y) {
+      for (int x = 0; x < facts.width; ++x) {
+        differing += strip.At(frame * facts.width + x, y) != strip.At((frame - 1) * facts.width + x, y) ? 1 : 0;
       }
     }
     EXPECT_GT(differing, 20) << "frames " << frame - 1 << " and " << frame;
@@ -194,7 +194,7 @@ TEST_P(DemoOverlay, FramesMeetTheFaceWithoutASeam) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bundled, DemoOverlay, testing::ValuesIn(kOverlays),
-                         [](const testing::TestParamInfo<OverlaySpec>& info) { return std::string(info.param.strip); });
+                         [](const testing::TestParamInfo<OverlayFacts>& info) { return std::string(info.param.strip); });
 
 // The title's highlight strips are cut from the title itself: away from the
 // word and its glow, a strip equals the title where it is drawn.

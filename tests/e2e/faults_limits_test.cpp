@@ -59,7 +59,7 @@ long LimitsTest::ordinaryPeak_ = 0;
 double LimitsTest::ordinarySeconds_ = 0;
 
 TEST_F(LimitsTest, BitmapClaimingTenBillionPixelsIsAMissingPicture) {
-  BmpSpec huge;
+  BmpLayout huge;
   huge.width = huge.height = 100000;
   huge.pixelData = {1, 2, 3, 4};
   game_.Write("data/title.bmp", AsText(BuildBmp(huge)));

@@ -42,7 +42,7 @@ void MakeFifo(const GameCopy& game, const std::string& relative) {
 // A 4096 x 4096 RLE8 picture of some 60 bytes: its one code ends the
 // bitmap at once, as RLE may.
 std::string RlePictureClaimingMuch() {
-  BmpSpec picture;
+  BmpLayout picture;
   picture.width = picture.height = 4096;
   picture.bitCount = 8;
   picture.compression = 1;

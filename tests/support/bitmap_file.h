@@ -17,11 +17,11 @@ inline void WriteBitmap(const std::filesystem::path& path, int width, int height
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) rows[static_cast<size_t>(y)].push_back(colourAt(x, y));
   }
-  BmpSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.pixelData = PackRows(rows, 24, false);
-  WriteFileBytes(path, BuildBmp(spec));
+  BmpLayout layout;
+  layout.width = width;
+  layout.height = height;
+  layout.pixelData = PackRows(rows, 24, false);
+  WriteFileBytes(path, BuildBmp(layout));
 }
 
 inline void WriteSolidBitmap(const std::filesystem::path& path, int width, int height, uint32_t colour) {

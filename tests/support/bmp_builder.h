@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-struct BmpSpec {
+struct BmpLayout {
   int width = 0;
   int height = 0;  // written negative when topDown
   bool topDown = false;
@@ -22,45 +22,45 @@ inline void PutLe(std::vector<uint8_t>& out, uint64_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
-inline std::vector<uint8_t> BuildBmp(const BmpSpec& spec) {
-  bool core = spec.infoSize == 12;
-  bool masksAfterHeader = spec.infoSize == 40 && (spec.compression == 3 || spec.compression == 6);
-  size_t maskBytes = masksAfterHeader ? (spec.compression == 6 ? 16 : 12) : 0;
-  size_t paletteBytes = spec.palette.size() * (core ? 3 : 4);
-  size_t offset = 14 + spec.infoSize + maskBytes + paletteBytes;
+inline std::vector<uint8_t> BuildBmp(const BmpLayout& layout) {
+  bool core = layout.infoSize == 12;
+  bool masksAfterHeader = layout.infoSize == 40 && (layout.compression == 3 || layout.compression == 6);
+  size_t maskBytes = masksAfterHeader ? (layout.compression == 6 ? 16 : 12) : 0;
+  size_t paletteBytes = layout.palette.size() * (core ? 3 : 4);
+  size_t offset = 14 + layout.infoSize + maskBytes + paletteBytes;
   std::vector<uint8_t> out;
   out.push_back('B');
   out.push_back('M');
-  PutLe(out, offset + spec.pixelData.size(), 4);
+  PutLe(out, offset + layout.pixelData.size(), 4);
   PutLe(out, 0, 4);
   PutLe(out, offset, 4);
-  PutLe(out, spec.infoSize, 4);
+  PutLe(out, layout.infoSize, 4);
   if (core) {
-    PutLe(out, spec.width, 2);
-    PutLe(out, spec.height, 2);
+    PutLe(out, layout.width, 2);
+    PutLe(out, layout.height, 2);
     PutLe(out, 1, 2);
-    PutLe(out, spec.bitCount, 2);
+    PutLe(out, layout.bitCount, 2);
   } else {
-    PutLe(out, static_cast<uint32_t>(spec.width), 4);
-    PutLe(out, static_cast<uint32_t>(spec.topDown ? -spec.height : spec.height), 4);
+    PutLe(out, static_cast<uint32_t>(layout.width), 4);
+    PutLe(out, static_cast<uint32_t>(layout.topDown ? -layout.height : layout.height), 4);
     PutLe(out, 1, 2);
-    PutLe(out, spec.bitCount, 2);
-    PutLe(out, spec.compression, 4);
-    PutLe(out, spec.imageSize ? spec.imageSize : spec.pixelData.size(), 4);
+    PutLe(out, layout.bitCount, 2);
+    PutLe(out, layout.compression, 4);
+    PutLe(out, layout.imageSize ? layout.imageSize : layout.pixelData.size(), 4);
     PutLe(out, 2835, 4);
     PutLe(out, 2835, 4);
-    PutLe(out, spec.palette.size(), 4);
+    PutLe(out, layout.palette.size(), 4);
     PutLe(out, 0, 4);
-    for (size_t i = 0; out.size() < 14 + spec.infoSize; ++i) PutLe(out, i < 4 ? spec.masks[i] : 0, 4);
-    for (size_t i = 0; i < maskBytes / 4; ++i) PutLe(out, spec.masks[i], 4);
+    for (size_t i = 0; out.size() < 14 + layout.infoSize; ++i) PutLe(out, i < 4 ? layout.masks[i] : 0, 4);
+    for (size_t i = 0; i < maskBytes / 4; ++i) PutLe(out, layout.masks[i], 4);
   }
-  for (uint32_t colour : spec.palette) {
+  for (uint32_t colour : layout.palette) {
     PutLe(out, colour & 0xFF, 1);
     PutLe(out, (colour >> 8) & 0xFF, 1);
     PutLe(out, (colour >> 16) & 0xFF, 1);
     if (!core) PutLe(out, 0, 1);
   }
-  out.insert(out.end(), spec.pixelData.begin(), spec.pixelData.end());
+  out.insert(out.end(), layout.pixelData.begin(), layout.pixelData.end());
   return out;
 }
 

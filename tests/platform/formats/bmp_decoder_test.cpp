@@ -23,28 +23,28 @@ std::vector<uint32_t> Flatten(const Rows& rows) {
 
 std::optional<DecodedImage> Decode(const std::vector<uint8_t>& file) { return DecodeBmp(file.data(), file.size()); }
 
-BmpSpec Direct(int bitCount, const Rows& values, uint32_t infoSize = 40, bool topDown = false) {
-  BmpSpec spec;
-  spec.width = 3;
-  spec.height = 2;
-  spec.bitCount = bitCount;
-  spec.infoSize = infoSize;
-  spec.topDown = topDown;
-  spec.pixelData = PackRows(values, bitCount, topDown);
-  return spec;
+BmpLayout Direct(int bitCount, const Rows& values, uint32_t infoSize = 40, bool topDown = false) {
+  BmpLayout layout;
+  layout.width = 3;
+  layout.height = 2;
+  layout.bitCount = bitCount;
+  layout.infoSize = infoSize;
+  layout.topDown = topDown;
+  layout.pixelData = PackRows(values, bitCount, topDown);
+  return layout;
 }
 
-BmpSpec Paletted(int bitCount, uint32_t infoSize = 40) {
-  BmpSpec spec = Direct(bitCount, kIndices, infoSize);
-  spec.palette = kPalette;
-  return spec;
+BmpLayout Paletted(int bitCount, uint32_t infoSize = 40) {
+  BmpLayout layout = Direct(bitCount, kIndices, infoSize);
+  layout.palette = kPalette;
+  return layout;
 }
 
-BmpSpec Bitfields(int bitCount, const Rows& values, std::array<uint32_t, 4> masks, uint32_t infoSize) {
-  BmpSpec spec = Direct(bitCount, values, infoSize);
-  spec.compression = 3;
-  spec.masks = masks;
-  return spec;
+BmpLayout Bitfields(int bitCount, const Rows& values, std::array<uint32_t, 4> masks, uint32_t infoSize) {
+  BmpLayout layout = Direct(bitCount, values, infoSize);
+  layout.compression = 3;
+  layout.masks = masks;
+  return layout;
 }
 
 // 5-5-5 and 5-6-5 values of kColours (0x804020 -> 16/8/4 of 31, 16/16/4 of 63).
@@ -58,12 +58,12 @@ const Rows kWithAlpha = {{0x12FF0000, 0xFF00FF00, 0x800000FF}, {0x01FFFFFF, 0xFF
 
 struct VariantCase {
   const char* name;
-  BmpSpec spec;
+  BmpLayout layout;
   Rows expected;
 };
 
 std::vector<VariantCase> Variants() {
-  BmpSpec onebit = Direct(1, {{0, 1, 1}, {1, 0, 0}});
+  BmpLayout onebit = Direct(1, {{0, 1, 1}, {1, 0, 0}});
   onebit.palette = {0x112233, 0xAABBCC};
   return {
       {"1-bit", onebit, {{0x112233, 0xAABBCC, 0xAABBCC}, {0xAABBCC, 0x112233, 0x112233}}},
@@ -90,7 +90,7 @@ std::vector<VariantCase> Variants() {
 
 TEST(BmpDecoderTest, DecodesEveryVariantToKnownPixels) {
   for (const VariantCase& c : Variants()) {
-    std::optional<DecodedImage> image = Decode(BuildBmp(c.spec));
+    std::optional<DecodedImage> image = Decode(BuildBmp(c.layout));
     ASSERT_TRUE(image.has_value()) << c.name;
     EXPECT_EQ(image->width, static_cast<int>(c.expected[0].size())) << c.name;
     EXPECT_EQ(image->height, static_cast<int>(c.expected.size())) << c.name;
@@ -100,14 +100,14 @@ TEST(BmpDecoderTest, DecodesEveryVariantToKnownPixels) {
 
 // A 4x3 RLE8 picture: a run, an absolute run with padding, a delta that
 // skips pixels (left at colour 0), end of line and end of picture.
-BmpSpec Rle8Spec() {
-  BmpSpec spec;
-  spec.width = 4;
-  spec.height = 3;
-  spec.bitCount = 8;
-  spec.compression = 1;
-  spec.palette = {0x101010, 0x0000FF, 0x00FF00, 0xFF0000};
-  spec.pixelData = {
+BmpLayout Rle8Spec() {
+  BmpLayout layout;
+  layout.width = 4;
+  layout.height = 3;
+  layout.bitCount = 8;
+  layout.compression = 1;
+  layout.palette = {0x101010, 0x0000FF, 0x00FF00, 0xFF0000};
+  layout.pixelData = {
       4, 1,              // bottom row: four of index 1
       0, 0,              // end of line
       0, 3, 2, 3, 2, 0,  // absolute: 2 3 2, padded
@@ -116,7 +116,7 @@ BmpSpec Rle8Spec() {
       3, 3,              // three of index 3
       0, 1,              // end of picture
   };
-  return spec;
+  return layout;
 }
 
 const Rows kRle8Expected = {
@@ -125,11 +125,11 @@ const Rows kRle8Expected = {
     {0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF},
 };
 
-BmpSpec Rle4Spec() {
-  BmpSpec spec = Rle8Spec();
-  spec.bitCount = 4;
-  spec.compression = 2;
-  spec.pixelData = {
+BmpLayout Rle4Spec() {
+  BmpLayout layout = Rle8Spec();
+  layout.bitCount = 4;
+  layout.compression = 2;
+  layout.pixelData = {
       4, 0x11,           // four of index 1
       0, 0,              //
       0, 3, 0x23, 0x20,  // absolute: 2 3 2, two bytes (already even)
@@ -138,42 +138,42 @@ BmpSpec Rle4Spec() {
       3, 0x33,           // three of index 3
       0, 1,
   };
-  return spec;
+  return layout;
 }
 
 TEST(BmpDecoderTest, DecodesRunLengthStreams) {
-  for (const BmpSpec& spec : {Rle8Spec(), Rle4Spec()}) {
-    std::optional<DecodedImage> image = Decode(BuildBmp(spec));
-    ASSERT_TRUE(image.has_value()) << spec.bitCount;
-    EXPECT_EQ(image->pixels, Flatten(kRle8Expected)) << spec.bitCount;
+  for (const BmpLayout& layout : {Rle8Spec(), Rle4Spec()}) {
+    std::optional<DecodedImage> image = Decode(BuildBmp(layout));
+    ASSERT_TRUE(image.has_value()) << layout.bitCount;
+    EXPECT_EQ(image->pixels, Flatten(kRle8Expected)) << layout.bitCount;
   }
 }
 
 TEST(BmpDecoderTest, RunsPastTheImageAreClipped) {
-  BmpSpec spec = Rle8Spec();
-  spec.pixelData = {255, 1, 0, 2, 255, 255, 255, 2, 0, 0, 255, 3, 0, 0, 255, 3, 0, 0, 255, 3, 0, 1};
-  std::optional<DecodedImage> image = Decode(BuildBmp(spec));
+  BmpLayout layout = Rle8Spec();
+  layout.pixelData = {255, 1, 0, 2, 255, 255, 255, 2, 0, 0, 255, 3, 0, 0, 255, 3, 0, 0, 255, 3, 0, 1};
+  std::optional<DecodedImage> image = Decode(BuildBmp(layout));
   ASSERT_TRUE(image.has_value());
   EXPECT_EQ(image->pixels[8], 0x0000FFu);  // bottom row filled by the long run
   EXPECT_EQ(image->pixels[0], 0x101010u);  // delta jumped off the picture
 }
 
 TEST(BmpDecoderTest, PaletteIndicesPastTheTableAreBlack) {
-  BmpSpec spec = Paletted(8);
-  spec.palette.resize(2);
-  std::optional<DecodedImage> image = Decode(BuildBmp(spec));
+  BmpLayout layout = Paletted(8);
+  layout.palette.resize(2);
+  std::optional<DecodedImage> image = Decode(BuildBmp(layout));
   ASSERT_TRUE(image.has_value());
   EXPECT_EQ(image->pixels, (std::vector<uint32_t>{0xFF0000, 0x00FF00, 0, 0, 0, 0}));
 }
 
 TEST(BmpDecoderTest, TruncatedFilesAreRefused) {
-  for (const BmpSpec& spec : {Direct(24, kColours), Paletted(8), Rle8Spec(), Rle4Spec()}) {
-    std::vector<uint8_t> file = BuildBmp(spec);
+  for (const BmpLayout& layout : {Direct(24, kColours), Paletted(8), Rle8Spec(), Rle4Spec()}) {
+    std::vector<uint8_t> file = BuildBmp(layout);
     // A missing final row padding is tolerated; anything shorter is not.
-    size_t tolerated = spec.compression == 0 ? file.size() - (spec.bitCount == 24 ? 3 : 1) : file.size();
+    size_t tolerated = layout.compression == 0 ? file.size() - (layout.bitCount == 24 ? 3 : 1) : file.size();
     for (size_t size = 0; size < tolerated; ++size) {
       std::vector<uint8_t> cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(size));
-      EXPECT_FALSE(Decode(cut).has_value()) << spec.bitCount << "-bit cut to " << size;
+      EXPECT_FALSE(Decode(cut).has_value()) << layout.bitCount << "-bit cut to " << size;
     }
   }
 }
@@ -181,30 +181,30 @@ TEST(BmpDecoderTest, TruncatedFilesAreRefused) {
 TEST(BmpDecoderTest, RefusesMalformedHeaders) {
   struct Case {
     const char* name;
-    BmpSpec spec;
+    BmpLayout layout;
   };
-  auto with = [](BmpSpec spec, auto change) {
-    change(spec);
-    return spec;
+  auto with = [](BmpLayout layout, auto change) {
+    change(layout);
+    return layout;
   };
-  BmpSpec base = Direct(24, kColours);
+  BmpLayout base = Direct(24, kColours);
   Case cases[] = {
-      {"100000 x 100000", with(base, [](BmpSpec& s) { s.width = s.height = 100000; })},
-      {"wider than the cap", with(base, [](BmpSpec& s) { s.width = 16385; })},
-      {"4096 x 4097 pixels", with(base, [](BmpSpec& s) { s.width = 4096, s.height = 4097; })},
-      {"zero width", with(base, [](BmpSpec& s) { s.width = 0; })},
-      {"zero height", with(base, [](BmpSpec& s) { s.height = 0; })},
-      {"negative width", with(base, [](BmpSpec& s) { s.width = -3; })},
-      {"unknown header size", with(base, [](BmpSpec& s) { s.infoSize = 20; })},
-      {"oversized header", with(base, [](BmpSpec& s) { s.infoSize = 200; })},
-      {"JPEG compression", with(base, [](BmpSpec& s) { s.compression = 4; })},
-      {"bit fields at 24 bits", with(base, [](BmpSpec& s) { s.compression = 3; })},
-      {"RLE8 at 4 bits", with(Rle4Spec(), [](BmpSpec& s) { s.compression = 1; })},
-      {"2 bits per pixel", with(base, [](BmpSpec& s) { s.bitCount = 2; })},
-      {"RLE size past the file", with(Rle8Spec(), [](BmpSpec& s) { s.imageSize = 1000; })},
-      {"big but empty", with(base, [](BmpSpec& s) { s.width = s.height = 4096; })},
+      {"100000 x 100000", with(base, [](BmpLayout& s) { s.width = s.height = 100000; })},
+      {"wider than the cap", with(base, [](BmpLayout& s) { s.width = 16385; })},
+      {"4096 x 4097 pixels", with(base, [](BmpLayout& s) { s.width = 4096, s.height = 4097; })},
+      {"zero width", with(base, [](BmpLayout& s) { s.width = 0; })},
+      {"zero height", with(base, [](BmpLayout& s) { s.height = 0; })},
+      {"negative width", with(base, [](BmpLayout& s) { s.width = -3; })},
+      {"unknown header size", with(base, [](BmpLayout& s) { s.infoSize = 20; })},
+      {"oversized header", with(base, [](BmpLayout& s) { s.infoSize = 200; })},
+      {"JPEG compression", with(base, [](BmpLayout& s) { s.compression = 4; })},
+      {"bit fields at 24 bits", with(base, [](BmpLayout& s) { s.compression = 3; })},
+      {"RLE8 at 4 bits", with(Rle4Spec(), [](BmpLayout& s) { s.compression = 1; })},
+      {"2 bits per pixel", with(base, [](BmpLayout& s) { s.bitCount = 2; })},
+      {"RLE size past the file", with(Rle8Spec(), [](BmpLayout& s) { s.imageSize = 1000; })},
+      {"big but empty", with(base, [](BmpLayout& s) { s.width = s.height = 4096; })},
   };
-  for (const Case& c : cases) EXPECT_FALSE(Decode(BuildBmp(c.spec)).has_value()) << c.name;
+  for (const Case& c : cases) EXPECT_FALSE(Decode(BuildBmp(c.layout)).has_value()) << c.name;
 
   std::vector<uint8_t> badMagic = BuildBmp(base);
   badMagic[0] = 'X';

@@ -11,11 +11,11 @@ namespace {
 using LoadImageTest = GameDirTest;
 
 std::vector<uint8_t> TinyBmp(uint32_t colour, int width = 2, int height = 1) {
-  BmpSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.pixelData = PackRows(std::vector<std::vector<uint32_t>>(height, std::vector<uint32_t>(width, colour)), 24, false);
-  return BuildBmp(spec);
+  BmpLayout layout;
+  layout.width = width;
+  layout.height = height;
+  layout.pixelData = PackRows(std::vector<std::vector<uint32_t>>(height, std::vector<uint32_t>(width, colour)), 24, false);
+  return BuildBmp(layout);
 }
 
 HBITMAP LoadFile(const char* name) {
@@ -49,7 +49,7 @@ TEST_F(LoadImageTest, LoadsFilesByWindowsNames) {
 TEST_F(LoadImageTest, BadFilesAreMissingBitmaps) {
   std::vector<uint8_t> good = TinyBmp(0xFFFFFF, 8, 8);
   WriteFile("data/half.bmp", std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2));
-  BmpSpec huge;
+  BmpLayout huge;
   huge.width = huge.height = 100000;
   huge.pixelData = {1, 2, 3, 4};
   WriteFile("data/huge.bmp", BuildBmp(huge));
