@@ -44,4 +44,4 @@ std::string FindingLine(const Finding& finding) {
   return finding.file + ":" + std::to_string(finding.line) + ": " + LevelWord(finding.level) + ": " + finding.text;
 }
 
-std::string Quoted(std::string_view cp949) { return "'" + Cp949ToUtf8(cp949) + "'"; }
+std::string Quoted(std::string_view cp949) { return std::string("'").append(Cp949ToUtf8(cp949)).append("'"); }

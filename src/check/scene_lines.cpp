@@ -7,6 +7,7 @@
 
 #include "base/ascii.h"
 #include "base/cp949_rule.h"
+#include "base/game_numbers.h"
 #include "check/check_report.h"
 #include "check/checked_scene.h"
 #include "check/command_checks.h"
@@ -96,7 +97,7 @@ std::optional<NearMiss> NearCommand(const char* line) {
   return NearMiss{FindingLevel::Error, written + ": no such command; did you mean " + std::string(NearestCommand(word)) + "? The game skips the line"};
 }
 
-constexpr size_t kLineBytes = 511;
+constexpr size_t kLineBytes = kSceneLineBytes - 1;
 
 // Well-formed UTF-8: no stray continuation bytes, no overlong forms, no
 // surrogates, nothing above U+10FFFF.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/game_numbers.h"
 #include "player/layer_look.h"
 
 namespace {
@@ -56,7 +57,7 @@ bool BacklogScreen::Run(StoryKeys& keys) {
 }
 
 void BacklogScreen::Draw(LayerCanvas& canvas) const {
-  canvas.Shade(RECT{0, 0, 640, 480}, 72);
+  canvas.Shade(RECT{0, 0, kScreenWidth, kScreenHeight}, 72);
   const std::vector<std::string> rows = Rows();
   for (int i = 0; i < kRowsShown && top_ + i < static_cast<int>(rows.size()); ++i) {
     const std::string& row = rows[top_ + i];

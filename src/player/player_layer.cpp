@@ -349,8 +349,8 @@ void PlayerLayer::DrawScreen(LayerCanvas& canvas) const {
 void PlayerLayer::DrawMarks(LayerCanvas& canvas) const {
   const bool skipping = story_.InStory() && (skipToggled_ || controlHeld_);
   const bool automatic = story_.InStory() && autoMode_;
-  if (noticeSteps_ > 0) canvas.Shade(RECT{0, 0, 640, 22}, 0);
-  if (skipping || automatic) canvas.Shade(RECT{560, 24, 640, 44}, 80);
+  if (noticeSteps_ > 0) canvas.Shade(RECT{0, 0, kScreenWidth, 22}, 0);
+  if (skipping || automatic) canvas.Shade(RECT{kScreenWidth - 80, 24, kScreenWidth, 44}, 80);
   if (noticeSteps_ > 0) canvas.Text(6, 4, CutText(notice_, kNoticeBytes), kLayerWhite);
   if (skipping || automatic) canvas.Text(572, 27, skipping ? "SKIP" : "AUTO", kLayerYellow);
 }

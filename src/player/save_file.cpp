@@ -3,12 +3,14 @@
 #include <charconv>
 #include <limits>
 
+#include "base/game_numbers.h"
+
 namespace {
 
 constexpr std::string_view kMagic = "LIRAE-SAVE";
 constexpr size_t kMaxLineBytes = 1024;  // fifty of the longest numbers fit
-constexpr size_t kMaxTextBytes = 511;
-constexpr int kMaxThumbnailSide = 640;
+constexpr size_t kMaxTextBytes = kSceneLineBytes - 1;
+constexpr int kMaxThumbnailSide = kScreenWidth;
 
 void Line(std::string* out, std::string_view word, const std::string& value) {
   out->append(word);
@@ -20,10 +22,12 @@ std::string CharacterLine(int slot, const CharacterSnapshot& c) {
   std::string value = std::to_string(slot);
   if (!c.present) return value + " -";
   for (int number : {c.kind, c.x, c.y, c.visible, c.mouthFrame, c.eyePhase, c.frameCounter}) {
-    value += " " + std::to_string(number);
+    value.append(" ").append(std::to_string(number));
   }
   return value + " " + c.name;
 }
+
+std::string Quoted(std::string_view word) { return std::string("'").append(word).append("'"); }
 
 // Reads the file line by line, each checked as it is taken.
 class Reader {
@@ -38,10 +42,10 @@ class Reader {
     std::string_view line = rest_.substr(0, end);
     rest_.remove_prefix(end + 1);
     if (line.substr(0, word.size()) != word || (line.size() > word.size() && line[word.size()] != ' ')) {
-      return Fail("'" + std::string(word) + "' expected");
+      return Fail(Quoted(word) + " expected");
     }
     line.remove_prefix(std::min(line.size(), word.size() + 1));
-    if (line.size() > kMaxLineBytes) return Fail("'" + std::string(word) + "' is too long");
+    if (line.size() > kMaxLineBytes) return Fail(Quoted(word) + " is too long");
     *value = line;
     return true;
   }
@@ -66,7 +70,7 @@ class Reader {
   bool Number(std::string_view word, int low, int high, int* out) {
     std::string_view value;
     if (!Take(word, &value) || !Numbers(&value, 1, low, high, out)) return false;
-    return value.empty() || Fail("'" + std::string(word) + "' has more than its number");
+    return value.empty() || Fail(Quoted(word) + " has more than its number");
   }
 
   std::string_view Bytes(size_t count) {
@@ -141,14 +145,14 @@ bool ReadGame(Reader& reader, GameSnapshot* game) {
   if (!reader.Number("command", 0, 65535, &game->commandIndex)) return false;
   if (!reader.Number("initend", 0, 1, &game->initEnded)) return false;
   if (!reader.Number("condition", 0, 1, &game->conditionFlag)) return false;
-  if (!reader.Take("variables", &value) || !reader.Numbers(&value, 50, kIntLow, kIntHigh, game->variables)) return false;
+  if (!reader.Take("variables", &value) || !reader.Numbers(&value, kVariableCount, kIntLow, kIntHigh, game->variables)) return false;
   if (!value.empty()) return reader.Fail("more than fifty variables");
   if (!reader.Take("background", &value)) return false;
   if (value.size() > 259) return reader.Fail("the background name is too long");
   game->backgroundName = value;
   if (!reader.Number("song", -1, 5, &game->song)) return false;
   if (!reader.Number("hidden", 0, 1, &game->messageHidden)) return false;
-  for (int slot = 0; slot < 5; ++slot) {
+  for (int slot = 0; slot < kCharacterSlots; ++slot) {
     if (!ReadCharacter(reader, slot, &game->characters[slot])) return false;
   }
   return true;
@@ -178,14 +182,17 @@ std::string EncodeSave(const SaveRecord& record) {
   Line(&out, "initend", std::to_string(game.initEnded));
   Line(&out, "condition", std::to_string(game.conditionFlag));
   std::string variables;
-  for (int value : game.variables) variables += (variables.empty() ? "" : " ") + std::to_string(value);
+  for (int value : game.variables) {
+    if (!variables.empty()) variables += ' ';
+    variables += std::to_string(value);
+  }
   Line(&out, "variables", variables);
   Line(&out, "background", game.backgroundName);
   Line(&out, "song", std::to_string(game.song));
   Line(&out, "hidden", std::to_string(game.messageHidden));
-  for (int slot = 0; slot < 5; ++slot) Line(&out, "character", CharacterLine(slot, game.characters[slot]));
+  for (int slot = 0; slot < kCharacterSlots; ++slot) Line(&out, "character", CharacterLine(slot, game.characters[slot]));
   Line(&out, "description", record.description);
-  Line(&out, "picture", std::to_string(record.thumbnailWidth) + " " + std::to_string(record.thumbnailHeight));
+  Line(&out, "picture", std::to_string(record.thumbnailWidth).append(" ").append(std::to_string(record.thumbnailHeight)));
   out.append(record.thumbnail.begin(), record.thumbnail.end());
   out.append("\nend\n");
   return out;

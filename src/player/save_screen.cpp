@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/game_numbers.h"
 #include "player/layer_look.h"
 
 namespace {
@@ -48,7 +49,7 @@ SaveScreen::Step SaveScreen::Run(StoryKeys& keys) const {
 }
 
 void SaveScreen::Draw(LayerCanvas& canvas) const {
-  canvas.Shade(RECT{0, 0, 640, 480}, 64);
+  canvas.Shade(RECT{0, 0, kScreenWidth, kScreenHeight}, 64);
   for (int slot = 0; slot < kSaveSlotCount; ++slot) {
     const RECT cell = CellRect(slot);
     canvas.Shade(cell, 128);

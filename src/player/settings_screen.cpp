@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/game_numbers.h"
 #include "player/layer_look.h"
 
 namespace {
@@ -58,7 +59,7 @@ SettingsScreen::Step SettingsScreen::Run(StoryKeys& keys, PlayerSettings* settin
 }
 
 void SettingsScreen::Draw(LayerCanvas& canvas, const PlayerSettings& settings) const {
-  canvas.Shade(RECT{0, 0, 640, 480}, 64);
+  canvas.Shade(RECT{0, 0, kScreenWidth, kScreenHeight}, 64);
   canvas.Text(8, 6, "Settings", kLayerYellow);
   const std::vector<SettingRow>& rows = SettingRows();
   for (int i = 0; i < static_cast<int>(rows.size()); ++i) {

@@ -1,6 +1,6 @@
-// The finished frame on the back buffer, locked for the player's layer to
-// read (the small pictures of saves) and to draw over (darkened panels and
-// those pictures). Unlocked when it goes.
+// A surface locked for reading its pixels (the small pictures of saves,
+// taken from the finished frame) or drawing over them (the layers' darkened
+// panels and pictures, on their own surface). Unlocked when it goes.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,6 @@ class FramePixels {
   FramePixels(const FramePixels&) = delete;
   FramePixels& operator=(const FramePixels&) = delete;
 
-  bool Locked() const { return locked_; }
   // A downscaled copy, RGB bytes, each pixel the mean of its block.
   std::vector<uint8_t> Thumbnail(int width, int height) const;
   // Multiplies the rectangle's colours by keep/256.

@@ -120,7 +120,9 @@ class SettingsReader {
 GameSettings g_gameSettings = BuiltInSettings();
 
 std::string SettingsProblem::Printed() const {
-  return file + (line > 0 ? ":" + std::to_string(line) : "") + ": " + text;
+  std::string printed = file;
+  if (line > 0) printed.append(":").append(std::to_string(line));
+  return printed.append(": ").append(text);
 }
 
 GameSettings BuiltInSettings() {

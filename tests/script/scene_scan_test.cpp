@@ -67,7 +67,7 @@ TEST_F(SceneScanTest, TheDescriptionIsOnTheHeaderLineOrTheNextOne) {
       {"##SceneDescriptor first\n##SceneDescriptor second\n", "first"},
       // 255 bytes would split the 128th character: 127 of them are kept.
       {"##SceneDescriptor " + longText + "\n", longText.substr(0, 254)},
-      {"##SceneDescriptor a" + longText + "\n", "a" + longText.substr(0, 254)},
+      {"##SceneDescriptor a" + longText + "\n", std::string("a").append(longText, 0, 254)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 40));

@@ -74,7 +74,7 @@ TEST_F(GdiTextTest, CharactersAdvanceSevenAndFourteenPixels) {
     std::string text;
     std::vector<std::pair<int, std::string>> pieces;
   } cases[] = {
-      {"A" + std::string(kGa) + "A", {{0, "A"}, {7, kGa}, {21, "A"}}},
+      {std::string("A").append(kGa).append("A"), {{0, "A"}, {7, kGa}, {21, "A"}}},
       {std::string(kGa) + kGa + "1", {{0, kGa}, {14, kGa}, {28, "1"}}},
       // A lead byte and an ASCII trail the code page pairs it with are one
       // character; a lead byte before any other ASCII is a blank one-byte one.
