@@ -86,10 +86,10 @@ class BoxWindowTest : public testing::Test {
   static void TearDownTestSuite() { XServer::Stop(); }
   void SetUp() override {
     if (!haveServer_) GTEST_SKIP() << "no Xvfb to show the box on";
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-  }
-  void TearDown() override {
-    if (haveServer_) SDL_Quit();
+    // Left up for the program's life: quitting would unload the X client
+    // libraries with their own allocations still held, which the leak
+    // checker then counts against the test.
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
   }
 
   std::unique_ptr<BoxWindow> Open(UINT type, const std::string& text = kQuestion) {
