@@ -38,8 +38,10 @@ uint32_t Le(std::string_view bytes, size_t at, int size) {
 bool ClaimsLargePicture(std::string_view picture) {
   if (picture.size() < 26) return false;
   const bool core = Le(picture, 14, 4) == 12;  // 16-bit sizes
-  const int64_t width = core ? Le(picture, 18, 2) : std::abs(static_cast<int64_t>(static_cast<int32_t>(Le(picture, 18, 4))));
-  const int64_t height = core ? Le(picture, 20, 2) : std::abs(static_cast<int64_t>(static_cast<int32_t>(Le(picture, 22, 4))));
+  const int64_t width =
+      core ? Le(picture, 18, 2) : std::abs(static_cast<int64_t>(static_cast<int32_t>(Le(picture, 18, 4))));
+  const int64_t height =
+      core ? Le(picture, 20, 2) : std::abs(static_cast<int64_t>(static_cast<int32_t>(Le(picture, 22, 4))));
   return width * height > kMaxPicturePixels;
 }
 

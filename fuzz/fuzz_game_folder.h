@@ -49,9 +49,11 @@ inline const fs::path& MakeGameFolder(const GameParts& parts) {
     fs::remove_all(folder / sub);
     fs::create_directories(folder / sub);
   }
-  for (const char* name : {"scn001", "scn002", "scn003"}) WriteFile(folder / "scene" / (std::string(name) + ".txt"), parts.scene);
-  for (const char* name : {"title", "menuitem", "op_bg00s", "op_bg01s", "op_bg02s", "textwnd", "textwnd_btn", "textwnd_wait",
-                           "selwnd", "selcheck", "p", "yr", "yr_e", "yr_m", "hr", "hr_e", "hr_m", "em"}) {
+  for (const char* name : {"scn001", "scn002", "scn003"})
+    WriteFile(folder / "scene" / (std::string(name) + ".txt"), parts.scene);
+  for (const char* name :
+       {"title", "menuitem", "op_bg00s", "op_bg01s", "op_bg02s", "textwnd", "textwnd_btn", "textwnd_wait", "selwnd",
+        "selcheck", "p", "yr", "yr_e", "yr_m", "hr", "hr_e", "hr_m", "em"}) {
     WriteFile(folder / "data" / (std::string(name) + ".bmp"), parts.picture);
   }
   for (const char* name : {"m_op", "m_menu", "m_normal", "m_ba", "m_ed", "m_room"}) {

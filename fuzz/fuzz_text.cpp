@@ -20,9 +20,8 @@ constexpr int kGuardRows = 2;  // above and below the surface's memory
 constexpr uint8_t kGuard = 0xA5;
 
 // 5-6-5, 24-bit and 32-bit surfaces: bits and the red, green, blue masks.
-constexpr DWORD kFormats[3][4] = {{16, 0xF800, 0x07E0, 0x001F},
-                                  {24, 0xFF0000, 0x00FF00, 0x0000FF},
-                                  {32, 0xFF0000, 0x00FF00, 0x0000FF}};
+constexpr DWORD kFormats[3][4] = {
+    {16, 0xF800, 0x07E0, 0x001F}, {24, 0xFF0000, 0x00FF00, 0x0000FF}, {32, 0xFF0000, 0x00FF00, 0x0000FF}};
 
 DDPIXELFORMAT Format(uint8_t choice) {
   const DWORD* chosen = kFormats[choice % 3];

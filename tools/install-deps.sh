@@ -7,7 +7,7 @@ packages=(
   libsdl2-dev libfreetype-dev libfontconfig-dev fonts-nanum-coding fonts-nanum
   libfluidsynth-dev timgm6mb-soundfont libpng-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang clang-format libclang-rt-14-dev
   libasound2-dev desktop-file-utils appstream dpkg-dev file xvfb
 )
 missing=()

@@ -11,8 +11,8 @@
 namespace {
 
 constexpr const wchar_t* kSongFiles[kSongCount] = {
-    L"midi\\m_op.mid", L"midi\\m_menu.mid", L"midi\\m_room.mid",
-    L"midi\\m_normal.mid", L"midi\\m_ba.mid", L"midi\\m_ed.mid",
+    L"midi\\m_op.mid",     L"midi\\m_menu.mid", L"midi\\m_room.mid",
+    L"midi\\m_normal.mid", L"midi\\m_ba.mid",   L"midi\\m_ed.mid",
 };
 
 }  // namespace

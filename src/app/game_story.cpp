@@ -37,7 +37,9 @@ class StepKeys : public StoryKeys {
 
 void GameStory::Attach(StoryLayer& layer) { layers_.push_back(&layer); }
 
-void GameStory::Detach(StoryLayer& layer) { layers_.erase(std::remove(layers_.begin(), layers_.end(), &layer), layers_.end()); }
+void GameStory::Detach(StoryLayer& layer) {
+  layers_.erase(std::remove(layers_.begin(), layers_.end(), &layer), layers_.end());
+}
 
 template <class Call>
 void GameStory::Tell(Call call) {
@@ -152,7 +154,8 @@ void GameStory::CarryOutRequests() {
 void GameStory::Restore(const GameSnapshot& snapshot) {
   RestoreResult result = RestoreResult::NotStarted;
   if (AtTitle()) app_.StartGameFromTitle();
-  if (InStory()) result = RestoreGameSnapshot(app_.game, snapshot) ? RestoreResult::Restored : RestoreResult::NotRebuilt;
+  if (InStory())
+    result = RestoreGameSnapshot(app_.game, snapshot) ? RestoreResult::Restored : RestoreResult::NotRebuilt;
   if (result == RestoreResult::Restored) {
     if (app_.musicPlayer != nullptr) app_.musicPlayer->Switch(snapshot.song);
     // A place rebuilt is no new scene, and its rest is news again.

@@ -60,9 +60,9 @@ void RunMessageLoop(MSG& msg) {
 
 int WinMain(HINSTANCE instance, HINSTANCE, char*, int) {
   RegisterMainWindowClass(instance);
-  g_mainWindow = CreateWindowExA(0, kClassName, g_gameSettings.windowTitle.c_str(), WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
-                                 CW_USEDEFAULT, CW_USEDEFAULT, g_screenWidth, g_screenHeight, nullptr, nullptr,
-                                 instance, nullptr);
+  g_mainWindow =
+      CreateWindowExA(0, kClassName, g_gameSettings.windowTitle.c_str(), WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+                      CW_USEDEFAULT, CW_USEDEFAULT, g_screenWidth, g_screenHeight, nullptr, nullptr, instance, nullptr);
   if (!g_mainWindow) return -1;
   SizeClientArea(g_mainWindow);
   ShowWindow(g_mainWindow, SW_SHOWNORMAL);

@@ -7,11 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 
-inline constexpr int kVariableCount = 50;      // variables 0..49
+inline constexpr int kVariableCount = 50;        // variables 0..49
 inline constexpr int kMaxVariableValue = 65535;  // what a variable may be set to from outside
-inline constexpr int kCharacterSlots = 5;      // portraits 0..4
-inline constexpr int kNextSceneVariable = 1;   // the scene loaded when this one ends
-inline constexpr int kChoiceVariable = 2;      // the choice last made, from 0
+inline constexpr int kCharacterSlots = 5;        // portraits 0..4
+inline constexpr int kNextSceneVariable = 1;     // the scene loaded when this one ends
+inline constexpr int kChoiceVariable = 2;        // the choice last made, from 0
 inline constexpr const char kFirstScene[] = "scene\\scn001.txt";
 // A scene holds at most 65,536 commands of at most 511 bytes a line, some
 // 32 MB; a file four times that is no scene, and is refused from its size
@@ -31,8 +31,8 @@ inline constexpr int kOpeningSong = 0;
 inline constexpr int kTitleSong = 1;
 
 inline constexpr int kDefaultStepsPerSecond = 60;  // the pace without --fps
-inline constexpr int kTypingBudget = 2;      // bytes typed a step
-inline constexpr int kFastTypingBudget = 60;  // a step while the player hurries the line
+inline constexpr int kTypingBudget = 2;            // bytes typed a step
+inline constexpr int kFastTypingBudget = 60;       // a step while the player hurries the line
 inline constexpr int kTypingCharDelay = 20;
 
 inline constexpr int kSaveSlotCount = 9;

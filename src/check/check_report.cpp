@@ -8,9 +8,12 @@ namespace {
 
 const char* LevelWord(FindingLevel level) {
   switch (level) {
-    case FindingLevel::Error: return "error";
-    case FindingLevel::Warning: return "warning";
-    default: return "note";
+    case FindingLevel::Error:
+      return "error";
+    case FindingLevel::Warning:
+      return "warning";
+    default:
+      return "note";
   }
 }
 

@@ -18,11 +18,15 @@ struct Finding {
 class CheckReport {
  public:
   void Add(FindingLevel level, const std::string& file, int line, std::string text);
-  void Error(const std::string& file, int line, std::string text) { Add(FindingLevel::Error, file, line, std::move(text)); }
+  void Error(const std::string& file, int line, std::string text) {
+    Add(FindingLevel::Error, file, line, std::move(text));
+  }
   void Warning(const std::string& file, int line, std::string text) {
     Add(FindingLevel::Warning, file, line, std::move(text));
   }
-  void Note(const std::string& file, int line, std::string text) { Add(FindingLevel::Note, file, line, std::move(text)); }
+  void Note(const std::string& file, int line, std::string text) {
+    Add(FindingLevel::Note, file, line, std::move(text));
+  }
 
   int Count(FindingLevel level) const;
   const std::vector<Finding>& Findings() const { return findings_; }

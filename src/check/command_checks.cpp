@@ -55,10 +55,13 @@ std::string ArgumentName(int kind, int argument) {
   return name == nullptr ? number : std::string("the ") + name + " (" + number + ")";
 }
 
-bool IsWordArgument(int kind, int argument) { return argument >= 1 && argument <= 5 && ArgumentsOf(kind)[argument - 1].word; }
+bool IsWordArgument(int kind, int argument) {
+  return argument >= 1 && argument <= 5 && ArgumentsOf(kind)[argument - 1].word;
+}
 
 bool DoesNothing(int kind) {
-  return kind == LoadWav || kind == AppearPan || kind == Face || kind == FadeInOut || kind == WavOut || kind == AutoSave;
+  return kind == LoadWav || kind == AppearPan || kind == Face || kind == FadeInOut || kind == WavOut ||
+         kind == AutoSave;
 }
 
 // The bitmaps a portrait of each type loads: body, then eyes and mouth.
@@ -74,7 +77,8 @@ std::vector<size_t> WindowLineBytes(const char* text) {
   MessageWindow window;
   window.SetText(text);
   std::vector<size_t> lines;
-  for (int line = 0; line <= window.lastLine && line < 4; ++line) lines.push_back(static_cast<size_t>(window.lineBytes[line]));
+  for (int line = 0; line <= window.lastLine && line < 4; ++line)
+    lines.push_back(static_cast<size_t>(window.lineBytes[line]));
   return lines;
 }
 
@@ -118,7 +122,8 @@ void CommandChecker::Check(const ScriptCommand& command, const std::vector<LineN
   CheckKind(command, notes);
   ReportAssumptions(command, notes);
   if (DoesNothing(command.kind) && notedKinds_.insert(command.kind).second) {
-    report_.Note(file_, line_, std::string(CommandWordOf(command.kind)) + " has no effect when run (noted once per file)");
+    report_.Note(file_, line_,
+                 std::string(CommandWordOf(command.kind)) + " has no effect when run (noted once per file)");
   }
 }
 
@@ -174,7 +179,8 @@ void CommandChecker::CheckKind(const ScriptCommand& command, const std::vector<L
     case MidPlay: {
       const unsigned song = static_cast<const MidPlayCommand&>(command).song;
       if (song >= kSongCount) {
-        Error(Prefix(command) + "song " + std::to_string(song) + " is above " + std::to_string(kSongCount - 1) + "; the music player shows a message and plays no more music in this run");
+        Error(Prefix(command) + "song " + std::to_string(song) + " is above " + std::to_string(kSongCount - 1) +
+              "; the music player shows a message and plays no more music in this run");
       }
       return;
     }
@@ -223,15 +229,16 @@ void CommandChecker::CheckBitmap(const char* name, const std::string& what) {
 
 bool CommandChecker::CheckSlot(const ScriptCommand& command, unsigned slot) {
   if (slot < kCharacterSlots) return true;
-  Error(Prefix(command) + "slot " + std::to_string(slot) + " is above " + std::to_string(kCharacterSlots - 1) + "; the command is ignored");
+  Error(Prefix(command) + "slot " + std::to_string(slot) + " is above " + std::to_string(kCharacterSlots - 1) +
+        "; the command is ignored");
   return false;
 }
 
 void CommandChecker::CheckFilled(const ScriptCommand& command, unsigned slot) {
   if (filled_[slot]) return;
   const char* effect = command.kind == Say ? "no name is shown and nobody talks" : "the command does nothing";
-  Warning(Prefix(command) + "slot " + std::to_string(slot) + " holds no character: no earlier ##loadchar of this scene fills it, so " +
-          effect);
+  Warning(Prefix(command) + "slot " + std::to_string(slot) +
+          " holds no character: no earlier ##loadchar of this scene fills it, so " + effect);
 }
 
 void CommandChecker::CheckSay(const SayCommand& command, const std::vector<LineNote>& notes) {
@@ -246,8 +253,8 @@ void CommandChecker::CheckSay(const SayCommand& command, const std::vector<LineN
   for (size_t bytes : lines) shown += bytes;
   if (shown < command.length) {
     Error(Prefix(command) + "the text of " + std::to_string(command.length) +
-          " bytes does not fit the message window's four lines of 63 bytes; " +
-          Quoted(text.substr(shown)) + " is never shown");
+          " bytes does not fit the message window's four lines of 63 bytes; " + Quoted(text.substr(shown)) +
+          " is never shown");
     return;
   }
   size_t cut = 0;
@@ -255,15 +262,16 @@ void CommandChecker::CheckSay(const SayCommand& command, const std::vector<LineN
     cut += lines[line];
     const std::string_view word = WordAcross(text, cut);
     if (word.empty()) continue;
-    Warning(Prefix(command) + "the word " + Quoted(word) + " is cut in two at the end of window line " + std::to_string(line + 1) +
+    Warning(Prefix(command) + "the word " + Quoted(word) + " is cut in two at the end of window line " +
+            std::to_string(line + 1) +
             " (63 bytes a line); pad the text with blanks so that the word starts the next line");
   }
 }
 
 void CommandChecker::CheckSelection(const SelectionCommand& command, const std::vector<LineNote>& notes) {
   if (command.count != 2 && command.count != 3) {
-    Error(Prefix(command) + "choice count " + std::to_string(command.count) +
-          " is not 2 or 3; the game shows " + Quoted(kChoiceErrorText) + " and the story cannot go on");
+    Error(Prefix(command) + "choice count " + std::to_string(command.count) + " is not 2 or 3; the game shows " +
+          Quoted(kChoiceErrorText) + " and the story cannot go on");
     return;
   }
   for (const LineNote& note : notes) {
@@ -274,8 +282,8 @@ void CommandChecker::CheckSelection(const SelectionCommand& command, const std::
   for (int i = 0; i < command.count; ++i) {
     const size_t bytes = std::strlen(command.choices[i]);
     if (bytes <= kChoiceBytes) continue;
-    Warning(Prefix(command) + "choice " + std::to_string(i + 1) + " " + Quoted(command.choices[i]) + " is " + std::to_string(bytes) +
-            " bytes, wider than its box (about 69 bytes fit); its end is drawn past the box");
+    Warning(Prefix(command) + "choice " + std::to_string(i + 1) + " " + Quoted(command.choices[i]) + " is " +
+            std::to_string(bytes) + " bytes, wider than its box (about 69 bytes fit); its end is drawn past the box");
   }
 }
 
@@ -284,12 +292,14 @@ void CommandChecker::CheckVariable(const ScriptCommand& command, int64_t index, 
   const std::string effect = command.kind == If
                                  ? "the game shows " + Quoted(kCompareErrorText) + " and the condition is false"
                                  : "the command is ignored";
-  Error(Prefix(command) + role + "variable " + std::to_string(index) + " is outside 0 to " + std::to_string(kVariableCount - 1) + "; " + effect);
+  Error(Prefix(command) + role + "variable " + std::to_string(index) + " is outside 0 to " +
+        std::to_string(kVariableCount - 1) + "; " + effect);
 }
 
 void CommandChecker::CheckIf(const IfCommand& command, const std::vector<LineNote>& notes) {
   if (HasIssue(notes, LineIssue::OperatorUnknown)) {
-    Warning(Prefix(command) + "the operator is none of ==, >, <, >=, <=, !=; the game takes any other word to mean \"not equal\"");
+    Warning(Prefix(command) +
+            "the operator is none of ==, >, <, >=, <=, !=; the game takes any other word to mean \"not equal\"");
   }
   CheckVariable(command, command.variable, "");
   if (command.literal == 0) CheckVariable(command, command.operand, "the compared ");

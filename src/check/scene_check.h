@@ -11,8 +11,8 @@ class CheckReport;
 
 struct SceneCheck {
   CheckedScene scene;
-  SceneFlow flow;          // followed only when the game can load the scene
-  bool loadable = false;   // the file opens and has its header
+  SceneFlow flow;         // followed only when the game can load the scene
+  bool loadable = false;  // the file opens and has its header
 };
 
 // Reads the file as the game does, checks every line and block, and

@@ -40,7 +40,8 @@ constexpr unsigned kAccepted[] = {kEqual, kGreater, kLess, kGreater | kEqual, kL
 constexpr const char* kOperatorWords[] = {"==", ">", "<", ">=", "<=", "!="};
 
 unsigned AcceptedBy(const IfCommand& command, bool side) {
-  const unsigned accepted = kAccepted[command.op < std::size(kAccepted) ? command.op : static_cast<unsigned>(CompareNotEqual)];
+  const unsigned accepted =
+      kAccepted[command.op < std::size(kAccepted) ? command.op : static_cast<unsigned>(CompareNotEqual)];
   return side ? accepted : kAllOrderings & ~accepted;
 }
 
@@ -87,8 +88,8 @@ std::string ChoicesLabel(const Commands& commands, int ifIndex, bool side) {
 }
 
 std::string ConditionLabel(const IfCommand& command, bool side) {
-  const std::string right = command.literal == 1 ? std::to_string(command.operand)
-                                                 : "variable " + std::to_string(command.operand);
+  const std::string right =
+      command.literal == 1 ? std::to_string(command.operand) : "variable " + std::to_string(command.operand);
   return "variable " + std::to_string(command.variable) + " " + OperatorWord(AcceptedBy(command, side)) + " " + right;
 }
 
@@ -172,7 +173,8 @@ class SceneWalk {
     switch (command.kind) {
       case Selection:
         // A count the window refuses leaves the story waiting for good.
-        if (const unsigned count = static_cast<const SelectionCommand&>(command).count; count != 2 && count != 3) return;
+        if (const unsigned count = static_cast<const SelectionCommand&>(command).count; count != 2 && count != 3)
+          return;
         break;
       case If:
         Branch(at, state, static_cast<const IfCommand&>(command));
@@ -237,7 +239,8 @@ class SceneWalk {
 std::string StrayText(const char* word, const Commands& commands, int lastEndIf) {
   std::string text = std::string(word) + " outside any block does nothing";
   if (lastEndIf >= 0) {
-    text += ": the ##endif on " + LineOf(*commands[static_cast<size_t>(lastEndIf)]) + " already ended the block (blocks do not nest)";
+    text += ": the ##endif on " + LineOf(*commands[static_cast<size_t>(lastEndIf)]) +
+            " already ended the block (blocks do not nest)";
   }
   return text;
 }
@@ -286,7 +289,8 @@ void ReportStandingStill(const CheckedScene& scene, const std::vector<Step>& ste
   const size_t first = decisions.size() > kBranchesTold ? decisions.size() - kBranchesTold : 0;
   for (size_t i = first; i < decisions.size(); ++i) {
     const ScriptCommand& branch = *scene.commands[static_cast<size_t>(decisions[i] / 2)];
-    const char* lead = i > first ? ", the ##if on " : (first > 0 ? " when, among others, the ##if on " : " when the ##if on ");
+    const char* lead =
+        i > first ? ", the ##if on " : (first > 0 ? " when, among others, the ##if on " : " when the ##if on ");
     text += lead + LineOf(branch) + (decisions[i] % 2 == 1 ? " is true" : " is false");
     if (state.setter < 0) line = branch.sourceLine;
   }
@@ -309,13 +313,15 @@ void CheckBlocks(const CheckedScene& scene, CheckReport& report) {
                            ": blocks do not nest, so the first ##else or ##endif after this line ends both blocks");
       }
       if (SkipTarget(commands, index) < 0) {
-        report.Error(scene.file, command.sourceLine,
-                     "no ##else or ##endif follows this ##if; when its condition is false the rest of the scene is skipped");
+        report.Error(
+            scene.file, command.sourceLine,
+            "no ##else or ##endif follows this ##if; when its condition is false the rest of the scene is skipped");
       }
       openIf = index;
     } else if (command.kind == Else) {
       if (openIf < 0) {
-        report.Warning(scene.file, command.sourceLine, StrayText("##else", commands, lastEndIf) + "; the commands after it run either way");
+        report.Warning(scene.file, command.sourceLine,
+                       StrayText("##else", commands, lastEndIf) + "; the commands after it run either way");
       } else if (SkipTarget(commands, index) < 0) {
         report.Error(scene.file, command.sourceLine,
                      "no ##endif follows this ##else; after the true branch the rest of the scene is skipped");
@@ -332,9 +338,10 @@ SceneFlow FollowScene(const CheckedScene& scene, CheckReport& report) {
   SceneWalk walk(scene.commands);
   walk.Run();
   if (walk.Incomplete()) {
-    report.Note(scene.file, scene.headerLine,
-                "too many ways through this scene to follow them all; where it leads is checked only in part, and no scene is "
-                "called unreachable");
+    report.Note(
+        scene.file, scene.headerLine,
+        "too many ways through this scene to follow them all; where it leads is checked only in part, and no scene is "
+        "called unreachable");
   }
   std::set<std::tuple<int32_t, int, std::string>> endings;
   bool standingStillReported = false;

@@ -81,20 +81,29 @@ std::optional<NearMiss> NearCommand(const char* line) {
   const std::string written = Cp949ToUtf8(word);
   if (!IsCommandLine(line)) {
     if (MeantKind(word) == 0) return std::nullopt;
-    return NearMiss{FindingLevel::Warning, "'" + written + "' after leading blanks is not a command: only a line whose first byte is '#' is run; the line is ignored"};
+    return NearMiss{
+        FindingLevel::Warning,
+        "'" + written +
+            "' after leading blanks is not a command: only a line whose first byte is '#' is run; the line is ignored"};
   }
   if (word == "##") {
     const std::string_view next = FirstWord(word.data() + word.size());
     if (MeantKind("##" + std::string(next)) == 0) return std::nullopt;
-    return NearMiss{FindingLevel::Warning, "'## " + Cp949ToUtf8(next) + "' is a note, not a command: the blank after ## parts the command word; the line is ignored"};
+    return NearMiss{FindingLevel::Warning,
+                    "'## " + Cp949ToUtf8(next) +
+                        "' is a note, not a command: the blank after ## parts the command word; the line is ignored"};
   }
   if (CommandKindOf(word) != 0) return std::nullopt;
   if (const int kind = MeantKind(word)) {
-    return NearMiss{FindingLevel::Error, "'" + written + "' is not a command word (words are matched whole and by letter case); the line is ignored; did you mean " +
-           std::string(CommandWordOf(kind)) + "?"};
+    return NearMiss{
+        FindingLevel::Error,
+        "'" + written +
+            "' is not a command word (words are matched whole and by letter case); the line is ignored; did you mean " +
+            std::string(CommandWordOf(kind)) + "?"};
   }
   if (!IsLetter(word[2])) return std::nullopt;
-  return NearMiss{FindingLevel::Error, written + ": no such command; did you mean " + std::string(NearestCommand(word)) + "? The game skips the line"};
+  return NearMiss{FindingLevel::Error, written + ": no such command; did you mean " +
+                                           std::string(NearestCommand(word)) + "? The game skips the line"};
 }
 
 constexpr size_t kLineBytes = kSceneLineBytes - 1;
@@ -105,7 +114,11 @@ bool IsValidUtf8(std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {
     const auto lead = static_cast<unsigned char>(text[i]);
-    size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    size_t length = lead < 0x80                    ? 1
+                    : lead >= 0xC2 && lead <= 0xDF ? 2
+                    : lead >= 0xE0 && lead <= 0xEF ? 3
+                    : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                   : 0;
     if (length == 0 || i + length > text.size()) return false;
     uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
     for (size_t k = 1; k < length; ++k) {
@@ -161,7 +174,8 @@ class SceneReading {
       return;
     }
     if (piece.command && TakeCommandLine(text, line)) return;
-    if (const std::optional<NearMiss> problem = NearCommand(text)) report_.Add(problem->level, scene_.file, line, problem->text);
+    if (const std::optional<NearMiss> problem = NearCommand(text))
+      report_.Add(problem->level, scene_.file, line, problem->text);
   }
 
   // False when the line makes no record.
@@ -181,10 +195,14 @@ class SceneReading {
     if (lineNumber_ > 0 && !IsValidUtf8(text)) notUtf8_ = true;
     if (std::any_of(text.begin(), text.end(), IsHighByte)) anyHighByte_ = true;
     if (text.size() > kLineBytes) {
-      const char* halves = CutsCharacter(text) ? "; the cut at byte 511 falls inside a two-byte character, so the piece ends in half of it" : "";
+      const char* halves =
+          CutsCharacter(text)
+              ? "; the cut at byte 511 falls inside a two-byte character, so the piece ends in half of it"
+              : "";
       report_.Warning(scene_.file, lineNumber_,
                       "the line is " + std::to_string(text.size()) +
-                          " bytes long; the game reads it in pieces of 511 bytes, each piece as a line of its own" + halves);
+                          " bytes long; the game reads it in pieces of 511 bytes, each piece as a line of its own" +
+                          halves);
     }
     wholeLine_.clear();
     lineNumber_ = 0;
@@ -201,13 +219,15 @@ class SceneReading {
     if (notCp949_.empty()) return;
     if (anyHighByte_ && !notUtf8_) {
       const std::string name = scene_.file.substr(scene_.file.find_last_of('/') + 1);
-      report_.Error(scene_.file, notCp949_.front(),
-                    "the file is written in UTF-8, but scene files are read as CP949; convert it with: iconv -f UTF-8 -t CP949 " +
-                        scene_.file + " > " + name + ".cp949 && mv " + name + ".cp949 " + scene_.file);
+      report_.Error(
+          scene_.file, notCp949_.front(),
+          "the file is written in UTF-8, but scene files are read as CP949; convert it with: iconv -f UTF-8 -t CP949 " +
+              scene_.file + " > " + name + ".cp949 && mv " + name + ".cp949 " + scene_.file);
       return;
     }
     for (int line : notCp949_) {
-      report_.Error(scene_.file, line, "the line is not valid CP949 text (was the file saved as UTF-8?); scene files are read as CP949");
+      report_.Error(scene_.file, line,
+                    "the line is not valid CP949 text (was the file saved as UTF-8?); scene files are read as CP949");
     }
   }
 

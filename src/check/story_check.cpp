@@ -61,7 +61,9 @@ class StoryCheck {
   int Run(const StoryCheckOptions& options, std::ostream& out) {
     const std::optional<std::string> first = ResolveGamePath(SceneFileName(kFirstScene));
     if (!first) {
-      report_.Error("scene/scn001.txt", 1, "the first scene file " + Quoted(SceneFileName(kFirstScene)) + " is missing; the game cannot start");
+      report_.Error(
+          "scene/scn001.txt", 1,
+          "the first scene file " + Quoted(SceneFileName(kFirstScene)) + " is missing; the game cannot start");
     }
     std::deque<std::string> pending;
     if (first) pending.push_back(*first);
@@ -106,8 +108,8 @@ class StoryCheck {
     missing_.insert(NodeName(name));
     if (reportedMissing_.emplace(scene.file, ending.setterLine, ending.next).second) {
       report_.Error(scene.file, ending.setterLine,
-                    std::string(CommandWordOf(ending.setterKind)) + " leads to scene " + std::to_string(ending.next) + ", but " +
-                        Quoted(name) + " is missing; the game shows a message and returns to the title");
+                    std::string(CommandWordOf(ending.setterKind)) + " leads to scene " + std::to_string(ending.next) +
+                        ", but " + Quoted(name) + " is missing; the game shows a message and returns to the title");
     }
     return "";
   }
@@ -126,7 +128,9 @@ class StoryCheck {
     for (const auto& [file, node] : scenes_) {
       if (reached.count(file) != 0) continue;
       unreachable_.insert(NodeName(file));
-      report_.Warning(file, 1, "no ##nextscene leads here from " + Quoted(SceneFileName(kFirstScene)) + ": players never see this scene");
+      report_.Warning(
+          file, 1,
+          "no ##nextscene leads here from " + Quoted(SceneFileName(kFirstScene)) + ": players never see this scene");
     }
   }
 
@@ -139,8 +143,8 @@ class StoryCheck {
       for (size_t i = 0; i < node.endings.size(); ++i) {
         const SceneEnding& ending = node.endings[i];
         const std::string to = ending.next == kBackToTitle ? kTitleNode
-                               : node.targets[i].empty() ? NodeName(SceneFileName(ending.next))
-                                                         : NodeName(node.targets[i]);
+                               : node.targets[i].empty()   ? NodeName(SceneFileName(ending.next))
+                                                           : NodeName(node.targets[i]);
         map.edges.push_back({NodeName(file), to, ending.label});
       }
     }

@@ -6,7 +6,7 @@
 #include <string>
 
 struct StoryCheckOptions {
-  bool graph = false;  // print the scene graph instead of the findings
+  bool graph = false;   // print the scene graph instead of the findings
   std::string gameDir;  // named in the summary line when given
 };
 

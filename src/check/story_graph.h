@@ -19,7 +19,7 @@ struct StoryMap {
   std::vector<std::string> scenes;  // in the order to print them
   std::set<std::string> missing;    // named by a scene but not there
   std::set<std::string> unreachable;
-  std::vector<StoryEdge> edges;     // one a way of ending; merged when printed
+  std::vector<StoryEdge> edges;  // one a way of ending; merged when printed
 };
 
 void PrintStoryGraph(const StoryMap& map, std::ostream& out);

@@ -5,11 +5,11 @@
 #include <string>
 
 struct BundledGamePlaces {
-  std::string executable;    // the running program's path (/proc/self/exe)
-  std::string buildDir;      // where the build tree's program lives
-  std::string sourceGame;    // the source tree's game, for that program only
-  std::string dataFromBin;   // the data directory relative to the program's folder ("../share")
-  std::string xdgDataDirs;   // XDG_DATA_DIRS; empty: /usr/local/share:/usr/share
+  std::string executable;   // the running program's path (/proc/self/exe)
+  std::string buildDir;     // where the build tree's program lives
+  std::string sourceGame;   // the source tree's game, for that program only
+  std::string dataFromBin;  // the data directory relative to the program's folder ("../share")
+  std::string xdgDataDirs;  // XDG_DATA_DIRS; empty: /usr/local/share:/usr/share
 };
 
 // The first folder that is there: the source tree's game when the program
@@ -18,5 +18,4 @@ struct BundledGamePlaces {
 std::string FindBundledGame(const BundledGamePlaces& places);
 
 // The places for this process from its executable and environment.
-BundledGamePlaces BundledGamePlacesOfThisProgram(const char* buildDir, const char* sourceGame,
-                                                 const char* dataFromBin);
+BundledGamePlaces BundledGamePlacesOfThisProgram(const char* buildDir, const char* sourceGame, const char* dataFromBin);

@@ -139,6 +139,7 @@ std::string Flag(bool* target) {
 // One option with its value (empty for a flag, never empty for the others).
 std::string Apply(int id, const std::string& value, CommandLine* out) {
   switch (id) {
+    // clang-format off
     case kGame: return Text(value, &out->gameDir);
     case kDataDir: return Text(value, &out->dataDir);
     case kFps: return Number(id, value, 0, 1000, &out->fps);
@@ -159,6 +160,7 @@ std::string Apply(int id, const std::string& value, CommandLine* out) {
     case kVersionOption: return Flag(&out->version);
     case kHelpOption: return Flag(&out->help);
     default: return "unknown option (see --help)";
+      // clang-format on
   }
 }
 
@@ -225,12 +227,12 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
   return true;
 }
 
-#define LIRAE_SYNOPSIS                                                                  \
+#define LIRAE_SYNOPSIS                                                                       \
   "usage: lirae [--game DIR] [--fps N] [--scale N] [--filter F] [--headless] [--frames N]\n" \
-  "             [--input FILE] [--screenshot STEP:FILE.png]... [--answer yes|no]\n"      \
-  "             [--trace FILE] [--audio-out FILE.wav] [--data-dir DIR]\n"                \
-  "             [--start SCENE [--set N=VALUE]...] [--watch]\n"                          \
-  "       lirae --check [--graph] [--game DIR]\n"                                        \
+  "             [--input FILE] [--screenshot STEP:FILE.png]... [--answer yes|no]\n"          \
+  "             [--trace FILE] [--audio-out FILE.wav] [--data-dir DIR]\n"                    \
+  "             [--start SCENE [--set N=VALUE]...] [--watch]\n"                              \
+  "       lirae --check [--graph] [--game DIR]\n"                                            \
   "       lirae --help | --version\n"
 
 const char* const kUsage = LIRAE_SYNOPSIS;

@@ -10,11 +10,11 @@
 #include "platform/hosts/headless_host.h"
 
 struct CommandLine {
-  std::string gameDir;  // empty: not given
-  std::string dataDir;  // empty: not given
+  std::string gameDir;               // empty: not given
+  std::string dataDir;               // empty: not given
   int fps = kDefaultStepsPerSecond;  // 0: unpaced
-  int scale = 1;        // 0: the largest that fits the desktop
-  std::string filter;   // nearest, sharp or linear; empty: not given
+  int scale = 1;                     // 0: the largest that fits the desktop
+  std::string filter;                // nearest, sharp or linear; empty: not given
   bool headless = false;
   int frames = 0;  // 0: no limit
   std::string inputPath;

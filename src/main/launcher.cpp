@@ -29,8 +29,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kUsageError = 2;
-constexpr int kLostOutput = 1;  // an output asked for was not written
-constexpr int kNoWindow = -1;   // as when the window cannot be created
+constexpr int kLostOutput = 1;   // an output asked for was not written
+constexpr int kNoWindow = -1;    // as when the window cannot be created
 constexpr int kSignalled = 128;  // plus the signal, as the shell reports one
 
 // A folder named "scene" in any letter case; error set when dir cannot be
@@ -225,7 +225,8 @@ int CheckGame(const CommandLine& options, const GameFolder& game) {
   std::string error;
   if (!EnterGameFolder(game, &error)) return Fail(error);
   if (game.bundled) {
-    std::fprintf(stderr, "lirae: no --game given and no scene folder here: checking the bundled game in %s\n", game.dir.c_str());
+    std::fprintf(stderr, "lirae: no --game given and no scene folder here: checking the bundled game in %s\n",
+                 game.dir.c_str());
   }
   return FinishStandardOutput(RunStoryCheck(StoryCheckOptions{options.graph, game.dir}, std::cout));
 }

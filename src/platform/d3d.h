@@ -191,6 +191,5 @@ struct IDirect3DDevice7 : IUnknown {
 
 struct IDirect3D7 : IUnknown {
   virtual HRESULT CreateDevice(REFCLSID deviceType, IDirectDrawSurface7* target, IDirect3DDevice7** device) = 0;
-  virtual HRESULT EnumZBufferFormats(REFCLSID deviceType, LPD3DENUMPIXELFORMATSCALLBACK callback,
-                                     void* context) = 0;
+  virtual HRESULT EnumZBufferFormats(REFCLSID deviceType, LPD3DENUMPIXELFORMATSCALLBACK callback, void* context) = 0;
 };

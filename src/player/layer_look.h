@@ -16,4 +16,6 @@ inline constexpr int kHelpLineY = 456;
 inline bool TakeBackPress(StoryKeys& keys) { return keys.Take(VK_ESCAPE) || keys.Take(VK_RBUTTON); }
 
 // The whole CP949 characters of text that fit in limit bytes.
-inline std::string CutText(const std::string& text, size_t limit) { return text.substr(0, Cp949CutLength(text, limit)); }
+inline std::string CutText(const std::string& text, size_t limit) {
+  return text.substr(0, Cp949CutLength(text, limit));
+}

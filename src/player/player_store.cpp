@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <vector>
 #include <system_error>
+#include <vector>
 
-#include "platform/services.h"
 #include "base/game_numbers.h"
+#include "platform/services.h"
 
 namespace {
 
@@ -40,7 +40,8 @@ std::string FirstSceneHash() {
 std::string SafeName(const std::string& name) {
   std::string out;
   for (char c : name) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    const bool plain =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
     out.push_back(plain ? c : '_');
   }
   return out.empty() ? "game" : out;

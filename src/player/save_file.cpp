@@ -145,7 +145,8 @@ bool ReadGame(Reader& reader, GameSnapshot* game) {
   if (!reader.Number("command", 0, 65535, &game->commandIndex)) return false;
   if (!reader.Number("initend", 0, 1, &game->initEnded)) return false;
   if (!reader.Number("condition", 0, 1, &game->conditionFlag)) return false;
-  if (!reader.Take("variables", &value) || !reader.Numbers(&value, kVariableCount, kIntLow, kIntHigh, game->variables)) return false;
+  if (!reader.Take("variables", &value) || !reader.Numbers(&value, kVariableCount, kIntLow, kIntHigh, game->variables))
+    return false;
   if (!value.empty()) return reader.Fail("more than fifty variables");
   if (!reader.Take("background", &value)) return false;
   if (value.size() > 259) return reader.Fail("the background name is too long");
@@ -190,9 +191,11 @@ std::string EncodeSave(const SaveRecord& record) {
   Line(&out, "background", game.backgroundName);
   Line(&out, "song", std::to_string(game.song));
   Line(&out, "hidden", std::to_string(game.messageHidden));
-  for (int slot = 0; slot < kCharacterSlots; ++slot) Line(&out, "character", CharacterLine(slot, game.characters[slot]));
+  for (int slot = 0; slot < kCharacterSlots; ++slot)
+    Line(&out, "character", CharacterLine(slot, game.characters[slot]));
   Line(&out, "description", record.description);
-  Line(&out, "picture", std::to_string(record.thumbnailWidth).append(" ").append(std::to_string(record.thumbnailHeight)));
+  Line(&out, "picture",
+       std::to_string(record.thumbnailWidth).append(" ").append(std::to_string(record.thumbnailHeight)));
   out.append(record.thumbnail.begin(), record.thumbnail.end());
   out.append("\nend\n");
   return out;

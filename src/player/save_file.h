@@ -34,8 +34,8 @@ inline constexpr int kThumbnailHeight = 96;
 
 struct SaveRecord {
   GameSnapshot game;
-  int64_t savedAt = 0;     // seconds since 1970
-  std::string savedText;   // "YYYY-MM-DD HH:MM", local time
+  int64_t savedAt = 0;      // seconds since 1970
+  std::string savedText;    // "YYYY-MM-DD HH:MM", local time
   std::string description;  // the scene's description line
   int thumbnailWidth = 0;
   int thumbnailHeight = 0;

@@ -52,8 +52,8 @@ uint32_t FramePixels::Get(int x, int y) const {
 }
 
 void FramePixels::Set(int x, int y, uint32_t colour) {
-  const uint32_t pixel = Pack(colour >> 16 & 0xFF, masks_[0]) | Pack(colour >> 8 & 0xFF, masks_[1]) |
-                         Pack(colour & 0xFF, masks_[2]);
+  const uint32_t pixel =
+      Pack(colour >> 16 & 0xFF, masks_[0]) | Pack(colour >> 8 & 0xFF, masks_[1]) | Pack(colour & 0xFF, masks_[2]);
   std::memcpy(pixels_ + static_cast<ptrdiff_t>(y) * pitch_ + x * bytesPerPixel_, &pixel, bytesPerPixel_);
 }
 
@@ -74,7 +74,8 @@ std::vector<uint8_t> FramePixels::Thumbnail(int width, int height) const {
         }
       }
       const uint32_t count = static_cast<uint32_t>((x1 - x0) * (y1 - y0));
-      for (int c = 0; c < 3; ++c) rgb[(static_cast<size_t>(ty) * width + tx) * 3 + c] = static_cast<uint8_t>(sum[c] / count);
+      for (int c = 0; c < 3; ++c)
+        rgb[(static_cast<size_t>(ty) * width + tx) * 3 + c] = static_cast<uint8_t>(sum[c] / count);
     }
   }
   return rgb;

@@ -41,7 +41,8 @@ int LayerFrame::Present() {
 }
 
 void LayerFrame::Shade(RECT area, int keep) {
-  if (IDirectDrawSurface7* surface = Marked()) FramePixels(surface).Darken(area.left, area.top, area.right, area.bottom, keep);
+  if (IDirectDrawSurface7* surface = Marked())
+    FramePixels(surface).Darken(area.left, area.top, area.right, area.bottom, keep);
 }
 
 void LayerFrame::Picture(int x, int y, int width, int height, const std::vector<uint8_t>& rgb) {

@@ -139,8 +139,8 @@ HRESULT RenderDevice::Create(HWND window) {
   hr = CreateZBuffer(*deviceType);
   if (FAILED(hr)) return hr;
 
-  font = CreateFontA(14, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, HANGUL_CHARSET, OUT_DEFAULT_PRECIS,
-                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "GULIMCHE");
+  font = CreateFontA(14, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, HANGUL_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                     DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "GULIMCHE");
   hr = SetupRenderStates();
   // A new z-buffer holds no defined depth, and a screen that blits its
   // background never clears it: a device made again mid-fade would hide

@@ -13,8 +13,8 @@ namespace {
 // Scene files place pictures anywhere, so edges are worked out in 64 bits
 // and stored back clamped.
 LONG ClampToLong(int64_t value) {
-  return static_cast<LONG>(std::clamp<int64_t>(value, std::numeric_limits<LONG>::min(),
-                                               std::numeric_limits<LONG>::max()));
+  return static_cast<LONG>(
+      std::clamp<int64_t>(value, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
 }
 
 // Runs draw on a device context of the surface with the device's font,
@@ -66,8 +66,7 @@ HRESULT RenderDevice::Blit(int x, int y, IDirectDrawSurface7* source, RECT* sour
   if (right0 >= g_screenWidth) rect.right = ClampToLong(rect.right - (right0 - g_screenWidth));
   if (bottom0 >= g_screenHeight) rect.bottom = ClampToLong(rect.bottom - (bottom0 - g_screenHeight));
   if (rect.right <= rect.left || rect.bottom <= rect.top) return 0;
-  return backBuffer->BltFast(static_cast<DWORD>(x), static_cast<DWORD>(y), source, sourceRect,
-                             flags | DDBLTFAST_WAIT);
+  return backBuffer->BltFast(static_cast<DWORD>(x), static_cast<DWORD>(y), source, sourceRect, flags | DDBLTFAST_WAIT);
 }
 
 int RenderDevice::SetGreenColourKey(IDirectDrawSurface7* surface) { return SetGreenSourceKey(surface); }

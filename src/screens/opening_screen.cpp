@@ -40,8 +40,8 @@ struct CaptionWindow {
 };
 
 constexpr CaptionWindow kCaptionWindows[10] = {
-    {300, 1300},   {2200, 3200},  {4400, 5400},  {4800, 5800},   {5200, 6200},
-    {7000, 8000},  {7400, 8400},  {9100, 10100}, {11100, 12100}, {12800, 30000},
+    {300, 1300},  {2200, 3200}, {4400, 5400},  {4800, 5800},   {5200, 6200},
+    {7000, 8000}, {7400, 8400}, {9100, 10100}, {11100, 12100}, {12800, 30000},
 };
 
 void StepBackground(TimedQuadSprite& background, const BackgroundPlan& plan, int frame) {

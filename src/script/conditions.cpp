@@ -9,12 +9,18 @@ namespace {
 
 bool Compare(int op, int32_t left, int32_t right) {
   switch (op) {
-    case CompareEqual: return left == right;
-    case CompareGreater: return left > right;
-    case CompareLess: return left < right;
-    case CompareGreaterEqual: return left >= right;
-    case CompareLessEqual: return left <= right;
-    default: return left != right;
+    case CompareEqual:
+      return left == right;
+    case CompareGreater:
+      return left > right;
+    case CompareLess:
+      return left < right;
+    case CompareGreaterEqual:
+      return left >= right;
+    case CompareLessEqual:
+      return left <= right;
+    default:
+      return left != right;
   }
 }
 

@@ -21,7 +21,6 @@
 class MusicPlayer;
 class RenderDevice;
 
-
 class GameScreen : public Screen {
  public:
   GameScreen();
@@ -87,6 +86,5 @@ class GameScreen : public Screen {
   // The variable at index, or null (with a note) when there is none.
   int* Variable(const ScriptCommand& command, unsigned index);
   // One line on stderr for the story's author: scene file, line, reason.
-  void NoteForAuthor(const ScriptCommand& command, const char* format, ...) const
-      __attribute__((format(printf, 3, 4)));
+  void NoteForAuthor(const ScriptCommand& command, const char* format, ...) const __attribute__((format(printf, 3, 4)));
 };

@@ -59,7 +59,8 @@ int GameScreen::ParseCommand(const char* line, int sourceLine) {
   if (commandCount >= commandCapacity) return 0;
   std::unique_ptr<ScriptCommand> record = ParseSceneLine(line, static_cast<uint16_t>(commandCount), sourceLine);
   if (!record) {
-    if (CommandKindOf(FirstWord(line)) != 0) std::fprintf(stderr, "lirae: %s:%d: out of memory; command skipped\n", sceneName, sourceLine);
+    if (CommandKindOf(FirstWord(line)) != 0)
+      std::fprintf(stderr, "lirae: %s:%d: out of memory; command skipped\n", sceneName, sourceLine);
     return 0;
   }
   commands[commandCount] = record.release();

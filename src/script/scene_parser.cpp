@@ -11,10 +11,18 @@
 namespace {
 
 // Indexed by CommandKind.
+// clang-format off
 constexpr std::string_view kCommandWords[] = {
     "",           "##loadchar",  "##loadbg",    "##loadwav", "##initend", "##appear",   "##appearpan",
     "##say",      "##face",      "##fadeinout", "##wavout",  "##midplay", "##getval",   "##setval",
-    "##modifyval", "##autosave", "##nextscene", "##selection", "##if",    "##else",     "##endif",
+    // clang-format on
+    "##modifyval",
+    "##autosave",
+    "##nextscene",
+    "##selection",
+    "##if",
+    "##else",
+    "##endif",
 };
 constexpr int kKindCount = static_cast<int>(std::size(kCommandWords)) - 1;
 
@@ -32,8 +40,7 @@ const char* SkipBlanks(const char* p) {
 // the reading, leaving every later field unread.
 class ArgumentScanner {
  public:
-  ArgumentScanner(const char* afterCommandWord, LineObserver* observer)
-      : pos_(afterCommandWord), observer_(observer) {}
+  ArgumentScanner(const char* afterCommandWord, LineObserver* observer) : pos_(afterCommandWord), observer_(observer) {}
 
   std::string_view Word() {
     if (!BeginField()) return {};

@@ -12,15 +12,15 @@
 // What the reader had to assume to make a record of a line that does not
 // say everything its command needs.
 enum class LineIssue {
-  ArgumentMissing,   // the line ended before the argument: 0 or empty
-  ArgumentNotNumber, // not a decimal number: 0, and nothing after it is read
-  ArgumentUnread,    // an earlier argument failed: 0 or empty
-  NumberClamped,     // beyond the 32-bit range: the nearest 32-bit value
-  NumberTruncated,   // kept in 16 bits, which changed the value
-  TextMissing,       // a spoken line without a backslash: empty text
-  ChoicesMissing,    // fewer delimited choice texts than the count: empty
-  TextCut,           // a word or text longer than its field: cut
-  OperatorUnknown,   // an "##if" operator none of the six: not equal
+  ArgumentMissing,    // the line ended before the argument: 0 or empty
+  ArgumentNotNumber,  // not a decimal number: 0, and nothing after it is read
+  ArgumentUnread,     // an earlier argument failed: 0 or empty
+  NumberClamped,      // beyond the 32-bit range: the nearest 32-bit value
+  NumberTruncated,    // kept in 16 bits, which changed the value
+  TextMissing,        // a spoken line without a backslash: empty text
+  ChoicesMissing,     // fewer delimited choice texts than the count: empty
+  TextCut,            // a word or text longer than its field: cut
+  OperatorUnknown,    // an "##if" operator none of the six: not equal
 };
 
 struct LineNote {

@@ -28,8 +28,14 @@ enum CommandKind {
   EndIf = 20,
 };
 
-enum CompareOp { CompareEqual = 0, CompareGreater = 1, CompareLess = 2, CompareGreaterEqual = 3,
-                 CompareLessEqual = 4, CompareNotEqual = 5 };
+enum CompareOp {
+  CompareEqual = 0,
+  CompareGreater = 1,
+  CompareLess = 2,
+  CompareGreaterEqual = 3,
+  CompareLessEqual = 4,
+  CompareNotEqual = 5
+};
 
 struct ScriptCommand {
   ScriptCommand(int kindCode, uint16_t position) : index(position), kind(kindCode) {}

@@ -18,7 +18,8 @@ constexpr const char kFileName[] = "game.ini";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool HasControlByte(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
 }
 
 class SettingsReader {
@@ -52,7 +53,8 @@ class SettingsReader {
     const std::string_view value = TrimBlanks(text.substr(equals + 1));
     std::string* target = Target(key);
     if (target == nullptr) {
-      Problem("unknown key '" + Shown(key) + "' (the keys are title and narration1 to narration10); the line is ignored");
+      Problem("unknown key '" + Shown(key) +
+              "' (the keys are title and narration1 to narration10); the line is ignored");
       return;
     }
     if (!given_.insert(key).second) {
@@ -103,9 +105,7 @@ class SettingsReader {
 
   std::string Shown(std::string_view text) const { return utf8_ ? std::string(text) : Cp949ToUtf8(text); }
 
-  void Problem(const std::string& reason) {
-    problems_->push_back({fileName_, line_, reason});
-  }
+  void Problem(const std::string& reason) { problems_->push_back({fileName_, line_, reason}); }
 
   const std::string& fileName_;
   std::vector<SettingsProblem>* problems_;
@@ -132,7 +132,8 @@ GameSettings BuiltInSettings() {
   return settings;
 }
 
-GameSettings ParseGameSettings(std::string_view bytes, const std::string& fileName, std::vector<SettingsProblem>* problems) {
+GameSettings ParseGameSettings(std::string_view bytes, const std::string& fileName,
+                               std::vector<SettingsProblem>* problems) {
   return SettingsReader(fileName, problems).Run(bytes);
 }
 
@@ -146,5 +147,6 @@ GameSettings LoadGameSettings(std::vector<SettingsProblem>* problems) {
     problems->push_back({shownName, 0, reason + "; the built-in settings are used"});
     return BuiltInSettings();
   }
-  return ParseGameSettings(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), shownName, problems);
+  return ParseGameSettings(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), shownName,
+                           problems);
 }

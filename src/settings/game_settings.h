@@ -34,7 +34,8 @@ GameSettings BuiltInSettings();
 // The entries of a settings file (its bytes, CP949, or UTF-8 after a BOM)
 // over the built-in values. Each bad entry adds a problem and leaves the
 // built-in value.
-GameSettings ParseGameSettings(std::string_view bytes, const std::string& fileName, std::vector<SettingsProblem>* problems);
+GameSettings ParseGameSettings(std::string_view bytes, const std::string& fileName,
+                               std::vector<SettingsProblem>* problems);
 
 // game.ini (any letter case) from the game directory, the current one.
 GameSettings LoadGameSettings(std::vector<SettingsProblem>* problems);

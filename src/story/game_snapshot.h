@@ -8,7 +8,7 @@
 
 struct CharacterSnapshot {
   bool present = false;
-  int kind = 0;  // 0 yr, 1 hr, 2 em
+  int kind = 0;      // 0 yr, 1 hr, 2 em
   std::string name;  // CP949, as the scene wrote it
   int x = 0;
   int y = 0;

@@ -7,6 +7,6 @@
 #include <vector>
 
 struct StartPoint {
-  std::string scene;  // a Windows name, "scene\scn003.txt"
+  std::string scene;                        // a Windows name, "scene\scn003.txt"
   std::vector<std::pair<int, int>> values;  // variable (below kVariableCount), value
 };

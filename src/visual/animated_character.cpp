@@ -23,10 +23,10 @@ int Offset(int position, int offset) {
 }
 constexpr int kLastCounterValue = 601;
 
-constexpr FaceLayout kYrLayout{"data\\yr.bmp", 169, 420, "data\\yr_e.bmp", 76, 31, 42, 49,
-                               "data\\yr_m.bmp", 26, 20, 58, 89, 8};
-constexpr FaceLayout kHrLayout{"data\\hr.bmp", 272, 400, "data\\hr_e.bmp", 81, 32, 101, 61,
-                               "data\\hr_m.bmp", 25, 21, 129, 103, 10};
+constexpr FaceLayout kYrLayout{
+    "data\\yr.bmp", 169, 420, "data\\yr_e.bmp", 76, 31, 42, 49, "data\\yr_m.bmp", 26, 20, 58, 89, 8};
+constexpr FaceLayout kHrLayout{
+    "data\\hr.bmp", 272, 400, "data\\hr_e.bmp", 81, 32, 101, 61, "data\\hr_m.bmp", 25, 21, 129, 103, 10};
 
 // Frame k of a horizontal strip of equal frames.
 RECT StripFrame(int k, int frameWidth, int frameHeight) {

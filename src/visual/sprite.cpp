@@ -130,4 +130,6 @@ int AdvanceFrameWindow(int frame, int startFrame, int endFrame, int& activeFrame
   return 0;
 }
 
-int TimedQuadSprite::Advance(int frame) { return AdvanceFrameWindow(frame, startFrame, endFrame, activeFrames, visible); }
+int TimedQuadSprite::Advance(int frame) {
+  return AdvanceFrameWindow(frame, startFrame, endFrame, activeFrames, visible);
+}

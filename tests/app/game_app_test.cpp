@@ -60,6 +60,7 @@ TEST_F(GameAppTest, EachStateDoesItsWorkAndMovesOn) {
     bool presented;
   };
   const Case cases[] = {
+      // clang-format off
       {"opening entered and drawn", OpeningInit, "opening", 0, ScreenStep::Stay, 0,
        {"opening.Init", "opening.Draw"}, OpeningRun, 1, true},
       {"opening cannot start", OpeningInit, "opening", -1, ScreenStep::Stay, 0, {"opening.Init"}, OpeningInit, E_FAIL, false},
@@ -79,6 +80,7 @@ TEST_F(GameAppTest, EachStateDoesItsWorkAndMovesOn) {
       {"game ends", GameRun, "game", 0, ScreenStep::Leave, 0, {"game.Update", "game.Release"}, TitleInit, 1, true},
       {"quit", Quit, "game", 0, ScreenStep::Stay, 0, {}, Quit, 0, false},
       {"not started", NotStarted, "game", 0, ScreenStep::Stay, 0, {}, NotStarted, 1, false},
+      // clang-format on
   };
   MakeDevice();
   for (const auto& c : cases) {
@@ -218,7 +220,7 @@ TEST_F(GameAppTest, RestoringTheDeviceRestoresTheCurrentScreenOnly) {
     int state;
     const char* restored;
   } cases[] = {{OpeningRun, "opening.Restore"}, {TitleRun, "title.Restore"}, {GameRun, "game.Restore"},
-               {OpeningInit, nullptr}, {TitleInit, nullptr}, {NotStarted, nullptr}};
+               {OpeningInit, nullptr},          {TitleInit, nullptr},        {NotStarted, nullptr}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.state);
     log_.clear();

@@ -12,10 +12,12 @@ struct FaultCase {
             const char* findingText)
       : name(caseName), lines(std::move(sceneLines)), level(findingLevel), line(findingLine), text(findingText) {}
 
+  // clang-format off
   FaultCase InFile(const char* path) const { return Changed([&](FaultCase& c) { c.file = path; }); }
   FaultCase Removing(const char* path) const { return Changed([&](FaultCase& c) { c.removed = path; }); }
   FaultCase WithTextAt(const char* path) const { return Changed([&](FaultCase& c) { c.notBitmap = path; }); }
   FaultCase WithoutHeader() const { return Changed([](FaultCase& c) { c.noHeader = true; }); }
+  // clang-format on
   FaultCase WithSecondScene(std::vector<std::string> scene) const {
     return Changed([&](FaultCase& c) { c.secondScene = scene; });
   }
@@ -52,6 +54,7 @@ const std::string kWordAcross = "##say 100 \\" + std::string(59, 'a') + " \xB0\x
 const std::string kWideChoice = "##selection 2 \\" + std::string(70, 'c') + "\\ \\b\\";
 
 const FaultCase kCases[] = {
+    // clang-format off
     FaultCase{"NoHeader", {"##nextscene -1"}, "error", 1, "no line begins with ##SceneDescriptor"}.WithoutHeader(),
     FaultCase{"NotCp949", {"##say 100 \\a\xFF" "b\\", "##nextscene -1"}, "error", 2, "not valid CP949"},
     FaultCase{"ArgumentMissing", {"##midplay", "##nextscene -1"}, "error", 2, "the song number (argument 1) is missing"},
@@ -118,6 +121,7 @@ const FaultCase kCases[] = {
     FaultCase{"ChoiceWiderThanBox", {kWideChoice, "##nextscene -1"}, "warning", 2, "choice 1 'cccc"},
     FaultCase{"WordCutAtLineEnd", {kWordAcross, "##nextscene -1"}, "warning", 2,
               "the word '\xEA\xB0\x80\xEA\xB0\x80\xEA\xB0\x80\xEA\xB0\x80' is cut in two at the end of window line 1"},
+    // clang-format on
 };
 
 class FaultTableTest : public StoryCheckTest, public ::testing::WithParamInterface<FaultCase> {};

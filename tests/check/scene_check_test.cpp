@@ -31,7 +31,8 @@ class OneSceneTest : public StoryCheckTest {
 };
 
 TEST_F(OneSceneTest, ALoadableSceneIsFollowedToItsEndings) {
-  const SceneCheck check = CheckFile(SceneText({"##if v 3 == n 1", "##nextscene 2", "##else", "##nextscene -1", "##endif"}));
+  const SceneCheck check =
+      CheckFile(SceneText({"##if v 3 == n 1", "##nextscene 2", "##else", "##nextscene -1", "##endif"}));
   EXPECT_TRUE(check.loadable);
   EXPECT_EQ(check.scene.commands.size(), 5u);
   std::set<int32_t> next;

@@ -19,7 +19,8 @@ class WholeGameTest : public StoryCheckTest {
     WriteScene(1, {"##loadbg data\\bg.bmp", "##loadchar 0 Mina 1", "##appear 0 100 0 1", "##initend",
                    "##say 0 \\Where to?\\", "##selection 2 \\The \"sea\"\\ \\The hill\\", "##if c 2 == n 0",
                    "##setval 5 1", "##nextscene 2", "##else", "##nextscene 3", "##endif"});
-    WriteScene(2, {"##say 100 \\The sea.\\", "##if v 5 >= n 1", "##nextscene -1", "##else", "##nextscene 3", "##endif"});
+    WriteScene(2,
+               {"##say 100 \\The sea.\\", "##if v 5 >= n 1", "##nextscene -1", "##else", "##nextscene 3", "##endif"});
     WriteScene(3, {"##say 100 \\The end.\\", "##nextscene -1"});
   }
 };
@@ -60,7 +61,8 @@ TEST_F(WholeGameTest, GraphLabelsEdgesWithChoicesAndConditions) {
 }
 
 TEST_F(WholeGameTest, GraphMarksMissingAndUnreachableScenes) {
-  WriteScene(1, {"##selection 3 \\a\\ \\b\\ \\c\\", "##if c 2 > n 0", "##nextscene 9", "##else", "##nextscene -1", "##endif"});
+  WriteScene(
+      1, {"##selection 3 \\a\\ \\b\\ \\c\\", "##if c 2 > n 0", "##nextscene 9", "##else", "##nextscene -1", "##endif"});
   WriteScene(4, {"##nextscene -1"});
   const CheckRun run = Check(true);
   EXPECT_EQ(run.status, 1);
@@ -74,7 +76,8 @@ TEST_F(WholeGameTest, GraphMarksMissingAndUnreachableScenes) {
 // blocks: the outer "##else" after an inner "##endif" runs on every path,
 // so its "##nextscene -1" always has the last word.
 TEST_F(WholeGameTest, NestedBlocksLeadWhereTheGameGoes) {
-  WriteScene(1, {"##if v 3 == n 1", "##if v 4 == n 1", "##nextscene 7", "##endif", "##else", "##nextscene -1", "##endif"});
+  WriteScene(1,
+             {"##if v 3 == n 1", "##if v 4 == n 1", "##nextscene 7", "##endif", "##else", "##nextscene -1", "##endif"});
   const CheckRun run = Check(true);
   EXPECT_EQ(run.status, 0) << "scene 7 is never loaded, so its absence is no error";
   EXPECT_NE(run.output.find("\"scn001\" -> \"title\";"), std::string::npos) << run.output;
@@ -137,7 +140,8 @@ TEST_F(WholeGameTest, MisspeltHeaderIsNamedWithTheMissingHeader) {
   WriteFile("scene/scn001.txt", std::string("##scenedescriptor\r\n##nextscene -1\r\n"));
   const CheckRun run = Check();
   ASSERT_EQ(Faults(run).size(), 2u) << run.output;
-  EXPECT_EQ(Faults(run)[0].text, "##scenedescriptor: no such command; did you mean ##SceneDescriptor? The game skips the line");
+  EXPECT_EQ(Faults(run)[0].text,
+            "##scenedescriptor: no such command; did you mean ##SceneDescriptor? The game skips the line");
   EXPECT_EQ(Faults(run)[1].text, "no line begins with ##SceneDescriptor; the game cannot load this scene");
 }
 
@@ -196,7 +200,8 @@ TEST_F(CheckCommandTest, ExitStatusFollowsErrors) {
   std::string output;
   EXPECT_EQ(Lirae("--check --game " + Root().string(), &output), 1);
   EXPECT_NE(output.find("scene/scn001.txt:2: error: ##midplay: song 9 is above 5"), std::string::npos) << output;
-  EXPECT_NE(output.find("1 error, 0 warnings in 1 scene file in " + Root().string() + "\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("1 error, 0 warnings in 1 scene file in " + Root().string() + "\n"), std::string::npos)
+      << output;
   EXPECT_EQ(Lirae("--check --game " + std::string(LIRAE_SOURCE_DIR) + "/demo", &output), 0) << output;
   // The current directory holds a scene folder: it is the game.
   EXPECT_EQ(Lirae("--check --graph", &output), 1) << output;
@@ -206,7 +211,8 @@ TEST_F(CheckCommandTest, ExitStatusFollowsErrors) {
 TEST_F(CheckCommandTest, OutsideAGameFolderTheBundledGameIsCheckedAndSaid) {
   std::filesystem::create_directories(Root() / "elsewhere");
   const std::filesystem::path file = Root() / "out.txt";
-  const std::string command = "cd '" + (Root() / "elsewhere").string() + "' && " + LIRAE_BINARY + " --check >'" + file.string() + "' 2>&1";
+  const std::string command =
+      "cd '" + (Root() / "elsewhere").string() + "' && " + LIRAE_BINARY + " --check >'" + file.string() + "' 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0);
   std::ifstream in(file);
   const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

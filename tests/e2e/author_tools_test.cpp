@@ -46,7 +46,8 @@ TEST_F(AuthorToolsTest, SettingsFileGivesTheOpeningItsOwnNarrationAtTheSameTimin
   const HeadlessRun builtIn = PlayOpening("built-in.png");
   ASSERT_EQ(builtIn.status, 0) << builtIn.errors;
   // UTF-8 with a byte order mark; the title is the real host's to show.
-  WriteFileText(root_ / "game" / "GAME.INI", "\xEF\xBB\xBFtitle = Falling stars\nnarration1 = \xEB\xB3\x84\xEC\x9D\xB4 \xEC\xA7\x84\xEB\x8B\xA4.\n");
+  WriteFileText(root_ / "game" / "GAME.INI",
+                "\xEF\xBB\xBFtitle = Falling stars\nnarration1 = \xEB\xB3\x84\xEC\x9D\xB4 \xEC\xA7\x84\xEB\x8B\xA4.\n");
   const HeadlessRun own = PlayOpening("own.png");
   ASSERT_EQ(own.status, 0) << own.errors;
   EXPECT_EQ(own.errors, builtIn.errors) << "a good file says nothing";
@@ -59,8 +60,10 @@ TEST_F(AuthorToolsTest, BadSettingsAreNamedAndTheBuiltInValuesHold) {
   WriteFileText(root_ / "game" / "game.ini", "narration1 = " + std::string(100, 'x') + "\r\nstory = mine\r\n");
   const HeadlessRun bad = PlayOpening("bad.png");
   ASSERT_EQ(bad.status, 0) << bad.errors;
-  EXPECT_NE(bad.errors.find("lirae: game.ini:1: narration1 is 100 bytes in CP949, more than the 90 it may hold; the built-in line is used\n"),
-            std::string::npos)
+  EXPECT_NE(
+      bad.errors.find(
+          "lirae: game.ini:1: narration1 is 100 bytes in CP949, more than the 90 it may hold; the built-in line is used\n"),
+      std::string::npos)
       << bad.errors;
   EXPECT_NE(bad.errors.find("lirae: game.ini:2: unknown key 'story'"), std::string::npos) << bad.errors;
   EXPECT_EQ(TraceTexts(bad), TraceTexts(builtIn));
@@ -70,8 +73,8 @@ TEST_F(AuthorToolsTest, BadSettingsAreNamedAndTheBuiltInValuesHold) {
 TEST_F(AuthorToolsTest, StartGoesToTheSceneWithItsVariablesAtStepOne) {
   for (const char* scene : {"3", "scn003.txt", "SCENE/SCN003.TXT"}) {
     const fs::path trace = root_ / "trace.jsonl";
-    const ProgramRun run = e2e::RunLirae({"--headless", "--game", (root_ / "game").string(), "--frames", "2", "--start", scene,
-                                         "--set", "2=1", "--set", "40=65535", "--trace", trace.string()});
+    const ProgramRun run = e2e::RunLirae({"--headless", "--game", (root_ / "game").string(), "--frames", "2", "--start",
+                                          scene, "--set", "2=1", "--set", "40=65535", "--trace", trace.string()});
     ASSERT_EQ(run.status, 0) << run.errors;
     const std::vector<TraceLine> lines = e2e::ReadTrace(trace);
     ASSERT_EQ(lines.size(), 2u);
@@ -94,7 +97,8 @@ TEST_F(AuthorToolsTest, BadWarpsAreRefusedWithStatusTwo) {
       {{"--start", "9"}, "lirae: --start: scene file 'scene\\scn009.txt' not found in game directory '" + game + "'\n"},
       {{"--start", "scn010.txt"}, "lirae: --start: scene file 'scene\\scn010.txt' not found"},
       {{"--set", "2=1"}, "lirae: --set needs --start\n"},
-      {{"--start", "3", "--set", "50=1"}, "lirae: --set needs N=VALUE with N from 0 to 49 and VALUE from 0 to 65535, not '50=1'\n"},
+      {{"--start", "3", "--set", "50=1"},
+       "lirae: --set needs N=VALUE with N from 0 to 49 and VALUE from 0 to 65535, not '50=1'\n"},
       {{"--start", "3", "--set", "2=65536"}, "not '2=65536'"},
       {{"--start", "3", "--set", "2"}, "not '2'"},
       {{"--start"}, "lirae: --start needs a value\n"},

@@ -85,14 +85,18 @@ struct PictureFacts {
 void PrintTo(const PictureFacts& facts, std::ostream* out) { *out << facts.name; }
 
 const PictureFacts kPictures[] = {
-    {"yr", 169, 420, true},          {"hr", 272, 400, true},           {"em", 198, 366, true},
-    {"yr_e", 3 * 76, 31, false},     {"yr_m", 3 * 26, 20, false},      {"hr_e", 3 * 81, 32, false},
-    {"hr_m", 3 * 25, 21, false},     {"textwnd", 580, 114, true},      {"textwnd_btn", 34, 14, true},
-    {"textwnd_wait", 6 * 29, 24, true}, {"selwnd", 520, 50, true},     {"selcheck", 28, 32, true},
-    {"title", 640, 480, false},      {"menuitem", 261, 152, false},    {"op_bg00s", 512, 512, false},
-    {"op_bg01s", 512, 512, false},   {"op_bg02s", 512, 512, false},    {"bg_town", 640, 480, false},
-    {"bg_room", 640, 480, false},    {"bg_observatory", 640, 480, false}, {"bg_hill", 640, 480, false},
-    {"bg_glimpse", 640, 480, false}, {"bg_meteor", 640, 480, false},
+    {"yr", 169, 420, true},         {"hr", 272, 400, true},
+    {"em", 198, 366, true},         {"yr_e", 3 * 76, 31, false},
+    {"yr_m", 3 * 26, 20, false},    {"hr_e", 3 * 81, 32, false},
+    {"hr_m", 3 * 25, 21, false},    {"textwnd", 580, 114, true},
+    {"textwnd_btn", 34, 14, true},  {"textwnd_wait", 6 * 29, 24, true},
+    {"selwnd", 520, 50, true},      {"selcheck", 28, 32, true},
+    {"title", 640, 480, false},     {"menuitem", 261, 152, false},
+    {"op_bg00s", 512, 512, false},  {"op_bg01s", 512, 512, false},
+    {"op_bg02s", 512, 512, false},  {"bg_town", 640, 480, false},
+    {"bg_room", 640, 480, false},   {"bg_observatory", 640, 480, false},
+    {"bg_hill", 640, 480, false},   {"bg_glimpse", 640, 480, false},
+    {"bg_meteor", 640, 480, false},
 };
 
 class DemoPicture : public testing::TestWithParam<PictureFacts> {};
@@ -194,7 +198,9 @@ TEST_P(DemoOverlay, FramesMeetTheFaceWithoutASeam) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bundled, DemoOverlay, testing::ValuesIn(kOverlays),
-                         [](const testing::TestParamInfo<OverlayFacts>& info) { return std::string(info.param.strip); });
+                         [](const testing::TestParamInfo<OverlayFacts>& info) {
+                           return std::string(info.param.strip);
+                         });
 
 // The title's highlight strips are cut from the title itself: away from the
 // word and its glow, a strip equals the title where it is drawn.
@@ -242,7 +248,8 @@ uint32_t VariableLength(const std::vector<uint8_t>& d, size_t* at) {
 // Every track ends on the same tick, on a bar line, with no note left
 // sounding: the song loops back to its start without a jolt.
 TEST_P(DemoSong, LoopsOnItsLastBarLine) {
-  const std::vector<uint8_t> d = ReadFileBytes(std::string(LIRAE_SOURCE_DIR) + "/demo/midi/" + GetParam().name + ".mid");
+  const std::vector<uint8_t> d =
+      ReadFileBytes(std::string(LIRAE_SOURCE_DIR) + "/demo/midi/" + GetParam().name + ".mid");
   ASSERT_GE(d.size(), 14u);
   ASSERT_EQ(Be(d, 0, 4), 0x4D546864u);  // "MThd"
   const uint32_t ticksPerQuarter = Be(d, 12, 2);

@@ -87,8 +87,7 @@ std::string DemoPlayer::InputScript(const std::vector<int>& choices) {
 Playthrough DemoPlayer::Run(const std::vector<int>& choices, const std::vector<Screenshot>& shots) {
   Playthrough run;
   run.choices = choices;
-  const e2e::HeadlessRun played =
-      e2e::PlayHeadless(LIRAE_SOURCE_DIR "/demo", kStepLimit, InputScript(choices), shots);
+  const e2e::HeadlessRun played = e2e::PlayHeadless(LIRAE_SOURCE_DIR "/demo", kStepLimit, InputScript(choices), shots);
   run.exitStatus = played.status;
   run.standardError = played.errors;
   run.trace = Steps(played.trace);

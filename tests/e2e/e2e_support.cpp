@@ -132,8 +132,9 @@ HeadlessRun PlayHeadless(const fs::path& game, int steps, const std::string& inp
   const fs::path script = dir / "input.txt";
   const fs::path trace = dir / "trace.jsonl";
   WriteFileText(script, input);
-  std::vector<std::string> arguments = {"--headless", "--game", game.string(), "--frames", std::to_string(steps),
-                                        "--input", script.string(), "--trace", trace.string()};
+  std::vector<std::string> arguments = {"--headless",          "--game",  game.string(),   "--frames",
+                                        std::to_string(steps), "--input", script.string(), "--trace",
+                                        trace.string()};
   for (const Screenshot& shot : shots) {
     arguments.push_back("--screenshot");
     arguments.push_back(std::to_string(shot.step) + ":" + shot.path);

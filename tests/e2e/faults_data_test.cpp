@@ -13,14 +13,14 @@ namespace faults_test {
 namespace {
 
 enum class Use {
-  Opening,      // drawn only as an opening texture: nothing is shown
-  Title,        // the title's pictures: shown, and the title still works
-  Window,       // the message and choice windows: the game cannot start
-  Story,        // pictures the scenes load: shown, and the story goes on
-  Song,         // the six songs: the engine never starts
-  FirstScene,   // scene 1
-  LaterScene,   // the scenes after it
-  Unused,       // read by no command that has an effect
+  Opening,     // drawn only as an opening texture: nothing is shown
+  Title,       // the title's pictures: shown, and the title still works
+  Window,      // the message and choice windows: the game cannot start
+  Story,       // pictures the scenes load: shown, and the story goes on
+  Song,        // the six songs: the engine never starts
+  FirstScene,  // scene 1
+  LaterScene,  // the scenes after it
+  Unused,      // read by no command that has an effect
 };
 
 enum class Damage { Removed, Halved };
@@ -32,24 +32,42 @@ struct DataFile {
 };
 
 const DataFile kFiles[] = {
-    {"data/op_bg00s.bmp", Use::Opening, 0},    {"data/op_bg01s.bmp", Use::Opening, 0},
-    {"data/op_bg02s.bmp", Use::Opening, 0},    {"data/title.bmp", Use::Title, 0},
-    {"data/menuitem.bmp", Use::Title, 0},      {"data/textwnd.bmp", Use::Window, 0},
-    {"data/textwnd_btn.bmp", Use::Window, 0},  {"data/textwnd_wait.bmp", Use::Window, 0},
-    {"data/selwnd.bmp", Use::Window, 0},       {"data/selcheck.bmp", Use::Window, 0},
-    {"data/bg_town.bmp", Use::Story, 0},       {"data/bg_room.bmp", Use::Story, 0},
-    {"data/bg_hill.bmp", Use::Story, 0},       {"data/bg_meteor.bmp", Use::Story, 0},
-    {"data/bg_observatory.bmp", Use::Story, 1}, {"data/bg_glimpse.bmp", Use::Story, 1},
-    {"data/yr.bmp", Use::Story, 0},            {"data/yr_e.bmp", Use::Story, 0},
-    {"data/yr_m.bmp", Use::Story, 0},          {"data/hr.bmp", Use::Story, 0},
-    {"data/hr_e.bmp", Use::Story, 0},          {"data/hr_m.bmp", Use::Story, 0},
-    {"data/em.bmp", Use::Story, 0},            {"midi/m_op.mid", Use::Song, 0},
-    {"midi/m_menu.mid", Use::Song, 0},         {"midi/m_room.mid", Use::Song, 0},
-    {"midi/m_normal.mid", Use::Song, 0},       {"midi/m_ba.mid", Use::Song, 0},
-    {"midi/m_ed.mid", Use::Song, 0},           {"scene/scn001.txt", Use::FirstScene, 0},
-    {"scene/scn002.txt", Use::LaterScene, 0},  {"scene/scn003.txt", Use::LaterScene, 1},
-    {"scene/scn004.txt", Use::LaterScene, 0},  {"scene/scn005.txt", Use::LaterScene, 0},
-    {"scene/scn006.txt", Use::LaterScene, 1},  {"wav/wave.wav", Use::Unused, 0},
+    {"data/op_bg00s.bmp", Use::Opening, 0},
+    {"data/op_bg01s.bmp", Use::Opening, 0},
+    {"data/op_bg02s.bmp", Use::Opening, 0},
+    {"data/title.bmp", Use::Title, 0},
+    {"data/menuitem.bmp", Use::Title, 0},
+    {"data/textwnd.bmp", Use::Window, 0},
+    {"data/textwnd_btn.bmp", Use::Window, 0},
+    {"data/textwnd_wait.bmp", Use::Window, 0},
+    {"data/selwnd.bmp", Use::Window, 0},
+    {"data/selcheck.bmp", Use::Window, 0},
+    {"data/bg_town.bmp", Use::Story, 0},
+    {"data/bg_room.bmp", Use::Story, 0},
+    {"data/bg_hill.bmp", Use::Story, 0},
+    {"data/bg_meteor.bmp", Use::Story, 0},
+    {"data/bg_observatory.bmp", Use::Story, 1},
+    {"data/bg_glimpse.bmp", Use::Story, 1},
+    {"data/yr.bmp", Use::Story, 0},
+    {"data/yr_e.bmp", Use::Story, 0},
+    {"data/yr_m.bmp", Use::Story, 0},
+    {"data/hr.bmp", Use::Story, 0},
+    {"data/hr_e.bmp", Use::Story, 0},
+    {"data/hr_m.bmp", Use::Story, 0},
+    {"data/em.bmp", Use::Story, 0},
+    {"midi/m_op.mid", Use::Song, 0},
+    {"midi/m_menu.mid", Use::Song, 0},
+    {"midi/m_room.mid", Use::Song, 0},
+    {"midi/m_normal.mid", Use::Song, 0},
+    {"midi/m_ba.mid", Use::Song, 0},
+    {"midi/m_ed.mid", Use::Song, 0},
+    {"scene/scn001.txt", Use::FirstScene, 0},
+    {"scene/scn002.txt", Use::LaterScene, 0},
+    {"scene/scn003.txt", Use::LaterScene, 1},
+    {"scene/scn004.txt", Use::LaterScene, 0},
+    {"scene/scn005.txt", Use::LaterScene, 0},
+    {"scene/scn006.txt", Use::LaterScene, 1},
+    {"wav/wave.wav", Use::Unused, 0},
 };
 
 // A scene that stands still ignores Escape near the end of the run; the
@@ -140,7 +158,8 @@ TEST_P(DataFaultTest, GetsItsMessageAndTheGameGoesOn) {
         // Cut before its last lines, the scene never names the next one:
         // the game stands still in it, Escape and all, and only the close
         // button ends it.
-        const std::string leave = std::to_string(kEscapeStep) + " key escape\n" + std::to_string(kCloseStep) + " close\n";
+        const std::string leave =
+            std::to_string(kEscapeStep) + " key escape\n" + std::to_string(kCloseStep) + " close\n";
         const Outcome run = Play(kFullRun, leave, kCloseStep - 1);
         EXPECT_EQ(run.boxes, std::vector<std::string>{"확인: 정말로 끝내시겠습니까? -> Yes"});
         const TraceLine still = run.At(kCloseStep - 1);

@@ -19,9 +19,9 @@ constexpr int kSteps = 20;
 
 struct SetupFault {
   const char* name;
-  const char* failingCall;              // or null
-  void (*adjust)(DriverProfile&);       // or null
-  std::vector<std::string> boxes;       // "CAPTION: TEXT -> ANSWER"
+  const char* failingCall;         // or null
+  void (*adjust)(DriverProfile&);  // or null
+  std::vector<std::string> boxes;  // "CAPTION: TEXT -> ANSWER"
   int status;
 };
 

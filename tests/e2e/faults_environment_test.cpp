@@ -58,8 +58,9 @@ TEST(AudioFaultTest, NoSoundFontPlaysSilentlyWithOneLine) {
 TEST(AudioFaultTest, RealHostWithoutAnAudioDevicePlaysSilentlyWithOneLine) {
   GameCopy game;
   constexpr int kSteps = 200;
-  const Outcome run = game.Launch({"--game", "game", "--fps", "0", "--frames", std::to_string(kSteps), "--trace", "trace.jsonl"},
-                                  {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=nosuchdriver"});
+  const Outcome run =
+      game.Launch({"--game", "game", "--fps", "0", "--frames", std::to_string(kSteps), "--trace", "trace.jsonl"},
+                  {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=nosuchdriver"});
   ExpectCleanRun(run);
   EXPECT_EQ(CountOf(run.standardError, "lirae: music is silent: the audio device cannot be opened"), 1)
       << run.standardError;
@@ -120,8 +121,7 @@ e2e::Frame* FontFaultTest::plain_ = nullptr;
 TEST_F(FontFaultTest, NoFontAtAllSkipsTextWithOneLine) {
   Outcome run;
   const e2e::Frame frame = FirstLine(NoFonts(), &run);
-  EXPECT_EQ(CountOf(run.standardError, "lirae: no usable font found; text will not be drawn"), 1)
-      << run.standardError;
+  EXPECT_EQ(CountOf(run.standardError, "lirae: no usable font found; text will not be drawn"), 1) << run.standardError;
   EXPECT_TRUE(SameRows(frame, *plain_, 0, kWindowTop)) << "everything but the text is drawn";
   EXPECT_FALSE(SameRows(frame, *plain_, kWindowTop, frame.height)) << "the text is not";
 }

@@ -138,8 +138,9 @@ void GameCopy::Write(const std::string& relative, const std::function<void(std::
 Outcome GameCopy::Play(const std::string& input, int frames, const std::vector<std::string>& extra,
                        const std::vector<std::string>& environment) const {
   std::ofstream(root_ / "input.txt") << input;
-  std::vector<std::string> arguments = {"--headless", "--game",  "game",  "--input", "input.txt",
-                                        "--trace",    "trace.jsonl", "--frames", std::to_string(frames)};
+  std::vector<std::string> arguments = {"--headless",  "--game",    "game",
+                                        "--input",     "input.txt", "--trace",
+                                        "trace.jsonl", "--frames",  std::to_string(frames)};
   arguments.insert(arguments.end(), extra.begin(), extra.end());
   return Launch(arguments, environment);
 }
@@ -185,7 +186,7 @@ Outcome GameCopy::Launch(const std::vector<std::string>& arguments, const std::v
 }
 
 Outcome GameCopy::PlayInChild(const std::string& input, int frames, const std::vector<Screenshot>& shots,
-                          const std::function<void(HookedHost&)>& prepare) const {
+                              const std::function<void(HookedHost&)>& prepare) const {
   HeadlessOptions options;
   std::string error;
   if (!ParseInputScript(input, &options.events, &error)) return Outcome{};

@@ -98,7 +98,7 @@ class GameCopy {
   // The entry point in a child process over this game, with the host built
   // from input and the screenshots; prepare runs in the child first.
   Outcome PlayInChild(const std::string& input, int frames, const std::vector<Screenshot>& shots,
-                  const std::function<void(HookedHost&)>& prepare) const;
+                      const std::function<void(HookedHost&)>& prepare) const;
 
  private:
   Outcome Collect(int status) const;

@@ -19,7 +19,7 @@ namespace {
 struct ScreenCase {
   const char* name;
   std::string input;
-  int lossStep;        // every surface is lost before this step runs
+  int lossStep;                // every surface is lost before this step runs
   std::vector<int> shotSteps;  // frames compared, after the restore
 };
 
@@ -68,8 +68,8 @@ TEST_P(SurfaceLossTest, MinimiseAndRestoreBringTheScreenBack) {
   const Outcome plain = game.PlayInChild(screen.input, frames, plainShots, [](HookedHost&) {});
   ASSERT_EQ(plain.status, 0) << plain.standardError;
 
-  const std::string restore = std::to_string(screen.lossStep + 1) + " minimize\n" +
-                              std::to_string(screen.lossStep + 1) + " restore\n";
+  const std::string restore =
+      std::to_string(screen.lossStep + 1) + " minimize\n" + std::to_string(screen.lossStep + 1) + " restore\n";
   const std::vector<Screenshot> lostShots = Shots(game, screen, "lost");
   const Outcome lost = game.PlayInChild(screen.input + restore, frames, lostShots, [&screen](HookedHost& host) {
     host.onStep = [&screen](int step) {

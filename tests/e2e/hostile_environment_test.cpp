@@ -54,7 +54,7 @@ enum class Stream { Kept, Closed, Full };
 
 struct Launch {
   std::vector<std::string> arguments;
-  std::string workDir;  // relative to the scratch folder; empty: the scratch folder
+  std::string workDir;         // relative to the scratch folder; empty: the scratch folder
   bool removeWorkDir = false;  // removed once the program is in it
   bool unprivileged = false;   // run as nobody when the test runs as root, whom no permission stops
   Stream input = Stream::Kept;
@@ -241,10 +241,9 @@ TEST_F(HostileEnvironmentTest, LostOutputsEndTheRunWithOneLineAndStatusOne) {
       {"audio into a missing folder", With(Headless("--game empty --audio-out " + missing)), 1,
        "lirae: cannot write '" + missing + "': No such file or directory"},
       {"audio past the file size limit",
-       FileSizeLimited(Headless("--game empty --frames 100 --audio-out " + Path("out/a.wav"))),
-       1, "lirae: cannot write '" + Path("out/a.wav") + "': File too large"},
-      {"report of the checker to a full device",
-       OutputFull(e2e::Words("--check --game empty")), 1,
+       FileSizeLimited(Headless("--game empty --frames 100 --audio-out " + Path("out/a.wav"))), 1,
+       "lirae: cannot write '" + Path("out/a.wav") + "': File too large"},
+      {"report of the checker to a full device", OutputFull(e2e::Words("--check --game empty")), 1,
        "lirae: cannot write the report: No space left on device"},
       {"usage to a full device", OutputFull(e2e::Words("--help")), 1,
        "lirae: cannot write the report: No space left on device"},
@@ -291,7 +290,8 @@ TEST_F(HostileEnvironmentTest, InputsThatAreNoScriptsAreRefused) {
   const Case cases[] = {
       {"endless device", With(Headless("--game empty --input /dev/zero")), 2,
        "lirae: /dev/zero: larger than 16 MB, more than an input script holds"},
-      {"directory", With(Headless("--game empty --input folder")), 2, "lirae: folder: is a directory, not an input script"},
+      {"directory", With(Headless("--game empty --input folder")), 2,
+       "lirae: folder: is a directory, not an input script"},
   };
   for (const Case& c : cases) ExpectEnded(Run(c.launch), c);
 }
@@ -342,8 +342,8 @@ TEST_F(HostileEnvironmentTest, ARemovedCurrentDirectoryIsSaidWhereItIsNeeded) {
 
 TEST_F(HostileEnvironmentTest, ACurrentDirectoryThatCannotBeListedIsSaid) {
   fs::create_directories(root_ / "locked");
-  fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                             fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                             fs::perms::others_exec);
   fs::permissions(root_ / "locked", fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_write |
                                         fs::perms::group_exec | fs::perms::others_write | fs::perms::others_exec);
   const Case c{"no --game", InLockedDirectory(Headless("")), 2,
@@ -359,13 +359,13 @@ TEST_F(HostileEnvironmentTest, AStopSignalEndsAHeadlessRunWithItsOutputsWhole) {
     const fs::path trace = root_ / "out" / "t.jsonl";
     const fs::path wav = root_ / "out" / "a.wav";
     fs::remove(trace);
-    const Ended run = Run(With(e2e::Words("--headless --game empty --trace out/t.jsonl --audio-out out/a.wav")),
-                          [&](pid_t engine) {
-                            std::error_code error;
-                            if (fs::file_size(trace, error) < 1000 || error) return true;
-                            kill(engine, stop);
-                            return false;
-                          });
+    const Ended run =
+        Run(With(e2e::Words("--headless --game empty --trace out/t.jsonl --audio-out out/a.wav")), [&](pid_t engine) {
+          std::error_code error;
+          if (fs::file_size(trace, error) < 1000 || error) return true;
+          kill(engine, stop);
+          return false;
+        });
     EXPECT_EQ(run.status, 128 + stop) << strsignal(stop) << ": " << run.errors;
     const std::string lines = ReadFileText(trace);
     ASSERT_FALSE(lines.empty());
@@ -385,7 +385,8 @@ TEST_F(HostileEnvironmentTest, ALongLoopOfBoxesKeepsItsMemory) {
     for (int step = 1; step <= steps; ++step) script << step << " close\n";
   }
   const auto loop = [&](int frames) {
-    return Run(With(e2e::Words("--headless --game empty --answer no --input boxes.txt --frames " + std::to_string(frames))));
+    return Run(
+        With(e2e::Words("--headless --game empty --answer no --input boxes.txt --frames " + std::to_string(frames))));
   };
   const Ended brief = loop(1000);
   const Ended run = loop(steps);
@@ -495,7 +496,7 @@ bool IsBox(pid_t child) {
 TEST_F(RealHostSignalTest, ASignalWhileABoxShowsEndsTheRunAndTheBox) {
   const struct {
     int signal;
-    int status;      // exit status, or -1 when the signal itself ends it
+    int status;  // exit status, or -1 when the signal itself ends it
   } cases[] = {{SIGTERM, 128 + SIGTERM}, {SIGINT, 128 + SIGINT}, {SIGKILL, -1}};
   for (const auto& c : cases) {
     Launch launch = With(e2e::Words("--game empty --trace out/t.jsonl"));

@@ -133,6 +133,7 @@ std::vector<std::string> Check() { return {"--check", "--game", "game"}; }
 
 const std::vector<Case>& Cases() {
   static const std::vector<Case> cases = {
+      // clang-format off
       {"a FIFO for the first scene", [](GameCopy& g) { MakeFifo(g, "scene/scn001.txt"); },
        [](const GameCopy&) { return Headless(800, "input.txt"); }, {}, 0, "scn001.txt: not a regular file"},
       {"a FIFO for the opening song", [](GameCopy& g) { MakeFifo(g, "midi/m_op.mid"); },
@@ -209,6 +210,7 @@ const std::vector<Case>& Cases() {
       {"a character placed at x 2147483647 speaks",
        [](GameCopy& g) { g.Write("scene/scn001.txt", WithSpeakerAtTheRightEnd(g)); },
        [](const GameCopy&) { return Headless(1000, "slow_clicks.txt"); }, {}, 0, ""},
+      // clang-format on
   };
   return cases;
 }

@@ -38,8 +38,8 @@ class PlayerLayerEndToEnd : public e2e::ScratchTest {
     const fs::path script = root_ / "input.txt";
     const fs::path trace = root_ / "trace.jsonl";
     WriteFileText(script, input);
-    std::vector<std::string> arguments = {"--headless", "--game", LIRAE_SOURCE_DIR "/demo", "--frames",
-                                          std::to_string(steps), "--input", script.string(), "--trace",
+    std::vector<std::string> arguments = {"--headless",          "--game",  LIRAE_SOURCE_DIR "/demo", "--frames",
+                                          std::to_string(steps), "--input", script.string(),          "--trace",
                                           trace.string()};
     arguments.insert(arguments.end(), extraArguments_.begin(), extraArguments_.end());
     if (keepData) {
@@ -63,7 +63,8 @@ class PlayerLayerEndToEnd : public e2e::ScratchTest {
     const std::string bytes = ReadFileText(wav);
     int loudest = 0;
     for (size_t i = 44; i + 1 < bytes.size(); i += 2) {
-      const auto sample = static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8);
+      const auto sample =
+          static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8);
       loudest = std::max(loudest, std::abs(static_cast<int>(sample)));
     }
     return loudest;
@@ -101,7 +102,8 @@ TEST_F(PlayerLayerEndToEnd, QuickLoadTypesTheSavedLineAgain) {
   // With and without a data directory: without one the quick save lives in memory.
   for (const bool keepData : {true, false}) {
     SCOPED_TRACE(keepData ? "on disk" : "in memory");
-    const std::string input = std::string(kToFirstLine) + "760 key f5\n770 click 300 300\n780 click 300 300\n800 key f9\n";
+    const std::string input =
+        std::string(kToFirstLine) + "760 key f5\n770 click 300 300\n780 click 300 300\n800 key f9\n";
     const e2e::HeadlessRun run = Play(input, 830, {}, keepData);
     ASSERT_EQ(run.status, 0) << run.errors;
     ASSERT_EQ(run.trace.size(), 830u);
@@ -157,8 +159,7 @@ TEST_F(PlayerLayerEndToEnd, ADamagedSaveIsRefusedByNameAndTheOthersStillLoad) {
   EXPECT_NE(run.errors.find("save file '" + slot2 + "' cannot be loaded: not a save file of this engine"),
             std::string::npos)
       << run.errors;
-  EXPECT_NE(run.errors.find("save file '" + slot4 + "' cannot be loaded: truncated"), std::string::npos)
-      << run.errors;
+  EXPECT_NE(run.errors.find("save file '" + slot4 + "' cannot be loaded: truncated"), std::string::npos) << run.errors;
   EXPECT_EQ(At(run, 651).Int("state", -1), GameApp::TitleRun);  // nothing loaded, the screen stays
   EXPECT_EQ(run.trace.back().Int("state", -1), GameApp::GameRun);
   EXPECT_EQ(run.trace.back().Int("programCounter", -1), kFirstLineCounter);
@@ -207,7 +208,8 @@ TEST_F(PlayerLayerEndToEnd, AutoModeAdvancesALineByItself) {
 }
 
 TEST_F(PlayerLayerEndToEnd, TheBacklogShowsTheLastLinesOverADarkenedFrame) {
-  const std::string input = ToFirstChoice() + "850 key pageup\n860 wheelup\n865 wheeldown\n870 wheeldown\n871 wheeldown\n";
+  const std::string input =
+      ToFirstChoice() + "850 key pageup\n860 wheelup\n865 wheeldown\n870 wheeldown\n871 wheeldown\n";
   const e2e::HeadlessRun run = Play(input, 880, {{849, "before.png"}, {855, "backlog.png"}, {878, "after.png"}});
   ASSERT_EQ(run.status, 0) << run.errors;
   for (int step = 851; step < 870; ++step) {

@@ -84,12 +84,11 @@ TEST(SoakTest, MonkeyPlaysWithoutCrashLeakOrGrowth) {
   std::ofstream(game.Root() / "input.txt") << soak_test::MonkeyScript(seed, steps);
 
   std::vector<long> samples;  // resident kB, about every 100 ms
-  const Outcome run = game.Launch(
-      {"--headless", "--game", "game", "--input", "input.txt", "--trace", "soak.jsonl", "--frames",
-       std::to_string(steps)},
-      {SmallQuarantine()}, [&samples](int pid) {
-        if (const long kilobytes = ResidentKilobytes(pid)) samples.push_back(kilobytes);
-      });
+  const Outcome run = game.Launch({"--headless", "--game", "game", "--input", "input.txt", "--trace", "soak.jsonl",
+                                   "--frames", std::to_string(steps)},
+                                  {SmallQuarantine()}, [&samples](int pid) {
+                                    if (const long kilobytes = ResidentKilobytes(pid)) samples.push_back(kilobytes);
+                                  });
   EXPECT_EQ(run.status, 0) << run.standardError;
   EXPECT_FALSE(run.ReportsMemoryError()) << run.standardError;
 
@@ -111,9 +110,10 @@ TEST(SoakTest, MonkeyPlaysWithoutCrashLeakOrGrowth) {
   const long end = MostResident(samples, samples.size() - quarter, samples.size());
   EXPECT_LE(end, warm + kGrowthKilobytes) << "resident memory grew";
 
-  std::printf("soak: seed %u, %d steps in %.0f s; resident at most %ld MB in the second quarter, %ld MB in the "
-              "last, %ld MB in all\n",
-              seed, tour.steps, run.seconds, warm / 1024, end / 1024, MostResident(samples, 0, samples.size()) / 1024);
+  std::printf(
+      "soak: seed %u, %d steps in %.0f s; resident at most %ld MB in the second quarter, %ld MB in the "
+      "last, %ld MB in all\n",
+      seed, tour.steps, run.seconds, warm / 1024, end / 1024, MostResident(samples, 0, samples.size()) / 1024);
   std::printf("soak: %d games started, %zu scenes seen; steps in state:", tour.gamesStarted, tour.scenes.size());
   for (const auto& [state, count] : tour.stepsInState) std::printf(" %d:%d", state, count);
   std::printf("\nsoak: message boxes:");

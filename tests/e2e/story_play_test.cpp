@@ -50,9 +50,10 @@ class StoryEndToEnd : public e2e::ScratchTest {
     WriteSolidBitmap(game_ / "data/selwnd.bmp", 520, 50, kBox);
     WriteSolidBitmap(game_ / "data/selcheck.bmp", 20, 20, kCheck);
     WriteSolidBitmap(game_ / "data/bg.bmp", 640, 480, kBackground);
-    WriteScene(1, "##SceneDescriptor\r\n##loadbg data\\bg.bmp\r\n##initend\r\n##say 100 \\Hello\\\r\n"
-                  "##selection 2 \\Left\\ \\Right\\\r\n##if x 2 == n 1\r\n##setval 10 7\r\n##endif\r\n"
-                  "##nextscene 2\r\n");
+    WriteScene(1,
+               "##SceneDescriptor\r\n##loadbg data\\bg.bmp\r\n##initend\r\n##say 100 \\Hello\\\r\n"
+               "##selection 2 \\Left\\ \\Right\\\r\n##if x 2 == n 1\r\n##setval 10 7\r\n##endif\r\n"
+               "##nextscene 2\r\n");
     WriteScene(2, "##SceneDescriptor\r\n##setval 11 1\r\n##say 7 \\End\\\r\n##nextscene 9\r\n");
   }
 
@@ -90,11 +91,13 @@ TEST_F(StoryEndToEnd, PlaysALineAChoiceAndASceneChangeThenReturnsToTheTitle) {
   EXPECT_EQ(run.status, 0) << run.errors;
 
   const std::string& errors = run.errors;
-  EXPECT_NE(errors.find("messagebox: \xEC\x98\xA4\xEB\xA5\x98: \xED\x8C\x8C\xEC\x9D\xBC\xEC\x9D\x84 \xEC\x97\xB4\xEC\xA7\x80 "
-                        "\xEB\xAA\xBB\xED\x96\x88\xEC\x8A\xB5\xEB\x8B\x88\xEB\x8B\xA4. -> OK\n"  // 오류: 파일을 열지 못했습니다.
-                        "messagebox: \xED\x8C\x8C\xEC\x9D\xBC\xEC\x9D\x84 \xEC\xB0\xBE\xEC\x9D\x84 \xEC\x88\x98 "
-                        "\xEC\x97\x86\xEC\x8A\xB5\xEB\x8B\x88\xEB\x8B\xA4: scene\\scn009.txt -> OK"),  // 파일을 찾을 수 없습니다
-            std::string::npos)
+  EXPECT_NE(
+      errors.find(
+          "messagebox: \xEC\x98\xA4\xEB\xA5\x98: \xED\x8C\x8C\xEC\x9D\xBC\xEC\x9D\x84 \xEC\x97\xB4\xEC\xA7\x80 "
+          "\xEB\xAA\xBB\xED\x96\x88\xEC\x8A\xB5\xEB\x8B\x88\xEB\x8B\xA4. -> OK\n"  // 오류: 파일을 열지 못했습니다.
+          "messagebox: \xED\x8C\x8C\xEC\x9D\xBC\xEC\x9D\x84 \xEC\xB0\xBE\xEC\x9D\x84 \xEC\x88\x98 "
+          "\xEC\x97\x86\xEC\x8A\xB5\xEB\x8B\x88\xEB\x8B\xA4: scene\\scn009.txt -> OK"),  // 파일을 찾을 수 없습니다
+      std::string::npos)
       << errors;
   EXPECT_EQ(e2e::MessageBoxes(errors).size(), 2u) << errors;
 
@@ -139,10 +142,10 @@ TEST_F(StoryEndToEnd, PlaysALineAChoiceAndASceneChangeThenReturnsToTheTitle) {
   ASSERT_EQ(frame.width, 640);
   ASSERT_EQ(frame.pixels.size(), 640u * 480u);
   EXPECT_EQ(frame.At(5, 5), kBackground);
-  EXPECT_EQ(frame.At(31, 101), kBox);   // first box
-  EXPECT_EQ(frame.At(300, 200), kBox);  // second box
+  EXPECT_EQ(frame.At(31, 101), kBox);         // first box
+  EXPECT_EQ(frame.At(300, 200), kBox);        // second box
   EXPECT_EQ(frame.At(91, 231), kBackground);  // no third
-  EXPECT_EQ(frame.At(56, 150), kCheck);  // the second box is hovered
+  EXPECT_EQ(frame.At(56, 150), kCheck);       // the second box is hovered
   EXPECT_EQ(frame.At(40, 400), kWindow);
 }
 

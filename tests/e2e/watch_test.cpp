@@ -79,8 +79,9 @@ class WatchTest : public e2e::ScratchTest {
   bool StartXvfb() {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return false;
-    const bool started = xvfb_.Start({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", "640x480x24", "-nolisten", "tcp"},
-                                     {}, "", pipeFds[1]);
+    const bool started = xvfb_.Start(
+        {"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", "640x480x24", "-nolisten", "tcp"}, {}, "",
+        pipeFds[1]);
     close(pipeFds[1]);
     std::string number;
     char c = 0;
@@ -126,9 +127,12 @@ TEST_F(WatchTest, ChangedSceneIsReloadedKeepingTheVariables) {
   ASSERT_TRUE(AwaitThat([&] { return LastStep().Int("messageState", 0) == 12; })) << Errors();
 
   // Nothing before the shown line changed: the same line is shown again.
-  WriteScene({"##loadbg data\\bg_room.bmp", "##initend", "##say 100 \\second\\", "##sya 100 \\x\\", "##setval 8 1", "##nextscene -1"});
-  ASSERT_TRUE(AwaitThat([&] { return Errors().find("reloaded, going on at line 4") != std::string::npos; })) << Errors();
-  EXPECT_NE(Errors().find("lirae: scene/scn001.txt:5: error: ##sya: no such command; did you mean ##say?"), std::string::npos)
+  WriteScene({"##loadbg data\\bg_room.bmp", "##initend", "##say 100 \\second\\", "##sya 100 \\x\\", "##setval 8 1",
+              "##nextscene -1"});
+  ASSERT_TRUE(AwaitThat([&] { return Errors().find("reloaded, going on at line 4") != std::string::npos; }))
+      << Errors();
+  EXPECT_NE(Errors().find("lirae: scene/scn001.txt:5: error: ##sya: no such command; did you mean ##say?"),
+            std::string::npos)
       << Errors();
   ASSERT_TRUE(AwaitThat([&] {
     const TraceLine step = LastStep();
@@ -138,14 +142,16 @@ TEST_F(WatchTest, ChangedSceneIsReloadedKeepingTheVariables) {
 
   // Half written: no header yet. The running scene goes on.
   WriteFileText(root_ / "game" / "scene" / "scn001.txt", "##loadbg data\\bg_");
-  ASSERT_TRUE(AwaitThat([&] { return Errors().find("the game cannot load it; the running scene goes on") != std::string::npos; }))
-      << Errors();
+  ASSERT_TRUE(AwaitThat([&] {
+    return Errors().find("the game cannot load it; the running scene goes on") != std::string::npos;
+  })) << Errors();
   EXPECT_EQ(LastStep().Int("commandCount", 0), 5);
 
   // A change before the shown line: the scene starts over, variables kept.
   WriteScene({"##setval 7 5", "##loadbg data\\bg_room.bmp", "##initend", "##say 100 \\third\\", "##nextscene -1"});
-  ASSERT_TRUE(AwaitThat([&] { return LastStep().List("variables").size() == 50 && LastStep().List("variables")[7] == 5; }))
-      << Errors();
+  ASSERT_TRUE(AwaitThat([&] {
+    return LastStep().List("variables").size() == 50 && LastStep().List("variables")[7] == 5;
+  })) << Errors();
   EXPECT_NE(Errors().find("reloaded, going on at its top"), std::string::npos) << Errors();
   EXPECT_EQ(LastStep().List("variables")[9], 4);
   EXPECT_EQ(LastStep().String("scene"), "scene\\scn001.txt");

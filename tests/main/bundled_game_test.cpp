@@ -17,8 +17,8 @@ class BundledGameTest : public ::testing::Test {
   void SetUp() override {
     root_ = MakeScratchDirectory("lirae-bundled");
     ASSERT_FALSE(root_.empty());
-    for (const char* dir : {"src/demo", "build", "usr/bin", "usr/share/lirae/demo", "other/bin", "xdg1/lirae",
-                            "xdg2/lirae/demo"}) {
+    for (const char* dir :
+         {"src/demo", "build", "usr/bin", "usr/share/lirae/demo", "other/bin", "xdg1/lirae", "xdg2/lirae/demo"}) {
       fs::create_directories(root_ / dir);
     }
   }

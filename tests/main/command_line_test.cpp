@@ -23,10 +23,29 @@ TEST(CommandLineTest, DefaultsWithoutOptions) {
 }
 
 TEST(CommandLineTest, ReadsEveryOption) {
-  const CommandLine parsed =
-      Parse({"--game", "g", "--fps", "0", "--scale", "0", "--filter", "nearest", "--headless", "--frames", "10", "--input", "in.txt",
-             "--screenshot", "5:a.png", "--screenshot", "12:dir/b:c.png", "--answer", "yes", "--trace", "t.jsonl",
-             "--audio-out", "o.wav"});
+  const CommandLine parsed = Parse({"--game",
+                                    "g",
+                                    "--fps",
+                                    "0",
+                                    "--scale",
+                                    "0",
+                                    "--filter",
+                                    "nearest",
+                                    "--headless",
+                                    "--frames",
+                                    "10",
+                                    "--input",
+                                    "in.txt",
+                                    "--screenshot",
+                                    "5:a.png",
+                                    "--screenshot",
+                                    "12:dir/b:c.png",
+                                    "--answer",
+                                    "yes",
+                                    "--trace",
+                                    "t.jsonl",
+                                    "--audio-out",
+                                    "o.wav"});
   EXPECT_EQ(parsed.gameDir, "g");
   EXPECT_EQ(parsed.fps, 0);
   EXPECT_EQ(parsed.scale, 0);
@@ -99,10 +118,10 @@ TEST(CommandLineTest, RefusesUnknownOptionsAndBadValuesInOneLine) {
 // Every value option takes its value either way, and the last word may be
 // an option's value even when it looks like an option.
 TEST(CommandLineTest, ValuesJoinedOrSeparate) {
-  const CommandLine joined = Parse({"--game=g", "--fps=0", "--scale=0", "--filter=sharp", "--headless", "--frames=10",
-                                    "--input=in=1.txt", "--screenshot=5:a=b.png", "--answer=no", "--trace=t",
-                                    "--audio-out=o.wav", "--data-dir=d", "--start=3", "--set=4=7", "--set", "5=0",
-                                    "--"});
+  const CommandLine joined =
+      Parse({"--game=g", "--fps=0", "--scale=0", "--filter=sharp", "--headless", "--frames=10", "--input=in=1.txt",
+             "--screenshot=5:a=b.png", "--answer=no", "--trace=t", "--audio-out=o.wav", "--data-dir=d", "--start=3",
+             "--set=4=7", "--set", "5=0", "--"});
   EXPECT_EQ(joined.gameDir, "g");
   EXPECT_EQ(joined.fps, 0);
   EXPECT_EQ(joined.scale, 0);

@@ -46,6 +46,7 @@ TEST_P(LayoutTest, CutsIntoLinesByTheByteRule) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, LayoutTest,
+    // clang-format off
     testing::Values(
         LayoutCase{"Empty", "", {0}}, LayoutCase{"Ascii63", std::string(63, 'a'), {63}},
         LayoutCase{"Ascii64", std::string(64, 'a'), {63, 1}},
@@ -60,6 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"FourthLineCut", std::string(300, 'a'), {63, 63, 63, 63}},
         LayoutCase{"FourthLineCutTwoByte", std::string(189, 'a') + Repeat(kGa, 40), {63, 63, 63, 62}},
         LayoutCase{"LongerThanTheWorkingCopy", std::string(2000, 'z'), {63, 63, 63, 63}}),
+    // clang-format on
     [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
 // The cut shared by the lines here, the scene's text fields and the visual
@@ -78,8 +80,10 @@ TEST(Cp949Cut, TakesTheLongestPrefixThatSplitsNoCharacter) {
       {"a" + kGa, 2, 1},  // the pair would cross the limit
       {"a" + kGa, 3, 3},
       {kGa + kGa, 3, 2},
+      // clang-format off
       {"a\xB0" "A", 2, 2},  // a lead byte before ASCII is a character of its own
-      {"ab\xB0", 3, 3},     // and so is a lead byte at the end
+      // clang-format on
+      {"ab\xB0", 3, 3},  // and so is a lead byte at the end
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Cp949CutLength(c.text, c.limit), c.length) << testing::PrintToString(c.text) << " limit " << c.limit;
@@ -146,7 +150,9 @@ TEST(MessageTyping, MovingToTheNextLineCostsOneStepAndKeepsTheDelay) {
 
 TEST(MessageTyping, LeadByteBeforeAsciiIsRevealedInTwoSteps) {
   MessageWindow window;
+  // clang-format off
   window.SetText("\xB0" "A");
+  // clang-format on
   EXPECT_EQ(StepsUntil(window, 0, 1), 21);
   EXPECT_EQ(window.typedBytes[0], 1);
   EXPECT_EQ(StepsUntil(window, 0, 2), 21);

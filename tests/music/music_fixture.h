@@ -36,8 +36,7 @@ inline float Peak(const std::vector<float>& samples, size_t fromFrame = 0, size_
 }
 
 // The longest run of frames whose both channels stay under threshold.
-inline size_t LongestQuietRun(const std::vector<float>& samples, size_t fromFrame, size_t toFrame,
-                              float threshold) {
+inline size_t LongestQuietRun(const std::vector<float>& samples, size_t fromFrame, size_t toFrame, float threshold) {
   size_t longest = 0;
   size_t run = 0;
   for (size_t frame = fromFrame; frame < toFrame && 2 * frame + 1 < samples.size(); ++frame) {

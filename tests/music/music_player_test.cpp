@@ -12,7 +12,8 @@ namespace {
 
 using ::testing::ElementsAre;
 
-const char kSlotOutOfRange[] = "DirectMusic: \xEC\xA7\x80\xEC\xA0\x95\xEB\x90\x9C \xEA\xB3\xA1 \xEB\xB2\x88\xED\x98\xB8\xEB\xA5\xBC \xEB\x84\x98\xEC\x97\x88\xEC\x8A\xB5\xEB\x8B\x88\xEB\x8B\xA4. -> OK";
+const char kSlotOutOfRange[] =
+    "DirectMusic: \xEC\xA7\x80\xEC\xA0\x95\xEB\x90\x9C \xEA\xB3\xA1 \xEB\xB2\x88\xED\x98\xB8\xEB\xA5\xBC \xEB\x84\x98\xEC\x97\x88\xEC\x8A\xB5\xEB\x8B\x88\xEB\x8B\xA4. -> OK";
 
 TEST_F(MusicPlayerTest, SixSongsLoadInOrderWithoutAMessage) {
   ASSERT_EQ(player_.Init(6), 0);
@@ -29,10 +30,12 @@ TEST_F(MusicPlayerTest, ASongThatCannotBeLoadedStopsTheLoadingAndIsNamed) {
   };
   const Case cases[] = {
       {"missing", [](const std::filesystem::path& file) { std::filesystem::remove(file); }},
-      {"cut to half", [](const std::filesystem::path& file) {
+      {"cut to half",
+       [](const std::filesystem::path& file) {
          std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
        }},
-      {"a folder", [](const std::filesystem::path& file) {
+      {"a folder",
+       [](const std::filesystem::path& file) {
          std::filesystem::remove(file);
          std::filesystem::create_directory(file);
        }},
@@ -98,7 +101,8 @@ TEST_F(MusicPlayerTest, SlotSixSilencesTheMusicForTheRestOfTheRun) {
   EXPECT_EQ(player_.Play(0), E_POINTER);
   EXPECT_EQ(player_.Stop(), E_POINTER);
   EXPECT_EQ(player_.Play(7), E_POINTER);
-  const std::string missing = "Performance \xEB\x98\x90\xEB\x8A\x94 Midi Segment\xEA\xB0\x80 \xEC\x97\x86\xEC\x8A\xB5\xEB\x8B\x88\xEB\x8B\xA4 -> OK";
+  const std::string missing =
+      "Performance \xEB\x98\x90\xEB\x8A\x94 Midi Segment\xEA\xB0\x80 \xEC\x97\x86\xEC\x8A\xB5\xEB\x8B\x88\xEB\x8B\xA4 -> OK";
   EXPECT_THAT(MessageBoxLog(), ElementsAre(kSlotOutOfRange, "DirectMusic: Play \xEC\x8B\xA4\xED\x8C\xA8: " + missing,
                                            "DirectMusic: Stop \xEC\x8B\xA4\xED\x8C\xA8: " + missing, kSlotOutOfRange));
   EXPECT_THAT(host_.boxTypes, ElementsAre(MB_ICONERROR, MB_ICONERROR, MB_ICONERROR, MB_ICONERROR));
@@ -189,7 +193,8 @@ TEST_F(MusicPlayerTest, WithoutAnAudioDeviceTheGameGoesOnInSilence) {
   testing::internal::CaptureStderr();
   ASSERT_EQ(player_.Init(6), 0);
   const std::string said = testing::internal::GetCapturedStderr();
-  EXPECT_NE(said.find("music is silent: the audio device cannot be opened (test device refused)"), std::string::npos) << said;
+  EXPECT_NE(said.find("music is silent: the audio device cannot be opened (test device refused)"), std::string::npos)
+      << said;
   ASSERT_EQ(LoadSongs(), 6);
   ASSERT_EQ(player_.Play(0), 0);
   EXPECT_EQ(IsPlaying(), S_OK);

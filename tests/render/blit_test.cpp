@@ -125,8 +125,7 @@ TEST_P(ColourKeyTest, GreenMaskIsTheKeyAndOnlyFullGreenIsSkipped) {
   source->Release();
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, ColourKeyTest,
-                         ::testing::Values(KeyCase{16, 0x07E0}, KeyCase{32, 0x0000FF00}),
+INSTANTIATE_TEST_SUITE_P(Formats, ColourKeyTest, ::testing::Values(KeyCase{16, 0x07E0}, KeyCase{32, 0x0000FF00}),
                          [](const auto& info) { return std::to_string(info.param.desktopBits) + "Bit"; });
 
 TEST_F(GraphicsTest, GreenKeyFailsOnPaletteSurfaces) {

@@ -1,5 +1,5 @@
-#include "render/graphics_fixture.h"
 #include "render/texture.h"
+#include "render/graphics_fixture.h"
 
 namespace graphics_test {
 namespace {
@@ -112,11 +112,10 @@ TEST_P(TexturePlacementTest, HardwareManagesTexturesAndSoftwareKeepsThemInSystem
   texture->Release();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Devices, TexturePlacementTest,
-    ::testing::Values(PlacementCase{"Hal", true, DDSCAPS_TEXTURE, DDSCAPS2_TEXTUREMANAGE},
-                      PlacementCase{"Rgb", false, DDSCAPS_TEXTURE | DDSCAPS_SYSTEMMEMORY, 0}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Devices, TexturePlacementTest,
+                         ::testing::Values(PlacementCase{"Hal", true, DDSCAPS_TEXTURE, DDSCAPS2_TEXTUREMANAGE},
+                                           PlacementCase{"Rgb", false, DDSCAPS_TEXTURE | DDSCAPS_SYSTEMMEMORY, 0}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace graphics_test

@@ -29,8 +29,7 @@ inline constexpr uint32_t kBackgroundColours[3] = {0xFF0000, 0x0000FF, 0xFF00FF}
 
 // A 640x480 title whose last column must never show, and the four strips.
 inline void WriteTitleBitmaps(const std::filesystem::path& root) {
-  WriteBitmap(root / "data/title.bmp", 640, 480,
-              [](int x, int) { return x == 639 ? kTitleLastColumn : kTitleColour; });
+  WriteBitmap(root / "data/title.bmp", 640, 480, [](int x, int) { return x == 639 ? kTitleLastColumn : kTitleColour; });
   WriteBitmap(root / "data/menuitem.bmp", 261, 152, [](int, int y) { return kStripColours[y / 38]; });
 }
 

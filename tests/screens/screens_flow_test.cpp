@@ -13,7 +13,7 @@ namespace screens_test {
 namespace {
 
 constexpr char kQuitBox[] =
-    "\xC8\xAE\xC0\xCE" /* 확인 */ ": "
+    "\xC8\xAE\xC0\xCE: " /* 확인: */
     "\xC1\xA4\xB8\xBB\xB7\xCE \xB3\xA1\xB3\xBB\xBD\xC3\xB0\xDA\xBD\xC0\xB4\xCF\xB1\xEE?" /* 정말로 끝내시겠습니까? */;
 
 constexpr POINT kItemPoints[4] = {{491, 287}, {453, 326}, {416, 364}, {380, 402}};

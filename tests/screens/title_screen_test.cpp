@@ -75,10 +75,8 @@ TEST_F(TitleScreenTest, HitRectanglesIncludeLeftTopAndExcludeRightBottom) {
       EXPECT_EQ(title_.Update(), ScreenStep::Stay);  // hovering is no click
       EXPECT_EQ(title_.hovered, c.item) << p.x << "," << p.y;
     }
-    const POINT outside[] = {{c.hit.left - 1, c.hit.top},
-                             {c.hit.right, c.hit.top},
-                             {c.hit.left, c.hit.top - 1},
-                             {c.hit.left, c.hit.bottom}};
+    const POINT outside[] = {
+        {c.hit.left - 1, c.hit.top}, {c.hit.right, c.hit.top}, {c.hit.left, c.hit.top - 1}, {c.hit.left, c.hit.bottom}};
     for (POINT p : outside) {
       MoveMouse(p.x, p.y);
       title_.Update();

@@ -10,7 +10,8 @@ namespace {
 using story_test::GameTest;
 using story_test::Scene;
 
-const std::string kCompareError = "\xBD\xBA\xC5\xA9\xB8\xB3\xC6\xAE \xBF\xC0\xB7\xF9: \xBA\xF1\xB1\xB3 \xBF\xC0\xB7\xF9";
+const std::string kCompareError =
+    "\xBD\xBA\xC5\xA9\xB8\xB3\xC6\xAE \xBF\xC0\xB7\xF9: \xBA\xF1\xB1\xB3 \xBF\xC0\xB7\xF9";
 
 class ConditionsTest : public GameTest {
  protected:
@@ -39,10 +40,10 @@ TEST_F(ConditionsTest, ComparisonTable) {
     int op, literal, operand;
     bool holds;
   } cases[] = {
-      {CompareGreater, 1, 3, true},     {CompareLess, 1, 3, false},      {CompareGreaterEqual, 1, 5, true},
-      {CompareLessEqual, 1, 4, false},  {CompareNotEqual, 1, 4, true},   {CompareNotEqual, 1, 5, false},
-      {CompareEqual, 1, 5, true},       {CompareEqual, 0, 8, true},      {CompareLess, 0, 8, false},
-      {CompareLessEqual, 1, 5, true},   {CompareGreater, 1, -7, true},   {CompareEqual, 1, 0, false},
+      {CompareGreater, 1, 3, true},    {CompareLess, 1, 3, false},    {CompareGreaterEqual, 1, 5, true},
+      {CompareLessEqual, 1, 4, false}, {CompareNotEqual, 1, 4, true}, {CompareNotEqual, 1, 5, false},
+      {CompareEqual, 1, 5, true},      {CompareEqual, 0, 8, true},    {CompareLess, 0, 8, false},
+      {CompareLessEqual, 1, 5, true},  {CompareGreater, 1, -7, true}, {CompareEqual, 1, 0, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(game->EvaluateCondition(Condition(3, c.op, c.literal, c.operand)), c.holds)
@@ -64,8 +65,8 @@ TEST_F(ConditionsTest, IndicesOutsideTheStoreAreACompareError) {
 }
 
 TEST_F(ConditionsTest, VariableCommands) {
-  RunScene({"##setval 4 10", "##modifyval 4 -15", "##setval 5 -1", "##setval 9 33", "##getval 9",
-            "##setval 6 65535", "##modifyval 6 2147483647", "##nextscene 0"});
+  RunScene({"##setval 4 10", "##modifyval 4 -15", "##setval 5 -1", "##setval 9 33", "##getval 9", "##setval 6 65535",
+            "##modifyval 6 2147483647", "##nextscene 0"});
   EXPECT_EQ(game->variables[4], -5);
   EXPECT_EQ(game->variables[5], 65535);
   EXPECT_EQ(game->variables[0], 33);

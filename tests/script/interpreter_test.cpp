@@ -29,7 +29,7 @@ TEST_F(InterpreterTest, TheFirstSceneShowsBlackUntilInitEndRuns) {
   game->fader.SetMode(0);
   const Image clear = DrawnFrame();
   EXPECT_EQ(clear.At(5, 5), story_test::kBackgroundColour);
-  EXPECT_EQ(clear.At(639, 5), 0x00FF00u);   // the background's last column is not copied
+  EXPECT_EQ(clear.At(639, 5), 0x00FF00u);    // the background's last column is not copied
   EXPECT_EQ(clear.At(20, 300), 0xFFFF00u);   // slot 0, a yr body
   EXPECT_EQ(clear.At(160, 300), 0xFF00FFu);  // slot 1, an em body, drawn over it
   EXPECT_EQ(clear.At(160, 100), 0xFFFF00u);

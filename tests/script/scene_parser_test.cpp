@@ -58,11 +58,10 @@ INSTANTIATE_TEST_SUITE_P(
                     KindCase{"##appear 0 1 2 1", Appear}, KindCase{"##appearpan 0 1 2 1", AppearPan},
                     KindCase{"##say 0 \\x\\", Say}, KindCase{"##face 0 1", Face},
                     KindCase{"##fadeinout 1 2 3", FadeInOut}, KindCase{"##wavout 1 2", WavOut},
-                    KindCase{"##midplay 2", MidPlay}, KindCase{"##getval 3", GetVal},
-                    KindCase{"##setval 3 4", SetVal}, KindCase{"##modifyval 3 4", ModifyVal},
-                    KindCase{"##autosave", AutoSave}, KindCase{"##nextscene 2", NextScene},
-                    KindCase{"##selection 2 \\a\\ \\b\\", Selection}, KindCase{"##if a 1 == b 2", If},
-                    KindCase{"##else", Else}, KindCase{"##endif\t", EndIf},
+                    KindCase{"##midplay 2", MidPlay}, KindCase{"##getval 3", GetVal}, KindCase{"##setval 3 4", SetVal},
+                    KindCase{"##modifyval 3 4", ModifyVal}, KindCase{"##autosave", AutoSave},
+                    KindCase{"##nextscene 2", NextScene}, KindCase{"##selection 2 \\a\\ \\b\\", Selection},
+                    KindCase{"##if a 1 == b 2", If}, KindCase{"##else", Else}, KindCase{"##endif\t", EndIf},
                     // Not commands: other case, glued digit, blank after the number signs, the header.
                     KindCase{"##Say 0 \\x\\", 0}, KindCase{"##loadchar1 0 A 1", 0}, KindCase{"## say 0 \\x\\", 0},
                     KindCase{"##SceneDescriptor", 0}, KindCase{"##", 0}, KindCase{"##appearx 0 1 2 1", 0},
@@ -141,7 +140,9 @@ TEST(SceneParser, FadeInOutStoresALowZeroAsOne) {
   const struct {
     const char* line;
     int value1, value2, value3;
-  } cases[] = {{"##fadeinout 0 1 2", 1, 1, 2}, {"##fadeinout 65536 5 6", 1, 5, 6}, {"##fadeinout 7 -8 9", 7, -8, 9},
+  } cases[] = {{"##fadeinout 0 1 2", 1, 1, 2},
+               {"##fadeinout 65536 5 6", 1, 5, 6},
+               {"##fadeinout 7 -8 9", 7, -8, 9},
                {"##fadeinout", 1, 0, 0}};
   for (const auto& c : cases) {
     auto record = Parse<FadeInOutCommand>(c.line);
@@ -232,10 +233,14 @@ TEST(SceneParser, IfReadsOperatorAndIdx) {
     const char* line;
     int variable, op, literal, operand;
   } cases[] = {
-      {"##if val 3 == idx 7", 3, CompareEqual, 0, 7},      {"##if val 3 == num 7", 3, CompareEqual, 1, 7},
-      {"##if val 3 > num 7", 3, CompareGreater, 1, 7},     {"##if val 3 < num 7", 3, CompareLess, 1, 7},
-      {"##if val 3 >= num -7", 3, CompareGreaterEqual, 1, -7}, {"##if val 3 <= IDX 7", 3, CompareLessEqual, 1, 7},
-      {"##if val 3 != idx 50", 3, CompareNotEqual, 0, 50},  {"##if val 3 =< num 7", 3, CompareNotEqual, 1, 7},
+      {"##if val 3 == idx 7", 3, CompareEqual, 0, 7},
+      {"##if val 3 == num 7", 3, CompareEqual, 1, 7},
+      {"##if val 3 > num 7", 3, CompareGreater, 1, 7},
+      {"##if val 3 < num 7", 3, CompareLess, 1, 7},
+      {"##if val 3 >= num -7", 3, CompareGreaterEqual, 1, -7},
+      {"##if val 3 <= IDX 7", 3, CompareLessEqual, 1, 7},
+      {"##if val 3 != idx 50", 3, CompareNotEqual, 0, 50},
+      {"##if val 3 =< num 7", 3, CompareNotEqual, 1, 7},
       {"##if val 65539", 3, CompareNotEqual, 1, 0},
   };
   for (const auto& c : cases) {

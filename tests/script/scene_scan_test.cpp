@@ -59,8 +59,8 @@ TEST_F(SceneScanTest, TheDescriptionIsOnTheHeaderLineOrTheNextOne) {
       {"##SceneDescriptor  The pier \t\r\n##initend\r\n", "The pier"},
       {"##SceneDescriptor \r\n  Morning at the pier \r\n##initend\r\n", "Morning at the pier"},
       {"##SceneDescriptor\n##initend\n", "##initend"},  // whatever the next line holds
-      {"##SceneDescriptor\n", ""},                       // alone, and the file ends
-      {"##SceneDescriptor\n\n", ""},                     // alone, and an empty line under it
+      {"##SceneDescriptor\n", ""},                      // alone, and the file ends
+      {"##SceneDescriptor\n\n", ""},                    // alone, and an empty line under it
       {"##SceneDescriptorX A title\n", ""},
       {"no header\nat all\n", ""},
       {"  ##SceneDescriptor\tLate \xB0\xA1\n", "Late \xB0\xA1"},
@@ -123,7 +123,8 @@ TEST_F(SceneScanTest, TheScannerTellsWhatTheLoaderKeepsRoomFor) {
   // Per line: a command line (room kept), a command (a record made).
   std::vector<std::pair<bool, bool>> seen;
   while (scanner.Next()) seen.emplace_back(scanner.Line().commandLine, scanner.Line().command);
-  const std::vector<std::pair<bool, bool>> expected = {{false, false}, {true, false}, {true, false}, {false, false}, {true, true}};
+  const std::vector<std::pair<bool, bool>> expected = {
+      {false, false}, {true, false}, {true, false}, {false, false}, {true, true}};
   EXPECT_EQ(seen, expected);
   EXPECT_EQ(scanner.HeaderLine(), 2);
   // Rewinding forgets what was read.

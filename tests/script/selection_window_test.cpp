@@ -120,7 +120,8 @@ TEST_F(SelectionWindowTest, MovingOntoABoxWithTheButtonDownChoosesIt) {
 }
 
 TEST_F(SelectionWindowTest, CountsOtherThanTwoOrThreeAreRefused) {
-  const std::string kChoiceError = "\xBD\xBA\xC5\xA9\xB8\xB3\xC6\xAE \xBF\xC0\xB7\xF9: \xBC\xB1\xC5\xC3\xC1\xF6 \xBF\xC0\xB7\xF9";
+  const std::string kChoiceError =
+      "\xBD\xBA\xC5\xA9\xB8\xB3\xC6\xAE \xBF\xC0\xB7\xF9: \xBC\xB1\xC5\xC3\xC1\xF6 \xBF\xC0\xB7\xF9";
   for (int count : {0, 1, 4, 65535, -1}) {
     host_.boxes.clear();
     window->SetChoices(count, "a", "b", "c");

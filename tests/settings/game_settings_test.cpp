@@ -13,8 +13,10 @@ constexpr const char kStarUtf8[] = "\xEB\xB3\x84";
 constexpr const char kBom[] = "\xEF\xBB\xBF";
 
 TEST(GameSettingsTest, EntriesReplaceTheBuiltInValuesInEitherEncoding) {
-  const std::string cp949 = std::string("# my game\r\ntitle = ") + kStarCp949 + " night\r\n\r\nNarration1=one\r\nnarration10 =  ten  \r\n";
-  const std::string utf8 = std::string(kBom) + "; my game\ntitle = " + kStarUtf8 + " night\nNarration1=one\nnarration10 =  ten  \n";
+  const std::string cp949 =
+      std::string("# my game\r\ntitle = ") + kStarCp949 + " night\r\n\r\nNarration1=one\r\nnarration10 =  ten  \r\n";
+  const std::string utf8 =
+      std::string(kBom) + "; my game\ntitle = " + kStarUtf8 + " night\nNarration1=one\nnarration10 =  ten  \n";
   for (const std::string& file : {cp949, utf8}) {
     std::vector<SettingsProblem> problems;
     const GameSettings settings = ParseGameSettings(file, "game.ini", &problems);
@@ -48,10 +50,13 @@ const BadEntry kBadEntries[] = {
     {"GivenAgain", "narration2 = again\n", "game.ini:2: narration2 is given again; the first value is kept"},
     {"NarrationTooLong", "narration3 = " + std::string(91, 'x') + "\n",
      "game.ini:2: narration3 is 91 bytes in CP949, more than the 90 it may hold; the built-in line is used"},
-    {"TitleTooLong", "title = " + std::string(256, 'x') + "\n", "game.ini:2: title is 256 bytes in CP949, more than the 255"},
+    {"TitleTooLong", "title = " + std::string(256, 'x') + "\n",
+     "game.ini:2: title is 256 bytes in CP949, more than the 255"},
     {"EmptyTitle", "title =\n", "game.ini:2: title is empty; the built-in title is used"},
-    {"NotCp949", "narration3 = \xEB\xB3\x84\n", "game.ini:2: narration3 is not CP949 text (a UTF-8 file must begin with a byte order mark)"},
-    {"ControlByte", "narration3 = a\tb\n", "game.ini:2: narration3 holds a control character; the built-in line is used"},
+    {"NotCp949", "narration3 = \xEB\xB3\x84\n",
+     "game.ini:2: narration3 is not CP949 text (a UTF-8 file must begin with a byte order mark)"},
+    {"ControlByte", "narration3 = a\tb\n",
+     "game.ini:2: narration3 holds a control character; the built-in line is used"},
 };
 
 class BadEntryTest : public testing::TestWithParam<BadEntry> {};
@@ -72,9 +77,11 @@ INSTANTIATE_TEST_SUITE_P(Entries, BadEntryTest, testing::ValuesIn(kBadEntries),
 TEST(GameSettingsTest, Utf8CharacterWithoutCp949CodeKeepsTheBuiltInLine) {
   std::vector<SettingsProblem> problems;
   // U+1F600, which CP949 has no code for.
-  const GameSettings settings = ParseGameSettings(std::string(kBom) + "narration4 = \xF0\x9F\x98\x80\n", "GAME.INI", &problems);
+  const GameSettings settings =
+      ParseGameSettings(std::string(kBom) + "narration4 = \xF0\x9F\x98\x80\n", "GAME.INI", &problems);
   ASSERT_EQ(problems.size(), 1u);
-  EXPECT_EQ(problems[0].Printed(), "GAME.INI:1: narration4 holds characters CP949 cannot write (or is not UTF-8); the built-in line is used");
+  EXPECT_EQ(problems[0].Printed(),
+            "GAME.INI:1: narration4 holds characters CP949 cannot write (or is not UTF-8); the built-in line is used");
   EXPECT_EQ(settings.narration[3], BuiltInSettings().narration[3]);
 }
 

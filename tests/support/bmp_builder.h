@@ -11,11 +11,11 @@ struct BmpLayout {
   bool topDown = false;
   int bitCount = 24;
   uint32_t compression = 0;
-  uint32_t infoSize = 40;  // 12 writes the OS/2 core header
-  std::vector<uint32_t> palette;  // 0x00RRGGBB
+  uint32_t infoSize = 40;           // 12 writes the OS/2 core header
+  std::vector<uint32_t> palette;    // 0x00RRGGBB
   std::array<uint32_t, 4> masks{};  // red, green, blue, alpha; written for bit fields
-  std::vector<uint8_t> pixelData;  // as stored in the file
-  uint32_t imageSize = 0;  // 0 writes pixelData's size
+  std::vector<uint8_t> pixelData;   // as stored in the file
+  uint32_t imageSize = 0;           // 0 writes pixelData's size
 };
 
 inline void PutLe(std::vector<uint8_t>& out, uint64_t value, int bytes) {

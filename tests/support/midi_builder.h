@@ -35,7 +35,8 @@ class TrackBuilder {
     return *this;
   }
   TrackBuilder& NoteOn(uint32_t delta, int channel, int key, int velocity = 100) {
-    return Event(delta, {static_cast<uint8_t>(0x90 | channel), static_cast<uint8_t>(key), static_cast<uint8_t>(velocity)});
+    return Event(delta,
+                 {static_cast<uint8_t>(0x90 | channel), static_cast<uint8_t>(key), static_cast<uint8_t>(velocity)});
   }
   TrackBuilder& NoteOff(uint32_t delta, int channel, int key) {
     return Event(delta, {static_cast<uint8_t>(0x80 | channel), static_cast<uint8_t>(key), 0});

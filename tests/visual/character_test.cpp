@@ -1,5 +1,5 @@
-#include "render/graphics_fixture.h"
 #include "visual/character.h"
+#include "render/graphics_fixture.h"
 
 namespace graphics_test {
 namespace {

@@ -1,5 +1,5 @@
-#include "render/graphics_fixture.h"
 #include "visual/picture.h"
+#include "render/graphics_fixture.h"
 
 namespace graphics_test {
 namespace {
@@ -116,9 +116,9 @@ TEST(TextLabelTest, ScheduleRisesAndRunsThroughItsColours) {
     int n, y;
     COLORREF colour;
   };
-  const Step steps[] = {{1, 80, RGB(254, 254, 213)}, {20, 79, RGB(235, 235, 194)}, {214, 70, RGB(41, 41, 0)},
-                        {255, 68, RGB(0, 0, 0)},     {400, 60, RGB(0, 0, 0)},      {601, 50, RGB(0, 0, 0)},
-                        {745, 43, RGB(0, 0, 0)},     {746, 43, RGB(1, 1, 0)},      {787, 41, RGB(42, 42, 1)},
+  const Step steps[] = {{1, 80, RGB(254, 254, 213)},   {20, 79, RGB(235, 235, 194)},  {214, 70, RGB(41, 41, 0)},
+                        {255, 68, RGB(0, 0, 0)},       {400, 60, RGB(0, 0, 0)},       {601, 50, RGB(0, 0, 0)},
+                        {745, 43, RGB(0, 0, 0)},       {746, 43, RGB(1, 1, 0)},       {787, 41, RGB(42, 42, 1)},
                         {999, 31, RGB(254, 254, 213)}, {1000, 30, RGB(255, 255, 214)}};
   int n = 0;
   for (const Step& step : steps) {

@@ -101,8 +101,7 @@ TEST(QuadSpriteFields, ConstructionGivesTheUnitSquare) {
   const float expected[4][5] = {{-1, -1, 0, 0, 1}, {-1, 1, 0, 0, 0}, {1, -1, 0, 1, 1}, {1, 1, 0, 1, 0}};
   for (int i = 0; i < 4; ++i) {
     const D3DLVERTEX& v = sprite.corners[i];
-    EXPECT_EQ((std::vector<float>{v.x, v.y, v.z, v.tu, v.tv}),
-              (std::vector<float>(expected[i], expected[i] + 5)));
+    EXPECT_EQ((std::vector<float>{v.x, v.y, v.z, v.tu, v.tv}), (std::vector<float>(expected[i], expected[i] + 5)));
     EXPECT_EQ(v.color, 0xFFFFFFFFu);
   }
   EXPECT_EQ(sprite.srcBlend, D3DBLEND_ONE);

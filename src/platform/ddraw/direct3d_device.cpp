@@ -68,8 +68,7 @@ Direct3DDevice::~Direct3DDevice() {
 void Direct3DDevice::UseTarget(DirectDrawSurface* target) {
   ShareReference(target_, target);
   ShareReference(zBuffer_, target->AttachedZBuffer());
-  viewport_ = D3DVIEWPORT7{0, 0, static_cast<DWORD>(target->Width()), static_cast<DWORD>(target->Height()), 0.0f,
-                           1.0f};
+  viewport_ = D3DVIEWPORT7{0, 0, static_cast<DWORD>(target->Width()), static_cast<DWORD>(target->Height()), 0.0f, 1.0f};
 }
 
 HRESULT Direct3DDevice::GetCaps(D3DDEVICEDESC7* desc) {
@@ -125,7 +124,8 @@ HRESULT Direct3DDevice::GetRenderTarget(IDirectDrawSurface7** target) {
 
 RECT Direct3DDevice::ViewportRect() const {
   return RECT{static_cast<LONG>(viewport_.dwX), static_cast<LONG>(viewport_.dwY),
-              static_cast<LONG>(viewport_.dwX + viewport_.dwWidth), static_cast<LONG>(viewport_.dwY + viewport_.dwHeight)};
+              static_cast<LONG>(viewport_.dwX + viewport_.dwWidth),
+              static_cast<LONG>(viewport_.dwY + viewport_.dwHeight)};
 }
 
 void Direct3DDevice::ClearRect(const RECT& rect, DWORD flags, D3DCOLOR colour, D3DVALUE z) {

@@ -29,8 +29,7 @@ class Direct3DDevice final : public RefCounted<IDirect3DDevice7> {
   HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
   HRESULT SetTexture(DWORD stage, IDirectDrawSurface7* texture) override;
   HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD value) override;
-  HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, DWORD vertexFormat, void* vertices, DWORD count,
-                        DWORD flags) override;
+  HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, DWORD vertexFormat, void* vertices, DWORD count, DWORD flags) override;
 
  private:
   static constexpr int kRenderStates = 256;

@@ -44,8 +44,7 @@ ClipVertex Transform(const D3DLVERTEX& v, const Matrix& t) {
 
 }  // namespace
 
-HRESULT Direct3DDevice::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD vertexFormat, void* vertices, DWORD count,
-                                      DWORD) {
+HRESULT Direct3DDevice::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD vertexFormat, void* vertices, DWORD count, DWORD) {
   if (!inScene_) return D3DERR_SCENE_NOT_IN_SCENE;
   if (vertexFormat != D3DFVF_LVERTEX || !vertices) return DDERR_INVALIDPARAMS;
   if (type != D3DPT_TRIANGLESTRIP && type != D3DPT_TRIANGLELIST) return DDERR_INVALIDPARAMS;

@@ -84,8 +84,7 @@ HRESULT CheckSize(const DDSURFACEDESC2& desc, SurfaceKind kind) {
   return DD_OK;
 }
 
-HRESULT PickFormat(const DDSURFACEDESC2& desc, SurfaceKind kind, const DDPIXELFORMAT& display,
-                   DDPIXELFORMAT* format) {
+HRESULT PickFormat(const DDSURFACEDESC2& desc, SurfaceKind kind, const DDPIXELFORMAT& display, DDPIXELFORMAT* format) {
   const bool given = (desc.dwFlags & DDSD_PIXELFORMAT) != 0;
   if (kind == SurfaceKind::ZBuffer) {
     const DDPIXELFORMAT& z = desc.ddpfPixelFormat;

@@ -26,7 +26,6 @@ class DirectDraw final : public RefCounted<IDirectDraw7> {
   HRESULT GetDisplayMode(DDSURFACEDESC2* desc) override;
   HRESULT TestCooperativeLevel() override;
 
-
  private:
   DDPIXELFORMAT displayFormat_;
   HWND window_ = nullptr;

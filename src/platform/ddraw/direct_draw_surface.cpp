@@ -46,8 +46,8 @@ uint64_t DirectDrawSurface::LiveBytes() {
   return total;
 }
 
-DirectDrawSurface::DirectDrawSurface(DirectDraw* owner, SurfaceKind kind, const DDSCAPS2& caps, int width,
-                                     int height, const DDPIXELFORMAT& format)
+DirectDrawSurface::DirectDrawSurface(DirectDraw* owner, SurfaceKind kind, const DDSCAPS2& caps, int width, int height,
+                                     const DDPIXELFORMAT& format)
     : owner_(owner),
       kind_(kind),
       caps_(caps),
@@ -196,8 +196,8 @@ HRESULT DirectDrawSurface::ReleaseDC(HDC dc) {
 }
 
 bool DirectDrawSurface::RectInside(const RECT& rect) const {
-  return rect.left >= 0 && rect.top >= 0 && rect.left < rect.right && rect.top < rect.bottom &&
-         rect.right <= width_ && rect.bottom <= height_;
+  return rect.left >= 0 && rect.top >= 0 && rect.left < rect.right && rect.top < rect.bottom && rect.right <= width_ &&
+         rect.bottom <= height_;
 }
 
 HRESULT DirectDrawSurface::Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD, HANDLE) {

@@ -17,13 +17,13 @@ struct DriverProfile {
   bool tnlHalAvailable = true;
   bool halAvailable = true;
   bool rgbAvailable = true;
-  bool zBufferlessHsr = false;         // D3DPRASTERCAPS_ZBUFFERLESSHSR
-  bool texturePow2 = false;            // D3DPTEXTURECAPS_POW2
-  bool textureSquareOnly = false;      // D3DPTEXTURECAPS_SQUAREONLY
+  bool zBufferlessHsr = false;                    // D3DPRASTERCAPS_ZBUFFERLESSHSR
+  bool texturePow2 = false;                       // D3DPTEXTURECAPS_POW2
+  bool textureSquareOnly = false;                 // D3DPTEXTURECAPS_SQUAREONLY
   std::vector<int> zBufferDepths = {16, 24, 32};  // offered in this order
   // Texture formats offered, in order: each a full pixel format.
   std::vector<DDPIXELFORMAT> textureFormats = DefaultTextureFormats();
-  bool videoMemoryExhausted = false;   // z-buffer creation fails with DDERR_OUTOFVIDEOMEMORY
+  bool videoMemoryExhausted = false;  // z-buffer creation fails with DDERR_OUTOFVIDEOMEMORY
   // Names of stand-in calls that fail with E_FAIL, for set-up fault tests.
   // Accepted names:
   //   "DirectDrawCreateEx"

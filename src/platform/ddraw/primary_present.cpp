@@ -86,9 +86,9 @@ bool CopyFrame(const PixelBuffer& from, const RECT& area, std::vector<uint32_t>&
 
 bool PrimaryPresent::Repeats(const FrameSource& source, const DrawingLog& drawing) const {
   return frameSerial_ != 0 && (shownRepeat_ || (shownDrawing_.coversAll && drawing.coversAll)) &&
-         !shownDrawing_.unknown && !drawing.unknown &&
-         shownSource_.surface == source.surface && shownSource_.presents == source.presents &&
-         EqualRect(&shownSource_.area, &source.area) && shownDrawing_.bytes == drawing.bytes;
+         !shownDrawing_.unknown && !drawing.unknown && shownSource_.surface == source.surface &&
+         shownSource_.presents == source.presents && EqualRect(&shownSource_.area, &source.area) &&
+         shownDrawing_.bytes == drawing.bytes;
 }
 
 bool PrimaryPresent::TakeFrame(const PixelBuffer& pixels, const RECT& area) {

@@ -36,9 +36,7 @@ class PrimaryPresent {
   // Whether the log knows how the frame held was drawn.
   bool DrawingKnown() const { return !shownDrawing_.unknown; }
   bool DrawingCoversAll() const { return shownDrawing_.coversAll; }
-  FrameView Frame(int width, int height) const {
-    return FrameView{frame_.data(), width, height, width, frameSerial_};
-  }
+  FrameView Frame(int width, int height) const { return FrameView{frame_.data(), width, height, width, frameSerial_}; }
 
  private:
   std::vector<uint32_t> frame_;

@@ -287,7 +287,7 @@ struct AwaitAtExit {
 // while the program ends, and the device may render until then. The
 // SoundFont loads on its own thread, off the way to the first frame.
 MidiSink* SharedSynthesizer() {
-  static MidiSink* shared = [] () -> MidiSink* {
+  static MidiSink* shared = []() -> MidiSink* {
     std::string looked;
     if (AnyCandidateReadable(&looked)) return new DeferredSink(LoadFirstCandidate);
     std::fprintf(stderr,

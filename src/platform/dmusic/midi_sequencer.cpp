@@ -97,10 +97,10 @@ bool MidiSequencer::TakeFromBudget() {
 
 void MidiSequencer::DropDueEvents() {
   const std::vector<MidiEvent>& events = song_->events;
-  nextEvent_ = static_cast<size_t>(
-      std::partition_point(events.begin() + static_cast<std::ptrdiff_t>(nextEvent_), events.end(),
-                           [this](const MidiEvent& e) { return e.frame <= position_; }) -
-      events.begin());
+  nextEvent_ =
+      static_cast<size_t>(std::partition_point(events.begin() + static_cast<std::ptrdiff_t>(nextEvent_), events.end(),
+                                               [this](const MidiEvent& e) { return e.frame <= position_; }) -
+                          events.begin());
 }
 
 void MidiSequencer::Skip(uint64_t frames) {

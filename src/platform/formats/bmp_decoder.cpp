@@ -209,9 +209,7 @@ size_t RowStride(const BmpHeader& header) {
   return (static_cast<size_t>(header.width) * header.bitCount + 31) / 32 * 4;
 }
 
-size_t RowPixelBytes(const BmpHeader& header) {
-  return (static_cast<size_t>(header.width) * header.bitCount + 7) / 8;
-}
+size_t RowPixelBytes(const BmpHeader& header) { return (static_cast<size_t>(header.width) * header.bitCount + 7) / 8; }
 
 // The last row's padding may be missing; its pixels may not.
 bool UncompressedDataFits(const ByteView& file, const BmpHeader& header) {
@@ -225,8 +223,8 @@ void DecodeUncompressed(const ByteView& file, const BmpHeader& header, const std
   for (int row = 0; row < header.height; ++row) {
     ByteView rowBytes = file.Sub(header.pixelOffset + RowStride(header) * row, RowPixelBytes(header));
     for (int x = 0; x < header.width; ++x) {
-      uint32_t colour = header.bitCount <= 8 ? palette[ReadPaletteIndex(rowBytes, x, header.bitCount)]
-                                             : direct.At(rowBytes, x);
+      uint32_t colour =
+          header.bitCount <= 8 ? palette[ReadPaletteIndex(rowBytes, x, header.bitCount)] : direct.At(rowBytes, x);
       sink.Put(x, row, colour);
     }
   }
@@ -237,10 +235,13 @@ void DecodeUncompressed(const ByteView& file, const BmpHeader& header, const std
 // keep colour 0, as in a zeroed indexed bitmap.
 class RleDecoder {
  public:
-  RleDecoder(const ByteView& stream, const std::vector<uint32_t>& palette, const BmpHeader& header,
-             DecodedImage& image)
-      : stream_(stream), palette_(palette), width_(header.width), height_(header.height),
-        nibbles_(header.compression == kBiRle4), sink_(image, header.topDown) {}
+  RleDecoder(const ByteView& stream, const std::vector<uint32_t>& palette, const BmpHeader& header, DecodedImage& image)
+      : stream_(stream),
+        palette_(palette),
+        width_(header.width),
+        height_(header.height),
+        nibbles_(header.compression == kBiRle4),
+        sink_(image, header.topDown) {}
 
   bool Decode() {
     while (row_ < height_) {

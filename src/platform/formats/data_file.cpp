@@ -23,7 +23,7 @@ int OpenDataFile(const std::string& path, uint64_t byteLimit, uint64_t* size, st
     *reason = std::strerror(errno);
     return -1;
   }
-  struct stat info{};
+  struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     *reason = "not a regular file";
     close(fd);

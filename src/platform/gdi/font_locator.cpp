@@ -16,7 +16,7 @@ struct PatternDeleter {
 using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
 
 bool IsFile(const char* path) {
-  struct stat info{};
+  struct stat info {};
   return path != nullptr && stat(path, &info) == 0 && S_ISREG(info.st_mode);
 }
 
@@ -102,11 +102,13 @@ std::vector<FontFile> FindFontFiles(const std::string& faceName, bool bold) {
   if (!FcInit()) return found;
   std::string weight = bold ? ":weight=bold" : "";
   if (!faceName.empty()) {
-    AddMatch(FacePattern(faceName, bold), [&faceName](FcPattern* font) { return HasFamily(font, faceName); }, found);
+    AddMatch(
+        FacePattern(faceName, bold), [&faceName](FcPattern* font) { return HasFamily(font, faceName); }, found);
   }
   AddMatch(Parse("monospace:spacing=mono:lang=ko" + weight), SupportsKorean, found);
   AddMatch(Parse(":lang=ko" + weight), SupportsKorean, found);
-  AddMatch(Parse(weight.empty() ? ":" : weight), [](FcPattern*) { return true; }, found);
+  AddMatch(
+      Parse(weight.empty() ? ":" : weight), [](FcPattern*) { return true; }, found);
   return found;
 }
 
@@ -122,9 +124,12 @@ std::optional<FontFile> FindFallbackFontFile(char32_t codePoint, bool bold) {
                      {weight.empty() ? ":" : weight, ""}};
   std::vector<FontFile> found;
   for (const Step& step : steps) {
-    AddMatch(CoveringPattern(step.query, codePoint), [&](FcPattern* font) {
-      return (step.family.empty() || HasFamily(font, step.family)) && HasCharacter(font, codePoint);
-    }, found);
+    AddMatch(
+        CoveringPattern(step.query, codePoint),
+        [&](FcPattern* font) {
+          return (step.family.empty() || HasFamily(font, step.family)) && HasCharacter(font, codePoint);
+        },
+        found);
     if (!found.empty()) return found.front();
   }
   return std::nullopt;

@@ -61,7 +61,8 @@ void CopyInk(const FT_Bitmap& bitmap, Glyph& glyph) {
   glyph.ink.assign(static_cast<size_t>(glyph.width) * glyph.height, 0);
   int pitch = std::abs(bitmap.pitch);
   for (int y = 0; y < glyph.height; ++y) {
-    const unsigned char* row = bitmap.buffer + static_cast<ptrdiff_t>(bitmap.pitch >= 0 ? y : glyph.height - 1 - y) * pitch;
+    const unsigned char* row =
+        bitmap.buffer + static_cast<ptrdiff_t>(bitmap.pitch >= 0 ? y : glyph.height - 1 - y) * pitch;
     for (int x = 0; x < glyph.width; ++x) {
       bool set = bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? ((row[x / 8] >> (7 - x % 8)) & 1) != 0 : row[x] >= 128;
       glyph.ink[static_cast<size_t>(y) * glyph.width + x] = set ? 1 : 0;

@@ -21,7 +21,7 @@ Span ClipSpan(int64_t origin, int size, int limit) {
 bool Inside(int64_t v, int limit) { return v >= 0 && v < limit; }
 
 struct BlitArea {
-  int x, y, width, height;     // destination
+  int x, y, width, height;      // destination
   int sx, sy, sWidth, sHeight;  // source
 };
 
@@ -77,8 +77,7 @@ void Copy(const PixelBuffer& dest, const PixelBuffer& source, const BlitArea& a)
 
 }  // namespace
 
-BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, int sw, int sh,
-                DWORD rop) {
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, int sw, int sh, DWORD rop) {
   DeviceContext* to = FindDeviceContext(dest);
   DeviceContext* from = FindDeviceContext(source);
   if (to == nullptr || from == nullptr || rop != SRCCOPY) return FALSE;

@@ -160,8 +160,8 @@ bool ShowBoxInProcess(const BoxRequest& request, const std::string& videoDriver,
   close(ends[1]);
   const std::string message = Encode(request, videoDriver);
   uint32_t chosen = 0;
-  const bool answered = child > 0 && WriteAll(ends[0], message.data(), message.size()) &&
-                        ReadAll(ends[0], &chosen, sizeof chosen);
+  const bool answered =
+      child > 0 && WriteAll(ends[0], message.data(), message.size()) && ReadAll(ends[0], &chosen, sizeof chosen);
   close(ends[0]);
   int status = 0;
   while (child > 0 && waitpid(child, &status, 0) < 0 && errno == EINTR) {

@@ -6,8 +6,8 @@
 
 #include <functional>
 
-#include "platform/hosts/host_window.h"
 #include "platform/hosts/held_keys.h"
+#include "platform/hosts/host_window.h"
 
 union SDL_Event;
 

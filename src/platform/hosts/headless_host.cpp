@@ -91,8 +91,8 @@ int HeadlessHost::Answer(UINT type) const {
 
 int HeadlessHost::ShowMessageBox(HWND, const char* text, const char* caption, UINT type) {
   const int answer = Answer(type);
-  const std::string line = OneLine(Cp949ToUtf8(caption ? caption : "") + ": " + Cp949ToUtf8(text ? text : "")) +
-                           " -> " + AnswerName(answer);
+  const std::string line =
+      OneLine(Cp949ToUtf8(caption ? caption : "") + ": " + Cp949ToUtf8(text ? text : "")) + " -> " + AnswerName(answer);
   std::fprintf(stderr, "messagebox: %s\n", line.c_str());
   if (MessageBoxLog().size() < kMessageBoxLogLimit) MessageBoxLog().push_back(line);
   return answer;

@@ -44,8 +44,8 @@ int HostWindow::Scale(int asked) const {
   const int fits = LargestFittingScale(clientWidth_, clientHeight_, usable.w, usable.h);
   if (asked == 0) return fits;
   if (asked <= fits) return asked;
-  std::fprintf(stderr, "lirae: --scale %d does not fit the %dx%d desktop: the window is at scale %d\n", asked,
-               usable.w, usable.h, fits);
+  std::fprintf(stderr, "lirae: --scale %d does not fit the %dx%d desktop: the window is at scale %d\n", asked, usable.w,
+               usable.h, fits);
   return fits;
 }
 
@@ -55,9 +55,9 @@ void HostWindow::SetIcon(HWND window) {
       icon->argb.size() < static_cast<size_t>(icon->width) * icon->height) {
     return;
   }
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(icon->argb.data()), icon->width,
-                                                            icon->height, 32, icon->width * 4,
-                                                            SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(icon->argb.data()), icon->width, icon->height, 32,
+                                         icon->width * 4, SDL_PIXELFORMAT_ARGB8888);
   if (!surface) return;
   SDL_SetWindowIcon(sdlWindow_, surface);
   SDL_FreeSurface(surface);

@@ -40,9 +40,9 @@ struct NamedKey {
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {"left", VK_LBUTTON}, {"right", VK_RBUTTON}, {"return", VK_RETURN}, {"space", VK_SPACE},
-    {"escape", VK_ESCAPE}, {"ctrl", VK_CONTROL}, {"tab", VK_TAB},       {"pageup", VK_PRIOR},
-    {"pagedown", VK_NEXT}, {"up", VK_UP},        {"down", VK_DOWN},
+    {"left", VK_LBUTTON},  {"right", VK_RBUTTON}, {"return", VK_RETURN}, {"space", VK_SPACE},
+    {"escape", VK_ESCAPE}, {"ctrl", VK_CONTROL},  {"tab", VK_TAB},       {"pageup", VK_PRIOR},
+    {"pagedown", VK_NEXT}, {"up", VK_UP},         {"down", VK_DOWN},
 };
 
 // F1 to F12.
@@ -70,8 +70,8 @@ struct EventWord {
 };
 
 constexpr EventWord kPlainEvents[] = {
-    {"close", InputEventKind::Close},           {"minimize", InputEventKind::Minimize},
-    {"restore", InputEventKind::Restore},       {"deactivate", InputEventKind::Deactivate},
+    {"close", InputEventKind::Close},       {"minimize", InputEventKind::Minimize},
+    {"restore", InputEventKind::Restore},   {"deactivate", InputEventKind::Deactivate},
     {"activate", InputEventKind::Activate},
 };
 

@@ -93,8 +93,7 @@ void RealHost::ReportFirstFrame() {
   reportFirstFrame_ = false;
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  std::fprintf(stderr, "lirae: first frame presented at %lld.%09ld\n", static_cast<long long>(now.tv_sec),
-               now.tv_nsec);
+  std::fprintf(stderr, "lirae: first frame presented at %lld.%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
 }
 
 int RealHost::ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) {

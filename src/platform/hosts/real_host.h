@@ -10,14 +10,14 @@
 #include "platform/hosts/audio_device.h"
 #include "platform/hosts/event_translator.h"
 #include "platform/hosts/frame_composer.h"
-#include "platform/hosts/host_window.h"
 #include "platform/hosts/held_keys.h"
+#include "platform/hosts/host_window.h"
 #include "platform/hosts/step_pacer.h"
 #include "platform/hosts/window_painter.h"
 
 struct RealHostOptions {
-  int fps = 60;  // steps a second at most; 0 steps whenever the loop is idle
-  int scale = 1;  // 0: the largest that fits the desktop
+  int fps = 60;        // steps a second at most; 0 steps whenever the loop is idle
+  int scale = 1;       // 0: the largest that fits the desktop
   std::string filter;  // "nearest", "sharp" or "linear"; empty: sharp
 };
 

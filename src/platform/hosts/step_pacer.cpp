@@ -35,7 +35,8 @@ void StepPacer::AwaitStep(EventTranslator& events) {
   if (stepPeriod_ == 0) return;
   const uint64_t frequency = SDL_GetPerformanceFrequency();
   for (uint64_t now = SDL_GetPerformanceCounter(); now < nextStepAt_; now = SDL_GetPerformanceCounter()) {
-    std::this_thread::sleep_for(std::chrono::nanoseconds(((nextStepAt_ - now) * 1000000000 + frequency - 1) / frequency));
+    std::this_thread::sleep_for(
+        std::chrono::nanoseconds(((nextStepAt_ - now) * 1000000000 + frequency - 1) / frequency));
   }
   SDL_Event event;
   while (SDL_PollEvent(&event)) events.Translate(event);

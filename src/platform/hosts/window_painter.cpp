@@ -21,17 +21,16 @@ bool WindowPainter::PrepareStaging(const HostWindow& window) {
   return stagingSurface_ != nullptr;
 }
 
-void WindowPainter::DrawAreas(const HostWindow& window, const ImageView& client,
-                              const std::vector<PixelArea>& areas) {
+void WindowPainter::DrawAreas(const HostWindow& window, const ImageView& client, const std::vector<PixelArea>& areas) {
   const WindowPlacement placement = window.Placement();
   if (placement.factor == 0 || !PrepareStaging(window)) {
     Redraw(window, client);
     return;
   }
   const int factor = placement.factor;
-  const ImageTarget target{staging_.data() + static_cast<size_t>(placement.area.y) * stagingSurface_->w +
-                               placement.area.x,
-                           placement.area.width, placement.area.height, stagingSurface_->w};
+  const ImageTarget target{
+      staging_.data() + static_cast<size_t>(placement.area.y) * stagingSurface_->w + placement.area.x,
+      placement.area.width, placement.area.height, stagingSurface_->w};
   SDL_Surface* surface = SDL_GetWindowSurface(window.Sdl());
   std::vector<SDL_Rect> rects;
   for (const PixelArea& area : areas) {
@@ -50,9 +49,9 @@ void WindowPainter::Redraw(const HostWindow& window, const ImageView& client) {
   mustPresent_ = false;
   const WindowPlacement placement = window.Placement();
   std::fill(staging_.begin(), staging_.end(), 0);
-  const ImageTarget target{staging_.data() + static_cast<size_t>(placement.area.y) * stagingSurface_->w +
-                               placement.area.x,
-                           placement.area.width, placement.area.height, stagingSurface_->w};
+  const ImageTarget target{
+      staging_.data() + static_cast<size_t>(placement.area.y) * stagingSurface_->w + placement.area.x,
+      placement.area.width, placement.area.height, stagingSurface_->w};
   if (placement.factor > 0) {
     EnlargeArea(client, PixelArea{0, 0, client.width, client.height}, placement.factor, target);
   } else {

@@ -83,7 +83,7 @@ void ScaleImage(ScaleFilter filter, const ImageView& source, const ImageTarget& 
   const std::vector<Tap> columns = TapsFor(filter, source.width, target.width);
   const std::vector<Tap> rows = TapsFor(filter, source.height, target.height);
   std::vector<uint32_t> buffers[2] = {std::vector<uint32_t>(static_cast<size_t>(target.width)),
-                                       std::vector<uint32_t>(static_cast<size_t>(target.width))};
+                                      std::vector<uint32_t>(static_cast<size_t>(target.width))};
   int cached[2] = {-1, -1};
   // The source row scaled across, kept while the next target rows need it.
   auto across = [&](int row, int keep) -> const uint32_t* {
@@ -119,7 +119,8 @@ void EnlargeArea(const ImageView& source, const PixelArea& area, int factor, con
     }
     for (int x = 0; x < area.width; ++x) std::fill_n(first + x * factor, factor, line[x]);
     for (int copy = 1; copy < factor; ++copy) {
-      std::memcpy(first + static_cast<size_t>(copy) * target.pitch, first, static_cast<size_t>(width) * sizeof(uint32_t));
+      std::memcpy(first + static_cast<size_t>(copy) * target.pitch, first,
+                  static_cast<size_t>(width) * sizeof(uint32_t));
     }
   }
 }
@@ -153,8 +154,7 @@ int LargestFittingScale(int clientWidth, int clientHeight, int usableWidth, int 
   return std::max(1, std::min(usableWidth / clientWidth, usableHeight / clientHeight));
 }
 
-WindowPlacement PlaceClient(int clientWidth, int clientHeight, int windowWidth, int windowHeight,
-                            ScaleFilter filter) {
+WindowPlacement PlaceClient(int clientWidth, int clientHeight, int windowWidth, int windowHeight, ScaleFilter filter) {
   WindowPlacement placement;
   if (clientWidth <= 0 || clientHeight <= 0 || windowWidth <= 0 || windowHeight <= 0) return placement;
   const int64_t across = static_cast<int64_t>(windowWidth) * clientHeight;

@@ -59,5 +59,4 @@ struct WindowPlacement {
   PixelArea area;
   int factor = 0;
 };
-WindowPlacement PlaceClient(int clientWidth, int clientHeight, int windowWidth, int windowHeight,
-                            ScaleFilter filter);
+WindowPlacement PlaceClient(int clientWidth, int clientHeight, int windowWidth, int windowHeight, ScaleFilter filter);

@@ -160,7 +160,6 @@ void FormatConverter::Row(const uint8_t* source, uint8_t* dest, int count) const
   }
 }
 
-void ConvertRow(const DDPIXELFORMAT& from, const uint8_t* source, const DDPIXELFORMAT& to, uint8_t* dest,
-                int count) {
+void ConvertRow(const DDPIXELFORMAT& from, const uint8_t* source, const DDPIXELFORMAT& to, uint8_t* dest, int count) {
   FormatConverter(from, to).Row(source, dest, count);
 }

@@ -87,8 +87,7 @@ class FormatConverter {
 };
 
 // One row of count pixels from one format to another.
-void ConvertRow(const DDPIXELFORMAT& from, const uint8_t* source, const DDPIXELFORMAT& to, uint8_t* dest,
-                int count);
+void ConvertRow(const DDPIXELFORMAT& from, const uint8_t* source, const DDPIXELFORMAT& to, uint8_t* dest, int count);
 
 // A raw pixel value of 1 to 4 bytes at p, in the machine's little-endian
 // order.

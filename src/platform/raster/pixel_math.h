@@ -46,10 +46,10 @@ struct Wide {
 LIRAE_HOT Wide Widen(U32x4 v) {
   const U8x16 b = reinterpret_cast<U8x16&>(v);
   const U8x16 z{};
-  return {reinterpret_cast<U16x8>(
-              __builtin_shufflevector(b, z, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23)),
-          reinterpret_cast<U16x8>(
-              __builtin_shufflevector(b, z, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31))};
+  return {
+      reinterpret_cast<U16x8>(__builtin_shufflevector(b, z, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23)),
+      reinterpret_cast<U16x8>(
+          __builtin_shufflevector(b, z, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31))};
 }
 
 LIRAE_HOT U32x4 Narrow(U16x8 lo, U16x8 hi) {
@@ -212,10 +212,9 @@ struct ComparisonRecipe {
 
 // All ones in the first n lanes.
 LIRAE_HOT U32x4 FirstLanes(int n) {
-  static const U32x4 masks[5] = {{0, 0, 0, 0}, {~0u, 0, 0, 0}, {~0u, ~0u, 0, 0}, {~0u, ~0u, ~0u, 0},
-                                         {~0u, ~0u, ~0u, ~0u}};
+  static const U32x4 masks[5] = {
+      {0, 0, 0, 0}, {~0u, 0, 0, 0}, {~0u, ~0u, 0, 0}, {~0u, ~0u, ~0u, 0}, {~0u, ~0u, ~0u, ~0u}};
   return masks[n];
 }
-
 
 }  // namespace raster

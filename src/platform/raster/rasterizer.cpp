@@ -43,7 +43,7 @@ float PlaneDistance(const ClipVertex& v, int plane) {
 ClipVertex Mix(const ClipVertex& a, const ClipVertex& b, float t) {
   auto mix = [t](float p, float q) { return p + (q - p) * t; };
   return ClipVertex{mix(a.x, b.x), mix(a.y, b.y), mix(a.z, b.z), mix(a.w, b.w), mix(a.b, b.b),
-                    mix(a.g, b.g),  mix(a.r, b.r), mix(a.a, b.a), mix(a.u, b.u), mix(a.v, b.v)};
+                    mix(a.g, b.g), mix(a.r, b.r), mix(a.a, b.a), mix(a.u, b.u), mix(a.v, b.v)};
 }
 
 int ClipAgainst(const ClipVertex* in, int count, int plane, ClipVertex* out) {
@@ -71,7 +71,6 @@ unsigned OutsideMask(const ClipVertex& v) {
 int64_t CeilDiv(int64_t num, int64_t den) {  // den > 0
   return num >= 0 ? (num + den - 1) / den : -((-num) / den);
 }
-
 
 struct ScreenVertex {
   float x, y;
@@ -215,4 +214,3 @@ void Rasterizer::DrawTriangle(const ClipVertex& a, const ClipVertex& b, const Cl
     FillTriangle(target_, settings_, texture_, triangle);
   }
 }
-

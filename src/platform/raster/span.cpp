@@ -28,8 +28,8 @@ namespace {
 // One colour at one depth along a row, as most full-screen fades are: the
 // depth test settled for the whole row, then the colour without per-pixel
 // masks. False, with nothing drawn, when some pixel fails the test.
-bool DrawConstantRow(const SpanPlan& plan, uint8_t* colourRow, uint8_t* depthRow, int left, int right,
-                     uint32_t colour, uint32_t depth) {
+bool DrawConstantRow(const SpanPlan& plan, uint8_t* colourRow, uint8_t* depthRow, int left, int right, uint32_t colour,
+                     uint32_t depth) {
   const int count = right - left;
   if (plan.depthTest) {
     if (plan.depthBytes != 4) return false;
@@ -183,8 +183,7 @@ void SpanPipeline::Span(const SpanPlan& plan, const SpanPlan& withoutDepth, cons
   const bool varyingDepth =
       plan.depthTest && std::abs(state.depthStep) * (right - left) >= static_cast<int64_t>(kFixedOne);
   const uint32_t flatDepth = static_cast<uint32_t>(std::clamp<int64_t>(state.depth >> 16, 0, depthMax_));
-  const bool wholeRow =
-      setup_.constantColour && !varyingDepth && plan.plain32 && (!plan.blend || plan.constantBlend);
+  const bool wholeRow = setup_.constantColour && !varyingDepth && plan.plain32 && (!plan.blend || plan.constantBlend);
   // Against a z-buffer not yet written, a flat row whose pixels all write
   // depth alike is tested once against each depth it meets and its depth
   // noted; its pixels then go without depth.
@@ -222,11 +221,10 @@ void SpanPipeline::DrawPixels(const SpanPlan& plan, const SpanRow& row, SpanStat
     const int count = std::min(kChunk, row.right - x);
     if (!constantColour) sampler_.Shade(count, state, colour);
     if (varyingDepth) sampler_.Depths(count, state, depth);
-    if (wideFixed &&
-        BlendFixedWide(reinterpret_cast<uint32_t*>(colourRow) + x, colour, count, plan.wideFixedBlend)) {
+    if (wideFixed && BlendFixedWide(reinterpret_cast<uint32_t*>(colourRow) + x, colour, count, plan.wideFixedBlend)) {
       continue;
     }
-    const Run run{colourRow, depthRow, x, count, constantColour ? nullptr : colour, varyingDepth ? depth : nullptr,
+    const Run run{colourRow,   depthRow,  x, count, constantColour ? nullptr : colour, varyingDepth ? depth : nullptr,
                   colourSplat, depthSplat};
     WithMode(plan, [&](auto mode) { DrawRun(mode, plan, run); });
   }

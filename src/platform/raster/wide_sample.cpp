@@ -13,7 +13,8 @@ namespace {
 
 // A texel and its right-hand neighbour as one 64-bit value.
 LIRAE_AVX2 inline __m128i PairAt(const uint32_t* row, uint32_t x, int width) {
-  if (x + 1 == static_cast<uint32_t>(width)) return _mm_set_epi32(0, 0, static_cast<int>(row[0]), static_cast<int>(row[x]));
+  if (x + 1 == static_cast<uint32_t>(width))
+    return _mm_set_epi32(0, 0, static_cast<int>(row[0]), static_cast<int>(row[x]));
   return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + x));
 }
 
@@ -35,8 +36,8 @@ LIRAE_AVX2 inline __m256i TwoPoints(const RowSampling& r, uint32_t s0, uint32_t 
     const int f = static_cast<int>((s >> 8) & 0xFF);
     return (f << 16) | (256 - f);
   };
-  const __m256i weightX = _mm256_setr_epi32(weight(s0), weight(s0), weight(s0), weight(s0), weight(s1), weight(s1),
-                                            weight(s1), weight(s1));
+  const __m256i weightX =
+      _mm256_setr_epi32(weight(s0), weight(s0), weight(s0), weight(s0), weight(s1), weight(s1), weight(s1), weight(s1));
   const __m256i upper = _mm256_srli_epi32(_mm256_madd_epi16(top, weightX), 8);
   const __m256i lower = _mm256_srli_epi32(_mm256_madd_epi16(bottom, weightX), 8);
   return _mm256_srli_epi32(_mm256_madd_epi16(_mm256_or_si256(upper, _mm256_slli_epi32(lower, 16)), weightY), 8);
@@ -130,16 +131,16 @@ LIRAE_AVX2 inline __m256i EightPoints(const RowSampling& r, uint32_t s, __m256i 
     const Pairs top = GatherPairs(r.row0, columns);
     const Pairs bottom = GatherPairs(r.row1, columns);
     const int base = 4 * half;
-    const __m256i even = _mm256_permutevar8x32_epi32(weights, _mm256_setr_epi32(base, base, base, base, base + 2,
-                                                                                 base + 2, base + 2, base + 2));
+    const __m256i even = _mm256_permutevar8x32_epi32(
+        weights, _mm256_setr_epi32(base, base, base, base, base + 2, base + 2, base + 2, base + 2));
     const __m256i odd = _mm256_permutevar8x32_epi32(
         weights, _mm256_setr_epi32(base + 1, base + 1, base + 1, base + 1, base + 3, base + 3, base + 3, base + 3));
     mixed[2 * half] = MixPairs(top.even, bottom.even, even, weightY);
     mixed[2 * half + 1] = MixPairs(top.odd, bottom.odd, odd, weightY);
   }
   // Halves 0 1 | 2 3 and 4 5 | 6 7, packed to 0 1 4 5 | 2 3 6 7.
-  const __m256i packed = _mm256_packus_epi16(_mm256_packus_epi32(mixed[0], mixed[1]),
-                                             _mm256_packus_epi32(mixed[2], mixed[3]));
+  const __m256i packed =
+      _mm256_packus_epi16(_mm256_packus_epi32(mixed[0], mixed[1]), _mm256_packus_epi32(mixed[2], mixed[3]));
   return _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
 }
 
@@ -157,8 +158,8 @@ LIRAE_AVX2 int SampleAvx2(RowSampling& r, int count, uint32_t* texel) {
     return at;
   };
   const int whole = count / 8 * 8;
-  const __m256i steps = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
-                                           _mm256_set1_epi32(static_cast<int>(r.sStep)));
+  const __m256i steps =
+      _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(static_cast<int>(r.sStep)));
   // The last point's column at most the row's last but one.
   const uint64_t straightLimit = uint64_t{r.sLimit} - 0x10000;
   for (int i = 0; i < whole; i += 8) {
@@ -174,8 +175,8 @@ LIRAE_AVX2 int SampleAvx2(RowSampling& r, int count, uint32_t* texel) {
       const uint32_t s0 = next();
       pair = TwoPoints(r, s0, next(), weightY);
     }
-    const __m256i packed = _mm256_packus_epi16(_mm256_packus_epi32(pairs[0], pairs[1]),
-                                               _mm256_packus_epi32(pairs[2], pairs[3]));
+    const __m256i packed =
+        _mm256_packus_epi16(_mm256_packus_epi32(pairs[0], pairs[1]), _mm256_packus_epi32(pairs[2], pairs[3]));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(texel + i), _mm256_permutevar8x32_epi32(packed, order));
   }
   r.s = s;

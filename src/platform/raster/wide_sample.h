@@ -10,11 +10,11 @@
 struct RowSampling {
   const uint32_t* row0;  // the texel row above the points, and the one below
   const uint32_t* row1;
-  int width;            // texels a row; the last blends into the first
-  uint32_t s;           // 16.16 texel column of the first point, below sLimit
-  uint32_t sStep;       // likewise per pixel, below sLimit
-  uint32_t sLimit;      // width << 16
-  uint32_t weightY;     // the lower row's weight, 0..255
+  int width;         // texels a row; the last blends into the first
+  uint32_t s;        // 16.16 texel column of the first point, below sLimit
+  uint32_t sStep;    // likewise per pixel, below sLimit
+  uint32_t sLimit;   // width << 16
+  uint32_t weightY;  // the lower row's weight, 0..255
 };
 
 // Samples the longest run of whole groups of eight of count points into

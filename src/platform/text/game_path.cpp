@@ -16,12 +16,12 @@ namespace {
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool Exists(const std::string& path) {
-  struct stat info{};
+  struct stat info {};
   return stat(path.c_str(), &info) == 0;
 }
 
 bool IsDirectory(const std::string& path) {
-  struct stat info{};
+  struct stat info {};
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
@@ -116,7 +116,9 @@ std::optional<std::string> RealPath(const std::string& path) {
   return result;
 }
 
-std::optional<std::string> ResolveGamePath(std::string_view windowsName) { return ResolveGamePath(windowsName, nullptr); }
+std::optional<std::string> ResolveGamePath(std::string_view windowsName) {
+  return ResolveGamePath(windowsName, nullptr);
+}
 
 std::optional<std::string> ResolveGamePath(std::string_view windowsName, std::string* refusal) {
   std::optional<std::vector<std::string_view>> components = SplitRelativeName(windowsName, refusal);

@@ -76,8 +76,8 @@ ATOM RegisterClassExA(const WNDCLASSEXA* windowClass) {
   return static_cast<ATOM>(classes.size());
 }
 
-HWND CreateWindowExA(DWORD, const char* className, const char* title, DWORD style, int x, int y, int width,
-                     int height, HWND, HMENU, HINSTANCE, void*) {
+HWND CreateWindowExA(DWORD, const char* className, const char* title, DWORD style, int x, int y, int width, int height,
+                     HWND, HMENU, HINSTANCE, void*) {
   if (!className || DriverCallFails("CreateWindowExA")) return nullptr;
   const auto found = TheRegistry().classes.find(className);
   if (found == TheRegistry().classes.end()) return nullptr;
@@ -142,8 +142,8 @@ void MoveWindowClient(HWND window, int x, int y) {
   const RECT client = ClientInScreen(*window);
   const int dx = x - client.left;
   const int dy = y - client.top;
-  window->outer = RECT{window->outer.left + dx, window->outer.top + dy, window->outer.right + dx,
-                       window->outer.bottom + dy};
+  window->outer =
+      RECT{window->outer.left + dx, window->outer.top + dy, window->outer.right + dx, window->outer.bottom + dy};
 }
 
 // A window shown for the first time is activated and told its size and
@@ -156,8 +156,7 @@ BOOL ShowWindow(HWND window, int) {
   if (!Live(window)) return FALSE;
   const RECT client = ClientInScreen(*window);
   SendWindowMessage(window, WM_ACTIVATEAPP, 1, 0);
-  SendWindowMessage(window, WM_SIZE, SIZE_RESTORED,
-                    MAKELPARAM(client.right - client.left, client.bottom - client.top));
+  SendWindowMessage(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right - client.left, client.bottom - client.top));
   SendWindowMessage(window, WM_MOVE, 0, MAKELPARAM(client.left, client.top));
   return FALSE;
 }

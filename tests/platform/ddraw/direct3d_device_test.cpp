@@ -103,7 +103,7 @@ TEST_F(D3DDeviceTest, TextureFormatsComeInTheProfilesOrderAndStopOnCancel) {
   ASSERT_EQ(device_->EnumTextureFormats(&Offers::Take, &all), D3D_OK);
   const std::vector<DDPIXELFORMAT> expected = DriverProfile::DefaultTextureFormats();
   ASSERT_EQ(all.formats.size(), expected.size());
-  EXPECT_EQ(all.formats[0].dwRBitMask, 0xF800u);  // R5G6B5 first
+  EXPECT_EQ(all.formats[0].dwRBitMask, 0xF800u);         // R5G6B5 first
   EXPECT_EQ(all.formats[3].dwRGBAlphaBitMask, 0xF000u);  // A4R4G4B4
   EXPECT_EQ(all.formats[4].dwRGBAlphaBitMask, 0xFF000000u);
   Offers two;
@@ -122,7 +122,8 @@ TEST_F(D3DDeviceTest, ClearFillsTheViewportOfTargetAndZBuffer) {
     const uint32_t red = PackRgb(format, 255, 0, 0);
     EXPECT_EQ(ReadAll(target_), (std::vector<uint32_t>{0, 0, 0, 0, 0, red, red, 0, 0, red, red, 0}));
     const uint32_t half = 0x8000, one = 0xFFFF;  // the fixture cleared to 1.0 at first
-    EXPECT_EQ(ReadAll(zBuffer_), (std::vector<uint32_t>{one, one, one, one, one, half, half, one, one, half, half, one}));
+    EXPECT_EQ(ReadAll(zBuffer_),
+              (std::vector<uint32_t>{one, one, one, one, one, half, half, one, one, half, half, one}));
     // Rectangles are cut to the viewport; the z-buffer alone may be cleared.
     D3DRECT rect{0, 0, 2, 2};
     ASSERT_EQ(device_->Clear(1, &rect, D3DCLEAR_ZBUFFER, 0, 0.0f, 0), D3D_OK);
@@ -146,8 +147,7 @@ TEST_F(D3DDeviceTest, ScenesDoNotNest) {
   EXPECT_EQ(device_->EndScene(), D3D_OK);
   EXPECT_EQ(device_->EndScene(), D3DERR_SCENE_NOT_IN_SCENE);
   auto quad = Quad(-1, -1, 1, 1, 0.5f, 0xFFFFFFFF);
-  EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_LVERTEX, quad.data(), 4, 0),
-            D3DERR_SCENE_NOT_IN_SCENE);
+  EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_LVERTEX, quad.data(), 4, 0), D3DERR_SCENE_NOT_IN_SCENE);
   EXPECT_EQ(device_->BeginScene(), D3D_OK);
 }
 
@@ -181,7 +181,7 @@ TEST_F(D3DDeviceTest, SetRenderTargetReadsTheAttachedZBufferAgain) {
 
 TEST_F(D3DDeviceTest, ViewportMustLieInsideTheTarget) {
   MakeDevice(8, 4, PixelFormatXrgb8888(), 0);
-  D3DVIEWPORT7 cases[] = {{0, 0, 9, 4, 0, 1},    {4, 0, 5, 4, 0, 1}, {0, 0, 0, 4, 0, 1},
+  D3DVIEWPORT7 cases[] = {{0, 0, 9, 4, 0, 1},          {4, 0, 5, 4, 0, 1},        {0, 0, 0, 4, 0, 1},
                           {0xFFFFFFFF, 0, 2, 2, 0, 1}, {0, 0, 8, 4, 0.5f, 0.25f}, {0, 0, 8, 4, 0, 2}};
   for (D3DVIEWPORT7& view : cases) EXPECT_EQ(device_->SetViewport(&view), DDERR_INVALIDPARAMS) << view.dwX;
   EXPECT_EQ(device_->SetViewport(nullptr), DDERR_INVALIDPARAMS);
@@ -230,8 +230,7 @@ TEST_F(D3DDeviceTest, DeviceCallsFailAsTheProfileSays) {
       {"IDirect3DDevice7::SetRenderTarget", [&] { return device_->SetRenderTarget(target_, 0); }},
       {"IDirect3DDevice7::EnumTextureFormats", [&] { return device_->EnumTextureFormats(&Offers::Take, &offers); }},
       {"IDirect3DDevice7::Clear", [&] { return device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0); }},
-      {"IDirectDrawSurface7::AddAttachedSurface",
-       [&] { return target_->AddAttachedSurface(MakeZBuffer(2, 2, 16)); }},
+      {"IDirectDrawSurface7::AddAttachedSurface", [&] { return target_->AddAttachedSurface(MakeZBuffer(2, 2, 16)); }},
       {"IDirect3DDevice7::BeginScene", [&] { return device_->BeginScene(); }},
   };
   for (const auto& [name, call] : calls) {

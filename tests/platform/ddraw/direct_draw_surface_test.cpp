@@ -22,7 +22,8 @@ class RecordingHost : public NullHost {
   void PresentFrame(const FrameView& frame, const RECT& destination) override {
     Frame copy{{}, frame.width, frame.height, destination};
     for (int y = 0; y < frame.height; ++y) {
-      copy.pixels.insert(copy.pixels.end(), frame.pixels + y * frame.pitch, frame.pixels + y * frame.pitch + frame.width);
+      copy.pixels.insert(copy.pixels.end(), frame.pixels + y * frame.pitch,
+                         frame.pixels + y * frame.pitch + frame.width);
     }
     frames.push_back(copy);
   }
@@ -170,20 +171,20 @@ TEST_P(BltFastTest, OpaqueCopiesEverythingAndKeyedSkipsExactlyTheKey) {
   ASSERT_EQ(dest->BltFast(2, 1, source, &rect, DDBLTFAST_NOCOLORKEY | DDBLTFAST_WAIT), DD_OK);
   const uint32_t b = c.background;
   EXPECT_EQ(ReadAll(dest), (std::vector<uint32_t>{b, b, b, b, b, b, b,  //
-                                                   b, b, n, o, k, k, b,  //
-                                                   b, b, k, k, n, o, b}));
+                                                  b, b, n, o, k, k, b,  //
+                                                  b, b, k, k, n, o, b}));
 
   Fill(dest, c.background);
   ASSERT_EQ(dest->BltFast(2, 1, source, &rect, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT), DD_OK);
   EXPECT_EQ(ReadAll(dest), (std::vector<uint32_t>{b, b, b, b, b, b, b,  //
-                                                   b, b, n, o, b, b, b,  //
-                                                   b, b, b, b, n, o, b}));
+                                                  b, b, n, o, b, b, b,  //
+                                                  b, b, b, b, n, o, b}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, BltFastTest,
                          ::testing::Values(KeyCase{"Rgb565", PixelFormatRgb565(), 0x07E0, 0x07E1, 0xF800, 0x001F},
-                                           KeyCase{"Xrgb8888", PixelFormatXrgb8888(), 0x00FF00, 0x00FF01,
-                                                   0xFF0000, 0x0000FF}),
+                                           KeyCase{"Xrgb8888", PixelFormatXrgb8888(), 0x00FF00, 0x00FF01, 0xFF0000,
+                                                   0x0000FF}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DDrawTest, BltFastConvertsBetweenFormats) {
@@ -216,9 +217,9 @@ TEST_F(DDrawTest, BltFastRefusesRectanglesOutsideEitherSurface) {
     RECT rect;
   };
   const Case cases[] = {
-      {0, 0, {-1, 0, 4, 4}},       {0, 0, {0, 0, 9, 4}},         {0, 0, {0, 0, 4, 9}},
-      {0, 0, {4, 4, 4, 8}},        {0, 0, {5, 0, 4, 4}},         {13, 0, {0, 0, 4, 4}},
-      {0, 13, {0, 0, 4, 4}},       {0xFFFFFFFF, 0, {0, 0, 4, 4}}, {0, 0x80000000u, {0, 0, 1, 1}},
+      {0, 0, {-1, 0, 4, 4}}, {0, 0, {0, 0, 9, 4}},          {0, 0, {0, 0, 4, 9}},
+      {0, 0, {4, 4, 4, 8}},  {0, 0, {5, 0, 4, 4}},          {13, 0, {0, 0, 4, 4}},
+      {0, 13, {0, 0, 4, 4}}, {0xFFFFFFFF, 0, {0, 0, 4, 4}}, {0, 0x80000000u, {0, 0, 1, 1}},
   };
   for (const Case& c : cases) {
     RECT rect = c.rect;
@@ -425,16 +426,17 @@ TEST_F(DDrawTest, DirectDrawCallsFailAsTheProfileSays) {
   for (const Case& failing : cases) {
     g_driverProfile.failingCalls = {failing.name};
     for (const Case& c : cases) {
-      DDSURFACEDESC2 desc = Describe(c.caps, 4, 4, c.caps == DDSCAPS_ZBUFFER ? PixelFormatZBuffer(16) : PixelFormatRgb565());
+      DDSURFACEDESC2 desc =
+          Describe(c.caps, 4, 4, c.caps == DDSCAPS_ZBUFFER ? PixelFormatZBuffer(16) : PixelFormatRgb565());
       IDirectDrawSurface7* surface = nullptr;
       const HRESULT result = ddraw_->CreateSurface(&desc, &surface, nullptr);
       Own(surface);
       EXPECT_EQ(result == E_FAIL, &c == &failing) << failing.name << " made " << c.name << " fail";
     }
   }
-  g_driverProfile.failingCalls = {"DirectDrawCreateEx", "IDirectDraw7::QueryInterface",
-                                  "IDirectDraw7::SetCooperativeLevel", "IDirectDraw7::CreateClipper",
-                                  "IDirectDraw7::TestCooperativeLevel", "IDirectDraw7::CreateSurface"};
+  g_driverProfile.failingCalls = {
+      "DirectDrawCreateEx",          "IDirectDraw7::QueryInterface",       "IDirectDraw7::SetCooperativeLevel",
+      "IDirectDraw7::CreateClipper", "IDirectDraw7::TestCooperativeLevel", "IDirectDraw7::CreateSurface"};
   void* out = this;
   EXPECT_EQ(DirectDrawCreateEx(nullptr, &out, IID_IDirectDraw7, nullptr), E_FAIL);
   EXPECT_EQ(out, nullptr);

@@ -80,8 +80,8 @@ TEST(PixelFormatSupportTest, RefusesFormatsThatCannotBeStored) {
 
 TEST(PixelBufferTest, ReadsAndWritesEachWidthWithinBounds) {
   uint8_t memory[2 * 8] = {};
-  for (const DDPIXELFORMAT& format : {PixelFormatPalette8(), PixelFormatRgb565(), PixelFormatRgb888(),
-                                      PixelFormatXrgb8888()}) {
+  for (const DDPIXELFORMAT& format :
+       {PixelFormatPalette8(), PixelFormatRgb565(), PixelFormatRgb888(), PixelFormatXrgb8888()}) {
     const PixelBuffer buffer{memory, 2, 2, 8, format};
     const uint32_t value = 0xA1B2C3D4u & ((uint64_t{1} << (8 * BytesPerPixel(format))) - 1);
     WritePixel(buffer, 1, 1, value);

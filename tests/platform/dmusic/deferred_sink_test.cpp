@@ -9,8 +9,8 @@
 
 namespace {
 
-using testing::ElementsAre;
 using testing::Each;
+using testing::ElementsAre;
 
 // Writes down every call in order.
 class LogSink : public MidiSink {

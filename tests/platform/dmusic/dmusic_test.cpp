@@ -26,8 +26,8 @@ Interface* Create(const CLSID& clsid, const IID& iid) {
 
 TEST(ComRuntimeTest, ObjectsAreMadeOnlyWhileComIsStarted) {
   void* object = &object;
-  EXPECT_TRUE(FAILED(CoCreateInstance(CLSID_DirectMusicLoader, nullptr, CLSCTX_INPROC, IID_IDirectMusicLoader,
-                                      &object)));
+  EXPECT_TRUE(
+      FAILED(CoCreateInstance(CLSID_DirectMusicLoader, nullptr, CLSCTX_INPROC, IID_IDirectMusicLoader, &object)));
   EXPECT_EQ(object, nullptr);
 
   ASSERT_EQ(CoInitialize(nullptr), S_OK);
@@ -35,8 +35,8 @@ TEST(ComRuntimeTest, ObjectsAreMadeOnlyWhileComIsStarted) {
   CoUninitialize();
   EXPECT_EQ(CoCreateInstance(CLSID_DirectMusicLoader, nullptr, CLSCTX_INPROC, IID_IDirectMusicPerformance2, &object),
             E_NOINTERFACE);
-  EXPECT_TRUE(FAILED(CoCreateInstance(IID_IDirectMusicLoader, nullptr, CLSCTX_INPROC, IID_IDirectMusicLoader,
-                                      &object)));
+  EXPECT_TRUE(
+      FAILED(CoCreateInstance(IID_IDirectMusicLoader, nullptr, CLSCTX_INPROC, IID_IDirectMusicLoader, &object)));
   auto* loader = Create<IDirectMusicLoader>(CLSID_DirectMusicLoader, IID_IDirectMusicLoader);
   ASSERT_NE(loader, nullptr);
   loader->Release();
@@ -236,7 +236,8 @@ TEST_F(DirectMusicTest, ClosingDownLetsARealDevicePlayTheFade) {
   EXPECT_EQ(pulled.back(), 0.0f);
   // The fade: the last 10 ms before the silence.
   const size_t silence = static_cast<size_t>(
-      std::find_if(pulled.rbegin(), pulled.rend(), [](float sample) { return sample != 0.0f; }).base() - pulled.begin());
+      std::find_if(pulled.rbegin(), pulled.rend(), [](float sample) { return sample != 0.0f; }).base() -
+      pulled.begin());
   const size_t fade = silence - std::min<size_t>(silence, 2 * 441);
   float ownStep = 0, fadeStep = 0;
   for (size_t i = 2; i < pulled.size(); ++i) {

@@ -141,8 +141,8 @@ TEST(MidiSequencerTest, SkipMovesTheClockAcrossRepeats) {
     uint64_t frames;
     bool playing;
   };
-  for (const Case& c : {Case{length - 1, true}, Case{3 * length - 1, true}, Case{3 * length, false},
-                        Case{uint64_t{1} << 62, false}}) {
+  for (const Case& c :
+       {Case{length - 1, true}, Case{3 * length - 1, true}, Case{3 * length, false}, Case{uint64_t{1} << 62, false}}) {
     SCOPED_TRACE(c.frames);
     MidiSequencer sequencer;
     RecordingSink sink;

@@ -77,7 +77,8 @@ Level Measure(const std::vector<float>& stereo) {
     sums[i % 2] += stereo[i];
   }
   const double frames = static_cast<double>(stereo.size() / 2);
-  return {10 * std::log10(sumSquares / static_cast<double>(stereo.size())), 20 * std::log10(peak),
+  return {10 * std::log10(sumSquares / static_cast<double>(stereo.size())),
+          20 * std::log10(peak),
           {sums[0] / frames, sums[1] / frames}};
 }
 

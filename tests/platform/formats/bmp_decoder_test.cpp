@@ -83,8 +83,7 @@ std::vector<VariantCase> Variants() {
       {"32-bit drops alpha", Direct(32, kWithAlpha), kColours},
       {"32-bit bitfields", Bitfields(32, kWithAlpha, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, 124), kColours},
       {"32-bit swapped bitfields",
-       Bitfields(32, {{0xFF, 0xFF00, 0xFF0000}, {0xFFFFFF, 0, 0x204080}}, {0xFF, 0xFF00, 0xFF0000, 0}, 40),
-       kColours},
+       Bitfields(32, {{0xFF, 0xFF00, 0xFF0000}, {0xFFFFFF, 0, 0x204080}}, {0xFF, 0xFF00, 0xFF0000, 0}, 40), kColours},
   };
 }
 
@@ -130,12 +129,12 @@ BmpLayout Rle4Spec() {
   layout.bitCount = 4;
   layout.compression = 2;
   layout.pixelData = {
-      4, 0x11,           // four of index 1
-      0, 0,              //
-      0, 3, 0x23, 0x20,  // absolute: 2 3 2, two bytes (already even)
-      0, 0,              //
-      0, 2, 1, 0,        // delta right 1
-      3, 0x33,           // three of index 3
+      4, 0x11,              // four of index 1
+      0, 0,                 //
+      0, 3,    0x23, 0x20,  // absolute: 2 3 2, two bytes (already even)
+      0, 0,                 //
+      0, 2,    1,    0,     // delta right 1
+      3, 0x33,              // three of index 3
       0, 1,
   };
   return layout;

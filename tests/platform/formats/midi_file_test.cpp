@@ -167,7 +167,8 @@ std::vector<BadFile> BadFiles() {
       {"sysex past the track", WithTrack(header, {0x00, 0xF0, 0x05, 0x7E})},
       {"system common message", WithTrack(header, {0x00, 0xF2, 0x00, 0x00})},
       {"RIFF that is not RMID", {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}},
-      {"RMID data chunk past the end", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'R', 'M', 'I', 'D', 'd', 'a', 't', 'a', 0xFF, 0, 0, 0}},
+      {"RMID data chunk past the end",
+       {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'R', 'M', 'I', 'D', 'd', 'a', 't', 'a', 0xFF, 0, 0, 0}},
       {"song too long", WithTrack(Header(0, 1, 1), LongestTempoTrack())},
   };
 }

@@ -78,9 +78,11 @@ TEST_F(GdiTextTest, CharactersAdvanceSevenAndFourteenPixels) {
       {std::string(kGa) + kGa + "1", {{0, kGa}, {14, kGa}, {28, "1"}}},
       // A lead byte and an ASCII trail the code page pairs it with are one
       // character; a lead byte before any other ASCII is a blank one-byte one.
+      // clang-format off
       {"\xB0" "AA", {{0, "\xB0" "A"}, {14, "A"}}},
       {"\xB0 A", {{14, "A"}}},
       {"\xC7" "A", {{7, "A"}}},
+      // clang-format on
   };
   for (const Case& c : cases) {
     TestSurface whole(48, 20, Format32(), kBackground);
@@ -163,9 +165,9 @@ TEST_F(GdiTextTest, DrawTextCentresEachLineInTheBand) {
   RECT band{0, 4, 64, 104};
   std::string text = "AB\r\n" + std::string(kGa) + kGa + kGa + "\nC";
   EXPECT_EQ(DrawTextA(centred.Dc(), text.c_str(), -1, &band, DT_CENTER), 3 * 14);
-  Print(expected, 25, 4, "AB");                              // 14 wide: (64 - 14) / 2
-  Print(expected, 11, 18, std::string(kGa) + kGa + kGa);     // 42 wide
-  Print(expected, 28, 32, "C");                              // 7 wide: 57 / 2 rounded down
+  Print(expected, 25, 4, "AB");                           // 14 wide: (64 - 14) / 2
+  Print(expected, 11, 18, std::string(kGa) + kGa + kGa);  // 42 wide
+  Print(expected, 28, 32, "C");                           // 7 wide: 57 / 2 rounded down
   EXPECT_TRUE(centred.SamePixels(expected));
 }
 

@@ -14,7 +14,8 @@ std::vector<uint8_t> TinyBmp(uint32_t colour, int width = 2, int height = 1) {
   BmpLayout layout;
   layout.width = width;
   layout.height = height;
-  layout.pixelData = PackRows(std::vector<std::vector<uint32_t>>(height, std::vector<uint32_t>(width, colour)), 24, false);
+  layout.pixelData =
+      PackRows(std::vector<std::vector<uint32_t>>(height, std::vector<uint32_t>(width, colour)), 24, false);
   return BuildBmp(layout);
 }
 
@@ -87,8 +88,10 @@ TEST_F(LoadImageTest, ResourceComesBeforeAFileOfTheSameName) {
 
 TEST(ResourceTableTest, FindsNamesInAnyCaseAndSlashAndNumbers) {
   const unsigned char bytes[] = {1};
-  const ResourceEntry table[] = {
-      {"103.bmp", bytes, 1, 103}, {"data/x.bmp", bytes, 1, 0}, {"Data/Sub/Y.bmp", bytes, 1, 0}, {nullptr, nullptr, 0, 0}};
+  const ResourceEntry table[] = {{"103.bmp", bytes, 1, 103},
+                                 {"data/x.bmp", bytes, 1, 0},
+                                 {"Data/Sub/Y.bmp", bytes, 1, 0},
+                                 {nullptr, nullptr, 0, 0}};
   EXPECT_EQ(FindResourceEntry(table, MAKEINTRESOURCEA(103)), &table[0]);
   EXPECT_EQ(FindResourceEntry(table, "103.BMP"), &table[0]);
   EXPECT_EQ(FindResourceEntry(table, "DATA\\X.BMP"), &table[1]);

@@ -196,7 +196,8 @@ TEST_F(BoxWindowTest, TheTextAndTheLabelsAreDrawnOnTheWindow) {
   ASSERT_NE(shown, nullptr);
   int differ = 0;
   for (int y = 0; y < layout.height; ++y) {
-    const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(shown->pixels) + y * shown->pitch);
+    const uint32_t* row =
+        reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(shown->pixels) + y * shown->pitch);
     for (int x = 0; x < layout.width; ++x) differ += (row[x] & 0xFFFFFF) != box->Pixels()[y * layout.width + x];
   }
   SDL_FreeSurface(shown);
@@ -220,8 +221,7 @@ TEST(BoxLayoutTest, TextWrapsToTheWidthAtBlanksAndBetweenCharacters) {
     return w;
   };
   // Blanks: broken after the last one that fits, the blank itself dropped.
-  EXPECT_EQ(WrapBoxText(*font, "aaaa bbbb cccc", width("aaaa bbbb")),
-            (std::vector<std::string>{"aaaa bbbb", "cccc"}));
+  EXPECT_EQ(WrapBoxText(*font, "aaaa bbbb cccc", width("aaaa bbbb")), (std::vector<std::string>{"aaaa bbbb", "cccc"}));
   // No blank: between two-byte characters, never inside one.
   std::string hangul;
   for (int i = 0; i < 7; ++i) hangul += "\xB0\xA1";  // "가"
@@ -333,7 +333,8 @@ TEST_F(HostMessageBoxTest, KeysTypedOnTheDisplayAnswerTheHostsBox) {
     typist.join();
     EXPECT_EQ(answer, c.answer) << c.typed.size() << " keys, the first " << std::hex << c.typed[0];
     // The box's window is gone with its process: the keyboard is free again.
-    for (int i = 0; i < 100 && keys.SomeWindowFocused(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 100 && keys.SomeWindowFocused(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
 

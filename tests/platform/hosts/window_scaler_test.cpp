@@ -24,7 +24,8 @@ std::vector<uint32_t> Strokes(const std::vector<int>& row, bool turned) {
 
 std::vector<int> Line(const std::vector<uint32_t>& image, int size, int index, bool turned) {
   std::vector<int> line;
-  for (int i = 0; i < size; ++i) line.push_back(static_cast<int>(image[turned ? i * size + index : index * size + i] & 0xFF));
+  for (int i = 0; i < size; ++i)
+    line.push_back(static_cast<int>(image[turned ? i * size + index : index * size + i] & 0xFF));
   return line;
 }
 

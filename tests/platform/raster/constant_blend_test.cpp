@@ -24,8 +24,10 @@ struct BlendCase {
 };
 
 TEST_F(ConstantBlendTest, EveryDestinationValueBlendsExactly) {
-  const BlendCase cases[] = {{D3DBLEND_INVSRCALPHA, 0x80000000}, {D3DBLEND_INVSRCALPHA, 0x5A30C0F0},
-                             {D3DBLEND_INVSRCALPHA, 0xFFFFFFFF}, {D3DBLEND_ONE, 0x80FFFFFF},
+  const BlendCase cases[] = {{D3DBLEND_INVSRCALPHA, 0x80000000},
+                             {D3DBLEND_INVSRCALPHA, 0x5A30C0F0},
+                             {D3DBLEND_INVSRCALPHA, 0xFFFFFFFF},
+                             {D3DBLEND_ONE, 0x80FFFFFF},
                              {D3DBLEND_ONE, 0x2A103050}};
   std::vector<uint32_t> dest(kWidth);
   for (int x = 0; x < kWidth; ++x) dest[x] = (x & 0xFF) | ((x * 7 & 0xFF) << 8) | ((x * 13 & 0xFF) << 16);

@@ -77,8 +77,7 @@ TEST_F(CountingTest, OverlapWithinOneCallMeetsTheNewDepth) {
   const auto quad = Quad(-1, -1, 1, 1, 0.5f, kAddGrey);
   const D3DLVERTEX list[12] = {quad[0], quad[1], quad[2], quad[2], quad[1], quad[3],
                                quad[0], quad[1], quad[2], quad[2], quad[1], quad[3]};
-  ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, D3DFVF_LVERTEX, const_cast<D3DLVERTEX*>(list), 12, 0),
-            D3D_OK);
+  ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, D3DFVF_LVERTEX, const_cast<D3DLVERTEX*>(list), 12, 0), D3D_OK);
   EXPECT_EQ(Counts(), std::vector<int>(32, 1));
 }
 

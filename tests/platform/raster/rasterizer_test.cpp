@@ -53,7 +53,7 @@ TEST_F(RasterTest, TrianglesSharingEdgesNeverDrawAPixelTwice) {
       EXPECT_LE(count, 1);
       covered += count;
     }
-    EXPECT_GT(covered, 150);  // the ring covers most of the 256 pixels
+    EXPECT_GT(covered, 150);           // the ring covers most of the 256 pixels
     EXPECT_EQ(counts[9 * 16 + 5], 1);  // the shared centre itself
   }
 }
@@ -275,8 +275,9 @@ TEST_F(RasterTest, DepthFollowsTheSlopeAcrossTheTriangle) {
 
 TEST_F(RasterTest, BilinearFilteringBetweenTexelsWithWrap) {
   MakeDevice(4, 4, PixelFormatXrgb8888(), 0);
-  SetTexture(2, 2, {0xFF000000, 0xFFFFFFFF,    //
-                    0xFF0000FF, 0xFFFF0000});  // black white / blue red
+  SetTexture(2, 2,
+             {0xFF000000, 0xFFFFFFFF,    //
+              0xFF0000FF, 0xFFFF0000});  // black white / blue red
   ASSERT_EQ(Draw(Quad(-1, -1, 1, 1, 0.5f, 0xFFFFFFFF)), D3D_OK);
   const std::vector<uint32_t> p = ReadAll(target_);
   // Pixel centre x samples texel coordinate x / 2 - 0.5: columns 1 and 3
@@ -363,8 +364,8 @@ TEST_F(RasterTest, FilteredPicturesBlendExactlyAsTheyAreDrawn) {
   std::vector<uint32_t> ground;
   for (uint32_t i = 0; i < kWidth * kHeight; ++i) ground.push_back(i * 0x6F4A3B29u);
   auto div255 = [](uint32_t x) { return (x + 128) * 257 >> 16; };
-  for (const Case c : {Case{0x8EFFFFFF, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
-                       Case{0xFFFFFFFF, D3DBLEND_ONE, D3DBLEND_ONE}}) {
+  for (const Case c :
+       {Case{0x8EFFFFFF, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA}, Case{0xFFFFFFFF, D3DBLEND_ONE, D3DBLEND_ONE}}) {
     for (const bool withAlpha : {true, false}) {
       MakeDevice(kWidth, kHeight, withAlpha ? PixelFormatArgb8888() : PixelFormatXrgb8888(), 0);
       WriteAll(target_, ground);
@@ -373,7 +374,9 @@ TEST_F(RasterTest, FilteredPicturesBlendExactlyAsTheyAreDrawn) {
       ASSERT_EQ(Draw(Quad(-1, -1, 1, 1, 0.5f, c.diffuse)), D3D_OK);
       const std::vector<uint32_t> p = ReadAll(target_);
       const uint32_t alpha = c.diffuse >> 24;
-      auto factor = [&](DWORD blend) { return blend == D3DBLEND_ONE ? 255 : blend == D3DBLEND_SRCALPHA ? alpha : 255 - alpha; };
+      auto factor = [&](DWORD blend) {
+        return blend == D3DBLEND_ONE ? 255 : blend == D3DBLEND_SRCALPHA ? alpha : 255 - alpha;
+      };
       for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
           const size_t at = static_cast<size_t>(y) * kWidth + x;
@@ -385,8 +388,8 @@ TEST_F(RasterTest, FilteredPicturesBlendExactlyAsTheyAreDrawn) {
                                  div255(((dest >> shift) & 0xFF) * factor(c.dest));
             expected |= std::min(sum, 255u) << shift;
           }
-          EXPECT_EQ(p[at], expected) << std::hex << c.diffuse << " alpha " << withAlpha << ": " << std::dec << x
-                                     << "," << y;
+          EXPECT_EQ(p[at], expected) << std::hex << c.diffuse << " alpha " << withAlpha << ": " << std::dec << x << ","
+                                     << y;
         }
       }
     }

@@ -16,6 +16,7 @@ TEST(Cp949Test, DecodesUnifiedHangulCode) {
     std::string bytes;
     std::u32string codePoints;
   } cases[] = {
+      // clang-format off
       {"\xB0\xA1", U"\uAC00"},                 // KS X 1001 syllable
       {"\x81\x41", U"\uAC02"},                 // extended syllable, trail below 0x80
       {"\xC6\x52", U"\uD7A3"},                 // last syllable
@@ -24,6 +25,7 @@ TEST(Cp949Test, DecodesUnifiedHangulCode) {
       {"\xB0\xA1\xB0", U"\uAC00\uFFFD"},       // cut after a whole character
       {"\xFF" "a", U"\uFFFD" "a"},             // byte that starts nothing
       {std::string("a\0b", 3), U"a\0b"s},      // NUL passes through
+      // clang-format on
   };
   for (const Case& c : cases) EXPECT_EQ(Cp949ToCodePoints(c.bytes), c.codePoints);
 }
@@ -32,8 +34,10 @@ TEST(Cp949Test, ConvertsToAndFromUtf8) {
   EXPECT_EQ(Cp949ToUtf8("\xBF\xC0\xB7\xF9"), "\xEC\x98\xA4\xEB\xA5\x98");  // 오류
   EXPECT_EQ(Cp949ToUtf8("ok\xB0"), "ok\xEF\xBF\xBD");
   EXPECT_EQ(Utf8ToCp949("\xEC\x98\xA4\xEB\xA5\x98"), "\xBF\xC0\xB7\xF9");
+  // clang-format off
   EXPECT_EQ(Utf8ToCp949("a\xF0\x9F\x98\x80" "b"), "a?b");  // an emoji has no code
   EXPECT_EQ(Utf8ToCp949("a\xC3"), "a?");                    // cut UTF-8
+  // clang-format on
 }
 
 TEST(Cp949Test, ValidatesWholeText) {
@@ -44,7 +48,9 @@ TEST(Cp949Test, ValidatesWholeText) {
 }
 
 TEST(Cp949Test, CharacterLengthFollowsTheByteRule) {
+  // clang-format off
   std::string_view text = "a\xB0\xA1\xB0" "b\xB0";
+  // clang-format on
   EXPECT_EQ(Cp949CharLength(text, 0), 1u);
   EXPECT_EQ(Cp949CharLength(text, 1), 2u);
   EXPECT_EQ(Cp949CharLength(text, 3), 1u);  // lead byte before ASCII
@@ -60,6 +66,7 @@ TEST(Cp949Test, DrawnLengthReadsTheCodePage) {
     size_t pos;
     size_t bytes;
   } cases[] = {
+      // clang-format off
       {"\x8C\x63", 0, 2},      // 똠, an added syllable
       {"\xC1\x64", 0, 2},      // 햏
       {"\xC6\x52", 0, 2},      // the last added syllable
@@ -73,6 +80,7 @@ TEST(Cp949Test, DrawnLengthReadsTheCodePage) {
       {"a\x8C", 1, 1},          // lead byte at the end
       {"a", 0, 1},
       {"a", 1, 0},
+      // clang-format on
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Cp949DrawnLength(c.text, c.pos), c.bytes) << testing::PrintToString(c.text);

@@ -37,10 +37,10 @@ TEST_F(GamePathTest, RefusesNamesOutsideTheGameDirectory) {
   WriteFile("data/x.bmp", "x");
   WriteFile("inner/data/x.bmp", "x");
   std::string absolute = (Root() / "data" / "x.bmp").string();
-  for (std::string name : {std::string("..\\x.bmp"), std::string("data\\..\\..\\data\\x.bmp"),
-                           std::string("inner/../../data/x.bmp"), absolute, std::string("\\data\\x.bmp"),
-                           std::string("C:\\data\\x.bmp"), std::string("c:data\\x.bmp"), std::string(""),
-                           std::string("data\\x.bmp\0..", 14)}) {
+  for (std::string name :
+       {std::string("..\\x.bmp"), std::string("data\\..\\..\\data\\x.bmp"), std::string("inner/../../data/x.bmp"),
+        absolute, std::string("\\data\\x.bmp"), std::string("C:\\data\\x.bmp"), std::string("c:data\\x.bmp"),
+        std::string(""), std::string("data\\x.bmp\0..", 14)}) {
     EXPECT_FALSE(ResolveGamePath(name).has_value()) << name;
   }
 }

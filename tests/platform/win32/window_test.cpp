@@ -181,7 +181,7 @@ TEST(Win32ServicesTest, PtInRectIncludesLeftTopAndExcludesRightBottom) {
     POINT point;
     BOOL inside;
   } cases[] = {
-      {{10, 20}, TRUE}, {{29, 39}, TRUE}, {{30, 20}, FALSE}, {{10, 40}, FALSE},
+      {{10, 20}, TRUE}, {{29, 39}, TRUE},  {{30, 20}, FALSE}, {{10, 40}, FALSE},
       {{9, 25}, FALSE}, {{15, 19}, FALSE}, {{-5, -5}, FALSE},
   };
   for (const auto& c : cases) {

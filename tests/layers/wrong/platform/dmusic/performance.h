@@ -1,3 +1,3 @@
 // The platform never includes the game.
-#include "platform/dmusic.h"
 #include "music/music_player.h"
+#include "platform/dmusic.h"
