@@ -99,7 +99,7 @@ TEST(BmpDecoderTest, DecodesEveryVariantToKnownPixels) {
 
 // A 4x3 RLE8 picture: a run, an absolute run with padding, a delta that
 // skips pixels (left at colour 0), end of line and end of picture.
-BmpLayout Rle8Spec() {
+BmpLayout Rle8Layout() {
   BmpLayout layout;
   layout.width = 4;
   layout.height = 3;
@@ -124,8 +124,8 @@ const Rows kRle8Expected = {
     {0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF},
 };
 
-BmpLayout Rle4Spec() {
-  BmpLayout layout = Rle8Spec();
+BmpLayout Rle4Layout() {
+  BmpLayout layout = Rle8Layout();
   layout.bitCount = 4;
   layout.compression = 2;
   layout.pixelData = {
@@ -141,7 +141,7 @@ BmpLayout Rle4Spec() {
 }
 
 TEST(BmpDecoderTest, DecodesRunLengthStreams) {
-  for (const BmpLayout& layout : {Rle8Spec(), Rle4Spec()}) {
+  for (const BmpLayout& layout : {Rle8Layout(), Rle4Layout()}) {
     std::optional<DecodedImage> image = Decode(BuildBmp(layout));
     ASSERT_TRUE(image.has_value()) << layout.bitCount;
     EXPECT_EQ(image->pixels, Flatten(kRle8Expected)) << layout.bitCount;
@@ -149,7 +149,7 @@ TEST(BmpDecoderTest, DecodesRunLengthStreams) {
 }
 
 TEST(BmpDecoderTest, RunsPastTheImageAreClipped) {
-  BmpLayout layout = Rle8Spec();
+  BmpLayout layout = Rle8Layout();
   layout.pixelData = {255, 1, 0, 2, 255, 255, 255, 2, 0, 0, 255, 3, 0, 0, 255, 3, 0, 0, 255, 3, 0, 1};
   std::optional<DecodedImage> image = Decode(BuildBmp(layout));
   ASSERT_TRUE(image.has_value());
@@ -166,7 +166,7 @@ TEST(BmpDecoderTest, PaletteIndicesPastTheTableAreBlack) {
 }
 
 TEST(BmpDecoderTest, TruncatedFilesAreRefused) {
-  for (const BmpLayout& layout : {Direct(24, kColours), Paletted(8), Rle8Spec(), Rle4Spec()}) {
+  for (const BmpLayout& layout : {Direct(24, kColours), Paletted(8), Rle8Layout(), Rle4Layout()}) {
     std::vector<uint8_t> file = BuildBmp(layout);
     // A missing final row padding is tolerated; anything shorter is not.
     size_t tolerated = layout.compression == 0 ? file.size() - (layout.bitCount == 24 ? 3 : 1) : file.size();
@@ -198,9 +198,9 @@ TEST(BmpDecoderTest, RefusesMalformedHeaders) {
       {"oversized header", with(base, [](BmpLayout& s) { s.infoSize = 200; })},
       {"JPEG compression", with(base, [](BmpLayout& s) { s.compression = 4; })},
       {"bit fields at 24 bits", with(base, [](BmpLayout& s) { s.compression = 3; })},
-      {"RLE8 at 4 bits", with(Rle4Spec(), [](BmpLayout& s) { s.compression = 1; })},
+      {"RLE8 at 4 bits", with(Rle4Layout(), [](BmpLayout& s) { s.compression = 1; })},
       {"2 bits per pixel", with(base, [](BmpLayout& s) { s.bitCount = 2; })},
-      {"RLE size past the file", with(Rle8Spec(), [](BmpLayout& s) { s.imageSize = 1000; })},
+      {"RLE size past the file", with(Rle8Layout(), [](BmpLayout& s) { s.imageSize = 1000; })},
       {"big but empty", with(base, [](BmpLayout& s) { s.width = s.height = 4096; })},
   };
   for (const Case& c : cases) EXPECT_FALSE(Decode(BuildBmp(c.layout)).has_value()) << c.name;
