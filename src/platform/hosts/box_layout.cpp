@@ -20,12 +20,6 @@ constexpr int kButtonWidth = 88;
 constexpr int kButtonGap = 12;
 constexpr int kLineGap = 4;
 
-int TextWidth(FontRenderer& font, std::string_view line) {
-  int width = 0;
-  for (size_t pos = 0, bytes; (bytes = Cp949DrawnLength(line, pos)) > 0; pos += bytes) width += font.CellWidth(bytes);
-  return width;
-}
-
 void WrapLine(FontRenderer& font, std::string_view line, int width, std::vector<std::string>& lines) {
   while (!line.empty()) {
     size_t end = 0;
@@ -50,6 +44,13 @@ void WrapLine(FontRenderer& font, std::string_view line, int width, std::vector<
 
 }  // namespace
 
+int BoxTextWidth(FontRenderer& font, std::string_view textCp949) {
+  int width = 0;
+  for (size_t pos = 0, bytes; (bytes = Cp949DrawnLength(textCp949, pos)) > 0; pos += bytes)
+    width += font.CellWidth(bytes);
+  return width;
+}
+
 std::vector<std::string> WrapBoxText(FontRenderer& font, const std::string& textCp949, int width) {
   std::vector<std::string> lines;
   std::string_view rest = textCp949;
@@ -73,7 +74,7 @@ BoxLayout LayOutBox(FontRenderer& font, const std::string& textCp949, UINT type)
   box.lineHeight = font.CellHeight() + kLineGap;
   box.lines = WrapBoxText(font, textCp949, kTextWidth);
   int textWidth = kMinTextWidth;
-  for (const std::string& line : box.lines) textWidth = std::max(textWidth, TextWidth(font, line));
+  for (const std::string& line : box.lines) textWidth = std::max(textWidth, BoxTextWidth(font, line));
   const int textHeight = static_cast<int>(box.lines.size()) * box.lineHeight;
   box.textArea = BoxRect{kMargin, kMargin, textWidth, textHeight};
   if ((type & MB_TYPEMASK) == MB_YESNO) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/win32.h"
@@ -34,6 +35,9 @@ struct BoxLayout {
   int defaultButton = 0;
   int cancelButton = 0;  // Escape and the close button answer this one
 };
+
+// How wide a CP949 text is drawn in the font, in pixels.
+int BoxTextWidth(FontRenderer& font, std::string_view textCp949);
 
 // Lines of at most width pixels: broken at line breaks, then after the
 // last blank that fits, else between characters.

@@ -22,12 +22,6 @@ constexpr uint32_t kButtonEdge = 0x8C8C8C;
 constexpr uint32_t kFocusFace = 0xD8E6F8;
 constexpr uint32_t kFocusEdge = 0x2A64C8;
 
-int TextWidth(FontRenderer& font, std::string_view text) {
-  int width = 0;
-  for (size_t pos = 0, bytes; (bytes = Cp949DrawnLength(text, pos)) > 0; pos += bytes) width += font.CellWidth(bytes);
-  return width;
-}
-
 int IndexOf(const BoxLayout& layout, int answer) {
   for (size_t i = 0; i < layout.buttons.size(); ++i) {
     if (layout.buttons[i].answer == answer) return static_cast<int>(i);
@@ -171,7 +165,7 @@ void BoxWindow::Draw() {
     const bool focused = static_cast<int>(i) == focused_;
     FillRect(button.rect, focused ? kFocusFace : kButtonFace);
     Frame(button.rect, focused ? 2 : 1, focused ? kFocusEdge : kButtonEdge);
-    const int labelX = button.rect.x + (button.rect.width - TextWidth(font_, button.labelCp949)) / 2;
+    const int labelX = button.rect.x + (button.rect.width - BoxTextWidth(font_, button.labelCp949)) / 2;
     const int labelY = button.rect.y + (button.rect.height - font_.CellHeight()) / 2;
     DrawText(labelX, labelY, button.labelCp949, kInk);
   }
