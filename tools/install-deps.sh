@@ -8,7 +8,10 @@ packages=(
   libfluidsynth-dev timgm6mb-soundfont libpng-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format libclang-rt-14-dev
-  libasound2-dev desktop-file-utils appstream dpkg-dev file xvfb
+  libasound2-dev desktop-file-utils appstream dpkg-dev file
+  # The tests' own needs: a virtual X server, whose keys the message box's
+  # tests type through the X test extension, and a font without Hangul.
+  xvfb libxtst6 fonts-dejavu-core
 )
 missing=()
 for p in "${packages[@]}"; do

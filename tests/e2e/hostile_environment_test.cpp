@@ -5,7 +5,6 @@
 // on the real host. Each run has a time and a memory limit; none may hang.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -24,6 +23,7 @@
 #include <vector>
 
 #include "e2e/e2e_support.h"
+#include "support/display_number.h"
 
 namespace {
 
@@ -458,13 +458,9 @@ class RealHostSignalTest : public HostileEnvironmentTest {
       _exit(127);
     }
     close(pipeEnds[1]);
-    // The server writes its display number once it accepts clients.
-    pollfd ready{pipeEnds[0], POLLIN, 0};
-    char number[16] = {};
-    if (poll(&ready, 1, 10000) == 1 && read(pipeEnds[0], number, sizeof number - 1) > 0) {
-      display_ = ":" + std::to_string(std::atoi(number));
-    }
+    const std::string number = ReadDisplayNumber(pipeEnds[0]);
     close(pipeEnds[0]);
+    if (!number.empty()) display_ = ":" + number;
   }
   static void TearDownTestSuite() {
     if (server_ <= 0) return;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "e2e/e2e_support.h"
+#include "support/display_number.h"
 
 namespace {
 
@@ -83,9 +84,7 @@ class WatchTest : public e2e::ScratchTest {
         {"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", "640x480x24", "-nolisten", "tcp"}, {}, "",
         pipeFds[1]);
     close(pipeFds[1]);
-    std::string number;
-    char c = 0;
-    while (started && read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
+    const std::string number = started ? ReadDisplayNumber(pipeFds[0]) : "";
     close(pipeFds[0]);
     display_ = ":" + number;
     return started && !number.empty();

@@ -4,7 +4,6 @@
 // by keys the X server's test extension types.
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +24,7 @@
 #include "platform/hosts/box_window.h"
 #include "platform/hosts/real_host.h"
 #include "platform/text/cp949.h"
+#include "support/display_number.h"
 
 namespace {
 
@@ -59,12 +59,10 @@ class XServer {
       _exit(127);
     }
     close(ends[1]);
-    pollfd ready{ends[0], POLLIN, 0};
-    char number[16] = {};
-    const bool up = poll(&ready, 1, 10000) == 1 && read(ends[0], number, sizeof number - 1) > 0;
+    const std::string number = ReadDisplayNumber(ends[0]);
     close(ends[0]);
-    if (!up) return false;
-    setenv("DISPLAY", (":" + std::to_string(std::atoi(number))).c_str(), 1);
+    if (number.empty()) return false;
+    setenv("DISPLAY", (":" + number).c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     return true;
