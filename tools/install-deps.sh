@@ -10,8 +10,9 @@ packages=(
   clang clang-format libclang-rt-14-dev
   libasound2-dev desktop-file-utils appstream dpkg-dev file
   # The tests' own needs: a virtual X server, whose keys the message box's
-  # tests type through the X test extension, and a font without Hangul.
-  xvfb libxtst6 fonts-dejavu-core
+  # tests type through the X test extension, a font without Hangul, and a
+  # Wayland compositor that runs on the virtual X server.
+  xvfb libxtst6 fonts-dejavu-core weston
 )
 missing=()
 for p in "${packages[@]}"; do
