@@ -6,6 +6,7 @@
 // shows the game's picture, says once when it cannot, and shows its box.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -260,6 +261,7 @@ class Compositor {
     const fs::path log = runtimeDir_ / "weston.log";
     pid_ = fork();
     if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
       setenv("DISPLAY", x_.Display().c_str(), 1);
       setenv("XDG_RUNTIME_DIR", runtimeDir_.c_str(), 1);
       const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -358,6 +360,12 @@ class RealHostWaylandTest : public e2e::ScratchTest {
   }
 
   std::string Errors() const { return ReadFileText(root_ / "errors.txt"); }
+  // The compositor's X11 back end follows the pointer's moves from where
+  // it came into its window: the pointer comes in from outside.
+  void PointAt(int x, int y) {
+    x_->MovePointer(kScreenWidth - 1, kScreenHeight - 1);
+    x_->MovePointer(x, y);
+  }
   std::vector<uint32_t> Screen() { return x_->Pixels(XScreenRect{0, 0, kScreenWidth, kScreenHeight}); }
 
   static constexpr int kScreenWidth = 1024;
@@ -388,7 +396,7 @@ TEST_F(RealHostWaylandTest, ThePictureReachesTheWindowAndTheQuitBoxAnswers) {
   EXPECT_EQ(Errors().find("cannot draw"), std::string::npos) << Errors();
 
   // Escape leaves for the title, whose quit item asks.
-  x_->MovePointer(ground.left + 320, ground.top + 100);
+  PointAt(ground.left + 320, ground.top + 100);
   x_->Type(kXkEscape);
   ASSERT_TRUE(AwaitThat(program_,
                         [&] {
@@ -396,7 +404,7 @@ TEST_F(RealHostWaylandTest, ThePictureReachesTheWindowAndTheQuitBoxAnswers) {
                           return !trace.empty() && trace.back().Int("state", -1) == GameApp::TitleRun;
                         }))
       << Errors() << program_.Running() << " " << e2e::ReadTrace(root_ / "trace.jsonl").back().Text();
-  x_->MovePointer(ground.left + kQuitItemX, ground.top + kQuitItemY);
+  PointAt(ground.left + kQuitItemX, ground.top + kQuitItemY);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));  // hovered at a step before the click
   x_->Click();
   ASSERT_TRUE(AwaitThat(program_,

@@ -41,9 +41,15 @@ class XDisplay {
                        Find(x11_, "XGetImage", getImage_) && Find(x11_, "XGetPixel", getPixel_) &&
                        Find(x11_, "XDestroyImage", destroyImage_) && Find(x11_, "XKeysymToKeycode", keycode_) &&
                        Find(x11_, "XGetInputFocus", focus_) && Find(x11_, "XSync", sync_) &&
-                       Find(xtst_, "XTestFakeKeyEvent", fakeKey_) && Find(xtst_, "XTestFakeButtonEvent", fakeButton_) &&
+                       Find(x11_, "XSetErrorHandler", setErrorHandler_) && Find(xtst_, "XTestFakeKeyEvent", fakeKey_) &&
+                       Find(xtst_, "XTestFakeButtonEvent", fakeButton_) &&
                        Find(xtst_, "XTestFakeMotionEvent", fakeMotion_);
-    if (found) display_ = open_(name.empty() ? nullptr : name.c_str());
+    if (!found) return;
+    // A window may go between two calls that name it (the tests look at
+    // windows as they come and go): the error is no reason to end the test
+    // program, as Xlib's own handler would. It is for the whole process.
+    setErrorHandler_([](void*, void*) { return 0; });
+    display_ = open_(name.empty() ? nullptr : name.c_str());
   }
   XDisplay(const XDisplay&) = delete;
   XDisplay& operator=(const XDisplay&) = delete;
@@ -218,6 +224,8 @@ class XDisplay {
   unsigned char (*keycode_)(void*, unsigned long) = nullptr;
   int (*focus_)(void*, unsigned long*, int*) = nullptr;
   int (*sync_)(void*, int) = nullptr;
+  using ErrorHandler = int (*)(void*, void*);
+  ErrorHandler (*setErrorHandler_)(ErrorHandler) = nullptr;
   int (*fakeKey_)(void*, unsigned int, int, unsigned long) = nullptr;
   int (*fakeButton_)(void*, unsigned int, int, unsigned long) = nullptr;
   int (*fakeMotion_)(void*, int, int, int, unsigned long) = nullptr;

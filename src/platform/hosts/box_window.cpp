@@ -29,8 +29,12 @@ constexpr uint32_t kFocusFace = 0xD8E6F8;
 constexpr uint32_t kFocusEdge = 0x2A64C8;
 constexpr uint32_t kMarkInk = 0xFFFFFF;
 
-// A stop signal wakes no wait on the display: it is looked for this often.
-constexpr int kStopCheckMs = 100;
+// How often the box looks for events and a stop signal. It polls: a
+// signal wakes no wait on the display, and SDL's wait asks another
+// connection to wake it with an event sent to the window, which the X
+// server may get after the box's window is gone, an error that ends the
+// program.
+constexpr uint32_t kPollMs = 10;
 
 struct IconLook {
   uint32_t face;
@@ -137,7 +141,10 @@ int BoxWindow::Run(const std::function<void()>& repaintOwner) {
   int answer = CancelAnswer();
   SDL_Event event;
   while (StopSignal() == 0) {
-    if (!SDL_WaitEventTimeout(&event, kStopCheckMs)) continue;
+    if (!SDL_PollEvent(&event)) {
+      SDL_Delay(kPollMs);
+      continue;
+    }
     if (WindowOf(event) != WindowId()) KeepForTheGame(event, repaintOwner, kept);
     if (Take(event, &answer)) break;
   }
@@ -164,6 +171,12 @@ bool BoxWindow::Take(const SDL_Event& event, int* answer) {
     *answer = CancelAnswer();
     return true;
   }
+  // The keyboard is the box's while it shows, whichever window the window
+  // library still takes to have it while the focus moves. A key held since
+  // before the box answers nothing.
+  if (event.type == SDL_KEYDOWN) {
+    return !event.key.repeat && OnKey(event.key.keysym.sym, (event.key.keysym.mod & KMOD_SHIFT) != 0, answer);
+  }
   if (WindowOf(event) != WindowId()) return false;
   switch (event.type) {
     case SDL_WINDOWEVENT:
@@ -176,9 +189,6 @@ bool BoxWindow::Take(const SDL_Event& event, int* answer) {
         Present();
       }
       return false;
-    case SDL_KEYDOWN:
-      // A key held since before the box answers nothing.
-      return !event.key.repeat && OnKey(event.key.keysym.sym, (event.key.keysym.mod & KMOD_SHIFT) != 0, answer);
     case SDL_MOUSEBUTTONDOWN:
       if (event.button.button == SDL_BUTTON_LEFT) pressed_ = ButtonAt(event.button.x, event.button.y);
       return false;

@@ -37,12 +37,12 @@ class BoxWindow {
   ~BoxWindow();
 
   // Waits for the answer, IDYES, IDNO or IDOK; a stop signal ends the
-  // wait with the cancel answer. Meanwhile the other windows' input and
-  // close buttons are dropped, as a modal box's owner takes none; their
-  // other events wait for the game, and the owner is repainted when it
-  // needs it.
+  // wait with the cancel answer. Meanwhile every key is the box's, the
+  // other windows' clicks and close buttons are dropped, as a modal box's
+  // owner takes none; their other events wait for the game, and the owner
+  // is repainted when it needs it.
   int Run(const std::function<void()>& repaintOwner = {});
-  // One event of the box's window or the quit event; true once it
+  // One event of the box's window, a key or the quit event; true once it
   // answered the box, with the answer in answer.
   bool Take(const SDL_Event& event, int* answer);
 

@@ -29,6 +29,9 @@ bool RealHost::Start(std::string* error) {
   // The window's close button asks first; only a signal ends the run at once.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // As on Windows, the click that activates a window reaches it: a message
+  // box's button answers at the first click.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_Init(SDL_INIT_EVENTS) != 0) {
     *error = std::string("cannot start SDL: ") + SDL_GetError();
     return false;

@@ -19,6 +19,7 @@
 #include "platform/hosts/box_layout.h"
 #include "platform/hosts/box_window.h"
 #include "platform/hosts/real_host.h"
+#include "platform/hosts/video_drivers.h"
 #include "platform/text/cp949.h"
 #include "support/virtual_x_server.h"
 #include "support/x_display.h"
@@ -50,10 +51,12 @@ class BoxWindowTest : public testing::Test {
  protected:
   void SetUp() override {
     if (!HaveXServer()) GTEST_SKIP() << "no Xvfb to show the box on";
-    // Left up for the program's life: quitting would unload the X client
-    // libraries with their own allocations still held, which the leak
-    // checker then counts against the test.
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    // Started as the real host starts it, and left up for the program's
+    // life: quitting would unload the X client libraries with their own
+    // allocations still held, which the leak checker then counts against
+    // the test.
+    std::string error;
+    ASSERT_TRUE(StartVideo(&error)) << error;
   }
 
   std::unique_ptr<BoxWindow> Open(UINT type, SDL_Window* owner = nullptr) {
@@ -210,13 +213,21 @@ TEST_F(BoxWindowTest, TheIconTheTextAndTheLabelsAreDrawnOnTheWindow) {
 }
 
 // Over the game's window the box stands in its middle and takes its
-// place as the one that gets input: the game's keys, clicks and close
-// button go nowhere, its other events wait for the game, and its window
-// is repainted when it needs it. Without one it stands in the screen's
-// middle.
+// place as the one that gets input: every key is the box's, even one the
+// window library gives the game while the focus moves; the game's clicks
+// and close button go nowhere, its other events wait for the game, and
+// its window is repainted when it needs it. Without one it stands in the
+// screen's middle.
 TEST_F(BoxWindowTest, TheBoxStandsOverTheGameWindowAndTakesItsInput) {
   SDL_Window* game = SDL_CreateWindow("game", 60, 40, 640, 480, 0);
   ASSERT_NE(game, nullptr) << SDL_GetError();
+  // The window library merges a window's repaints: the display's own, for
+  // the new window, are taken before the test's.
+  SDL_Event event;
+  for (int quiet = 0; quiet < 10; ++quiet) {
+    if (SDL_PollEvent(&event)) quiet = 0;
+    SDL_Delay(10);
+  }
   std::unique_ptr<BoxWindow> box = Open(MB_YESNO, game);
   ASSERT_TRUE(box);
   int x = 0;
@@ -229,26 +240,30 @@ TEST_F(BoxWindowTest, TheBoxStandsOverTheGameWindowAndTakesItsInput) {
   const uint32_t waiting = SDL_RegisterEvents(1);
   SDL_Event user{};
   user.type = waiting;
-  PushKey(gameId, SDLK_RETURN);
-  PushButton(gameId, SDL_MOUSEBUTTONDOWN, 10, 10);
+  // A click of the game's where the box's Yes is, as the box sees it.
+  const BoxRect yes = box->Layout().buttons[0].rect;
+  PushButton(gameId, SDL_MOUSEBUTTONDOWN, yes.x + 4, yes.y + 4);
+  PushButton(gameId, SDL_MOUSEBUTTONUP, yes.x + 4, yes.y + 4);
   PushWindowEvent(gameId, SDL_WINDOWEVENT_CLOSE);
   PushWindowEvent(gameId, SDL_WINDOWEVENT_EXPOSED);
   SDL_PushEvent(&user);
-  PushKey(box->WindowId(), SDLK_ESCAPE);
+  PushKey(gameId, SDLK_RIGHT);
+  PushKey(0, SDLK_RETURN);
   int repaints = 0;
-  EXPECT_EQ(box->Run([&] { ++repaints; }), IDNO) << "the game's Return did not answer the box";
+  EXPECT_EQ(box->Run([&] { ++repaints; }), IDNO) << "the keys answered the box, the game's click did not";
   box.reset();
   EXPECT_GE(repaints, 1);
 
   bool exposed = false;
   bool userAfterExpose = false;
-  SDL_Event event;  // what waits in the queue, the display not asked again
+  // What waits in the queue, the display not asked again.
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
-    const bool ofGame = (event.type == SDL_WINDOWEVENT && event.window.windowID == gameId) ||
-                        (event.type == SDL_KEYDOWN && event.key.windowID == gameId) ||
-                        (event.type == SDL_MOUSEBUTTONDOWN && event.button.windowID == gameId);
-    EXPECT_FALSE(ofGame && event.type == SDL_KEYDOWN) << "the game's key was dropped";
-    EXPECT_FALSE(ofGame && event.type == SDL_MOUSEBUTTONDOWN) << "the game's click was dropped";
+    const bool ofGame =
+        (event.type == SDL_WINDOWEVENT && event.window.windowID == gameId) ||
+        (event.type == SDL_KEYDOWN && event.key.windowID == gameId) ||
+        ((event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) && event.button.windowID == gameId);
+    EXPECT_FALSE(ofGame && event.type == SDL_KEYDOWN) << "the box's key is not left for the game";
+    EXPECT_FALSE(ofGame && event.type != SDL_WINDOWEVENT) << "the game's click was dropped";
     EXPECT_FALSE(ofGame && event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)
         << "the game's close button was dropped";
     if (ofGame && event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) exposed = true;
@@ -354,7 +369,9 @@ TEST_F(HostMessageBoxTest, KeysTypedOnTheDisplayAnswerTheHostsBox) {
     std::atomic<bool> done{false};
     std::thread typist([&] {
       XDisplay display;
-      for (int i = 0; i < 500 && !done && display.Focused() <= 1; ++i) {
+      for (int i = 0; i < 500 && !done; ++i) {
+        const unsigned long box = display.FindWindow("Lirae");
+        if (box != 0 && display.Focused() == box) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
       for (const unsigned long key : c.typed) display.Type(key);
@@ -363,8 +380,13 @@ TEST_F(HostMessageBoxTest, KeysTypedOnTheDisplayAnswerTheHostsBox) {
     done = true;
     typist.join();
     EXPECT_EQ(answer, c.answer) << c.typed.size() << " keys, the first " << std::hex << c.typed[0];
-    // The box's window is gone: the keyboard is free again.
-    for (int i = 0; i < 100 && keys.Focused() > 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The box's window goes with its answer.
+    bool gone = false;
+    for (int i = 0; i < 100 && !gone; ++i) {
+      gone = keys.FindWindow("Lirae") == 0;
+      if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(gone);
   }
 }
 
