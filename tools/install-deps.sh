@@ -11,8 +11,9 @@ packages=(
   libasound2-dev desktop-file-utils appstream dpkg-dev file
   # The tests' own needs: a virtual X server, whose keys the message box's
   # tests type through the X test extension, a font without Hangul, and a
-  # Wayland compositor that runs on the virtual X server.
-  xvfb libxtst6 fonts-dejavu-core weston
+  # Wayland compositor that runs on the virtual X server, with the software
+  # GL that the window library's Wayland windows are drawn through.
+  xvfb libxtst6 fonts-dejavu-core weston libgl1-mesa-dri
 )
 missing=()
 for p in "${packages[@]}"; do
