@@ -168,7 +168,7 @@ PlayerPaths ResolvePlayerPaths(const PlayerFilesAsked& asked, const std::string&
   PlayerPaths paths;
   if (!data.empty()) paths.gameDataDir = GameFolder(data + "/lirae", gameDirName);
   if (!config.empty()) paths.settingsPath = config + "/lirae/settings.ini";
-  paths.readOnly = !asked.authorOption.empty();
+  paths.readOnly = !data.empty() && !asked.authorOption.empty();
   return paths;
 }
 
