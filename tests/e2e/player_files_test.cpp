@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,12 +28,16 @@ namespace fs = std::filesystem;
 constexpr const char kToFirstLine[] = "2 key escape\n640 click 550 300\n700 click 300 300\n";
 constexpr int kFirstLineCounter = 7;
 
-// Every file below dir with its bytes.
+// Every file below dir with its size and a hash of its bytes, short
+// enough to read in a failure.
 std::map<std::string, std::string> FilesBelow(const fs::path& dir) {
   std::map<std::string, std::string> files;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir)) {
     const std::string name = entry.path().lexically_relative(dir).string();
-    files[name] = entry.is_regular_file() ? ReadFileText(entry.path()) : "(folder)";
+    const std::string bytes = ReadFileText(entry.path());
+    files[name] = entry.is_regular_file()
+                      ? std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(bytes))
+                      : "folder";
   }
   return files;
 }
@@ -199,8 +204,9 @@ TEST_F(RealHostFilesTest, AnAuthorsRunLeavesThePlayersFilesAsTheyWere) {
   const e2e::ProgramRun kept =
       PlayReal({"--game", Game().string(), "--start", "2", "--data-dir", DataRoot().string()}, root_, "");
   ASSERT_EQ(kept.status, 0) << kept.errors;
-  EXPECT_NE(ReadFileText(folder / "auto.sav"), before.at("auto.sav")) << "the run saves where it is told to";
-  EXPECT_NE(ReadFileText(folder / "seen.txt"), before.at("seen.txt"));
+  const std::map<std::string, std::string> after = FilesBelow(folder);
+  EXPECT_NE(after.at("auto.sav"), before.at("auto.sav")) << "the run saves where it is told to";
+  EXPECT_NE(after.at("seen.txt"), before.at("seen.txt"));
 }
 
 // Started in the game folder with no HOME: the game is played, its folder
