@@ -159,8 +159,9 @@ bool ReadFile(const std::string& path, std::string* bytes) {
 
 PlayerPaths ResolvePlayerPaths(const PlayerFilesAsked& asked, const std::string& gameDirName,
                                std::vector<std::string>* notes) {
-  if (!asked.dataDir.empty())
+  if (!asked.dataDir.empty()) {
     return PlayerPaths{GameFolder(asked.dataDir, gameDirName), asked.dataDir + "/settings.ini"};
+  }
   if (asked.headless) return {};
   const std::string data = UserDir("XDG_DATA_HOME", ".local/share");
   const std::string config = UserDir("XDG_CONFIG_HOME", ".config");
