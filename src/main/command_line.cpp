@@ -239,14 +239,15 @@ const char* const kUsage = LIRAE_SYNOPSIS;
 
 const char* const kHelp = LIRAE_SYNOPSIS
     "\n"
-    "Plays a story (the current directory's when it holds a scene folder, else\n"
+    "Plays a story (the current directory's when it holds scene/scn001.txt, else\n"
     "the bundled game). Every option also takes its value as --opt=value.\n"
     "\n"
     "Options:\n"
     "  --game DIR             the game directory; every data file is read relative to it\n"
     "  --data-dir DIR         keeps the player's saves, seen lines and settings.ini there\n"
     "                         (default: $XDG_DATA_HOME/lirae and $XDG_CONFIG_HOME/lirae;\n"
-    "                         the headless host keeps nothing on disk without it)\n"
+    "                         the headless host, and --start or --watch for the saves,\n"
+    "                         keep nothing on disk without it)\n"
     "  --fps N                at most N steps a second (0 to 1000, default 60; 0: unpaced)\n"
     "  --scale N              the window N times larger (1 to 8; 0: the largest that fits)\n"
     "  --filter F             enlargement: nearest, sharp (the default) or linear\n"

@@ -9,7 +9,7 @@
 
 #include "app/game_app.h"
 #include "app/win_main.h"
-#include "base/ascii.h"
+#include "base/game_numbers.h"
 #include "check/story_check.h"
 #include "main/command_line.h"
 #include "main/output_files.h"
@@ -33,16 +33,12 @@ constexpr int kLostOutput = 1;   // an output asked for was not written
 constexpr int kNoWindow = -1;    // as when the window cannot be created
 constexpr int kSignalled = 128;  // plus the signal, as the shell reports one
 
-// A folder named "scene" in any letter case; error set when dir cannot be
-// listed.
-bool HoldsSceneFolder(const fs::path& dir, std::error_code* error) {
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir, *error)) {
-    std::error_code entryError;
-    if (EqualsIgnoringAsciiCase(entry.path().filename().string(), "scene") && entry.is_directory(entryError)) {
-      return true;
-    }
-  }
-  return false;
+// The current directory is a game when it holds the first scene file, found
+// as the game finds its files (any letter case); error set when it cannot
+// be listed.
+bool HoldsFirstScene(const fs::path& dir, std::error_code* error) {
+  fs::directory_iterator listing(dir, *error);
+  return !*error && ResolveGamePath(kFirstScene).has_value();
 }
 
 std::string CannotReadStartDirectory(const std::error_code& reason) {
@@ -69,7 +65,7 @@ bool GameDirectory(const CommandLine& options, const char* bundledGameDir, std::
   fs::path start;
   if (!StartDirectory(&start, error)) return false;
   std::error_code listError;
-  const bool isGame = HoldsSceneFolder(start, &listError);
+  const bool isGame = HoldsFirstScene(start, &listError);
   if (listError) {
     *error = CannotReadStartDirectory(listError);
     return false;
@@ -200,7 +196,7 @@ struct GameFolder {
 bool FindGame(const CommandLine& options, const char* bundledGameDir, GameFolder* game, std::string* error) {
   if (!GameDirectory(options, bundledGameDir, &game->dir, &game->bundled, error)) return false;
   if (game->dir.empty()) {
-    *error = "no game: the current directory has no scene folder and no bundled game is installed (try --game DIR)";
+    *error = "no game: the current directory has no scene/scn001.txt and no bundled game is installed (try --game DIR)";
     return false;
   }
   std::error_code fsError;
@@ -225,7 +221,7 @@ int CheckGame(const CommandLine& options, const GameFolder& game) {
   std::string error;
   if (!EnterGameFolder(game, &error)) return Fail(error);
   if (game.bundled) {
-    std::fprintf(stderr, "lirae: no --game given and no scene folder here: checking the bundled game in %s\n",
+    std::fprintf(stderr, "lirae: no --game given and no scene/scn001.txt here: checking the bundled game in %s\n",
                  game.dir.c_str());
   }
   return FinishStandardOutput(RunStoryCheck(StoryCheckOptions{options.graph, game.dir}, std::cout));
@@ -259,6 +255,12 @@ int StartHost(const CommandLine& options, RunHost* host) {
   return 0;
 }
 
+// An author's run tries the story out: it leaves the player's saves alone.
+std::string AuthorOption(const CommandLine& options) {
+  if (!options.startScene.empty()) return "--start";  // --set comes with it
+  return options.watch ? "--watch" : "";
+}
+
 void LoadSettings() {
   std::vector<SettingsProblem> problems;
   g_gameSettings = LoadGameSettings(&problems);
@@ -268,7 +270,11 @@ void LoadSettings() {
 // Plays the game on the host, in the game's folder; the run's status.
 int Play(const CommandLine& options, const GameFolder& game, RunHost& host, Trace& trace) {
   SetCurrentHost(host.Current());
-  PlayerLayer player(g_gameApp.story, ResolvePlayerPaths(options.headless, options.dataDir, game.name));
+  std::vector<std::string> notes;
+  const PlayerFilesAsked asked{options.headless, options.dataDir, AuthorOption(options)};
+  PlayerPaths paths = ResolvePlayerPaths(asked, game.name, &notes);
+  for (const std::string& note : notes) std::fprintf(stderr, "lirae: %s\n", note.c_str());
+  PlayerLayer player(g_gameApp.story, std::move(paths));
   StepWatch watch(options.tracePath.empty() ? nullptr : &trace, host.headless.get());
   const int result = RunGame(options, player, watch);
   const bool complete = (!host.headless || host.headless->Finish()) && !watch.traceLost;

@@ -203,7 +203,7 @@ TEST_F(CheckCommandTest, ExitStatusFollowsErrors) {
   EXPECT_NE(output.find("1 error, 0 warnings in 1 scene file in " + Root().string() + "\n"), std::string::npos)
       << output;
   EXPECT_EQ(Lirae("--check --game " + std::string(LIRAE_SOURCE_DIR) + "/demo", &output), 0) << output;
-  // The current directory holds a scene folder: it is the game.
+  // The current directory holds scene/scn001.txt: it is the game.
   EXPECT_EQ(Lirae("--check --graph", &output), 1) << output;
   EXPECT_EQ(output.rfind("digraph story {\n", 0), 0u) << output;
 }
@@ -217,8 +217,9 @@ TEST_F(CheckCommandTest, OutsideAGameFolderTheBundledGameIsCheckedAndSaid) {
   std::ifstream in(file);
   const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const std::string demo = std::string(LIRAE_SOURCE_DIR) + "/demo";
-  EXPECT_NE(output.find("lirae: no --game given and no scene folder here: checking the bundled game in " + demo + "\n"),
-            std::string::npos)
+  EXPECT_NE(
+      output.find("lirae: no --game given and no scene/scn001.txt here: checking the bundled game in " + demo + "\n"),
+      std::string::npos)
       << output;
   EXPECT_NE(output.find("0 errors, 0 warnings in 6 scene files in " + demo + "\n"), std::string::npos) << output;
 
