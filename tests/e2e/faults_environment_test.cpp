@@ -148,7 +148,7 @@ constexpr const char* kLatinOnly = "/usr/share/fonts/truetype/dejavu/DejaVuSans.
 constexpr const char* kLatinOnlyMono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 constexpr const char* kKoreanMono = "/usr/share/fonts/truetype/nanum/NanumGothicCodingBold.ttf";
 constexpr const char* kNoHangulLine =
-    "lirae: no installed font has Hangul; Korean text will not be drawn (fonts-nanum-coding has one; LIRAE_FONT may "
+    "lirae: no installed font has Hangul; Korean text will not be drawn (fonts-nanum has one; LIRAE_FONT may "
     "name one)\n";
 
 // The first line is Korean with a few punctuation marks: without a font

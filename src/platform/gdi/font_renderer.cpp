@@ -197,7 +197,7 @@ void SayIfNoFontHasHangul(const FontRenderer& renderer, bool bold) {
   checked = true;
   if (renderer.HasGlyph(kHangulGa) || FindFallbackFontFile(kHangulGa, bold)) return;
   std::fprintf(stderr,
-               "lirae: no installed font has Hangul; Korean text will not be drawn (fonts-nanum-coding has one; "
+               "lirae: no installed font has Hangul; Korean text will not be drawn (fonts-nanum has one; "
                "LIRAE_FONT may name one)\n");
 }
 
