@@ -34,7 +34,9 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Text needs a font with Hangul; without a SoundFont the game plays silently.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-nanum | fonts-nanum-coding | fonts-noto-cjk | fonts-unfonts-core")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "timgm6mb-soundfont | fluid-soundfont-gm")
+# Text needs a font with Hangul: fonts-nanum holds NanumGothicCoding (in
+# Debian 12 fonts-nanum-coding is a transitional package depending on it);
+# each other one has Hangul too. No SoundFont is named: libfluidsynth3
+# depends on one.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-nanum | fonts-noto-cjk | fonts-unfonts-core | fonts-baekmuk")
 include(CPack)
