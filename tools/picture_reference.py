@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
 """Draws docs/picture-reference.png, the labelled map of the pictures the
-engine reads, from the bundled game's own files in demo/data/.
+engine reads, from a game's own files (the bundled game's in demo/ by
+default).
 
     tools/picture_reference.py [GAME_DIR] [OUT.png]
 
-Needs only Python's standard library. The places and rectangles below are
-the engine's (src/message, src/visual, src/script, src/screens); when they
+The background is the first one the game's scenes load. A picture the
+game lacks, or has in a form the engine cannot show, is taken from the
+bundled game, with one line on standard error for each. Needs only
+Python's standard library. The places and rectangles below are the
+engine's (src/message, src/visual, src/script, src/screens); when they
 change there, change them here and run the script again."""
 import os
 import struct
@@ -106,43 +110,169 @@ class Canvas:
 
 
 def read_bmp(path):
-    """A 24-bit or 8-bit uncompressed BMP as a Canvas."""
+    """Any BMP the engine shows (1-, 4-, 8-, 16-, 24- and 32-bit, RLE, bit
+    fields, top-down, OS/2 headers) as a Canvas; ValueError when it is none."""
     with open(path, 'rb') as source:
         data = source.read()
-    offset, = struct.unpack_from('<I', data, 10)
-    width, height, _, bits, compression = struct.unpack_from('<iiHHI', data, 18)
-    if compression != 0 or bits not in (8, 24):
-        raise SystemExit('%s: only uncompressed 8- or 24-bit BMP files are drawn' % path)
+    try:
+        return decode_bmp(data)
+    except (struct.error, IndexError, ZeroDivisionError) as error:
+        raise ValueError('cut short or damaged') from error
+
+
+def decode_bmp(data):
+    if data[:2] != b'BM':
+        raise ValueError('not a BMP file')
+    offset, header_size = struct.unpack_from('<II', data, 10)
+    compression, colours_used, masks = 0, 0, None
+    if header_size == 12:
+        width, height, _, bits = struct.unpack_from('<HHHH', data, 18)
+    else:
+        width, height, _, bits, compression = struct.unpack_from('<iiHHI', data, 18)
+        colours_used, = struct.unpack_from('<I', data, 46)
+        if compression in (3, 6):
+            masks = struct.unpack_from('<III', data, 54)
+    top_down = height < 0
+    height = abs(height)
+    if width <= 0 or height == 0 or (compression, bits) not in {(0, 1), (0, 4), (0, 8), (0, 16), (0, 24), (0, 32),
+                                                                (1, 8), (2, 4), (3, 16), (3, 32), (6, 16), (6, 32)}:
+        raise ValueError('a kind of BMP the engine does not show')
     palette = []
-    if bits == 8:
-        header_size, = struct.unpack_from('<I', data, 14)
-        colours, = struct.unpack_from('<I', data, 46)
-        for i in range(colours or 256):
-            b, g, r = data[14 + header_size + 4 * i:14 + header_size + 4 * i + 3]
-            palette.append((r, g, b))
-    stride = (width * bits // 8 + 3) & ~3
-    picture = Canvas(width, abs(height))
-    for row in range(abs(height)):
-        y = abs(height) - 1 - row if height > 0 else row
+    if bits <= 8:
+        entry = 3 if header_size == 12 else 4
+        base = 14 + header_size
+        count = min(colours_used or 1 << bits, 1 << bits, (offset - base) // entry)
+        palette = [tuple(data[base + entry * i + 2 - c] for c in range(3)) for i in range(count)]
+        palette += [BLACK] * ((1 << bits) - len(palette))
+    picture = Canvas(width, height, palette[0] if palette else BLACK)
+
+    def put(x, row, colour):
+        if 0 <= x < width and 0 <= row < height:
+            picture.rows[row if top_down else height - 1 - row][x] = colour
+
+    if compression in (1, 2):
+        decode_rle(data, offset, bits, palette, put)
+        return picture
+    if masks is None and bits == 16:
+        masks = (0x7C00, 0x03E0, 0x001F)
+    stride = (width * bits + 31) // 32 * 4
+    for row in range(height):
         start = offset + row * stride
         for x in range(width):
-            if bits == 24:
+            if bits <= 8:
+                byte = data[start + x * bits // 8]
+                put(x, row, palette[(byte >> (8 - bits - x * bits % 8)) & ((1 << bits) - 1)])
+            elif bits == 24:
                 b, g, r = data[start + 3 * x:start + 3 * x + 3]
-                picture.rows[y][x] = (r, g, b)
+                put(x, row, (r, g, b))
+            elif masks is None:
+                b, g, r = data[start + 4 * x:start + 4 * x + 3]
+                put(x, row, (r, g, b))
             else:
-                picture.rows[y][x] = palette[data[start + x]]
+                value, = struct.unpack_from('<H' if bits == 16 else '<I', data, start + x * bits // 8)
+                put(x, row, tuple(channel(value, mask) for mask in masks))
     return picture
 
 
-def main():
-    game = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..', 'demo')
-    out = sys.argv[2] if len(sys.argv) > 2 else os.path.join(os.path.dirname(__file__), '..', 'docs', 'picture-reference.png')
-    pictures = {}
+def channel(value, mask):
+    """One colour of a bit-field pixel, scaled to 8 bits."""
+    if mask == 0:
+        return 0
+    shift = (mask & -mask).bit_length() - 1
+    top = mask >> shift
+    return (((value & mask) >> shift) * 255 + top // 2) // top
 
-    def bmp(name):
-        if name not in pictures:
-            pictures[name] = read_bmp(os.path.join(game, 'data', name + '.bmp'))
-        return pictures[name]
+
+def decode_rle(data, pos, bits, palette, put):
+    x = row = 0
+    while pos + 1 < len(data):
+        count, value = data[pos], data[pos + 1]
+        pos += 2
+        if count:
+            for i in range(count):
+                put(x + i, row, palette[(value >> 4 if i % 2 == 0 else value & 15) if bits == 4 else value])
+            x += count
+        elif value == 0:
+            x, row = 0, row + 1
+        elif value == 1:
+            return
+        elif value == 2:
+            x, row, pos = x + data[pos], row + data[pos + 1], pos + 2
+        else:
+            size = (value + 1) // 2 if bits == 4 else value
+            for i in range(value):
+                byte = data[pos + (i // 2 if bits == 4 else i)]
+                put(x + i, row, palette[(byte >> 4 if i % 2 == 0 else byte & 15) if bits == 4 else byte])
+            x += value
+            pos += (size + 1) & ~1
+
+
+BUNDLED = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'demo')
+
+
+def find(folder, windows_name, is_folder=False):
+    """The file (or folder) a game names as data\yr.bmp, in any letter case, or None."""
+    path = folder
+    for part in windows_name.replace('\\', '/').split('/'):
+        matches = sorted(entry for entry in os.listdir(path) if entry.lower() == part.lower()) if os.path.isdir(path) else []
+        if not matches:
+            return None
+        path = os.path.join(path, matches[0])
+    return path if (os.path.isdir(path) if is_folder else os.path.isfile(path)) else None
+
+
+def first_background(game):
+    """The picture of the first ##loadbg in the scenes, taken in the order of their numbers."""
+    folder = find(game, 'scene', is_folder=True)
+    for name in sorted(entry for entry in os.listdir(folder) if entry.lower().startswith('scn')) if folder else []:
+        with open(os.path.join(folder, name), 'rb') as scene:
+            for line in scene:
+                words = line.split()
+                if line.startswith(b'##loadbg') and len(words) > 1 and words[0] == b'##loadbg':
+                    path = find(game, words[1].decode('cp949', 'replace'))
+                    if path:
+                        return path
+    return None
+
+
+class Pictures:
+    """The game's pictures, each taken from the bundled game where the game
+    has none it can show, with one line on standard error a picture."""
+
+    def __init__(self, game):
+        self.game = game
+        self.loaded = {}
+
+    def get(self, name):
+        if name not in self.loaded:
+            self.loaded[name] = self.load(name, find(self.game, 'data\\%s.bmp' % name))
+        return self.loaded[name]
+
+    def background(self):
+        if 'background' not in self.loaded:
+            self.loaded['background'] = self.load('bg_room', first_background(self.game), 'no ##loadbg picture found')
+        return self.loaded['background']
+
+    def load(self, name, path, missing=None):
+        reason = missing or 'no data/%s.bmp' % name
+        if path:
+            try:
+                return read_bmp(path)
+            except (OSError, ValueError) as error:
+                reason = '%s: %s' % (os.path.relpath(path, self.game), error)
+        bundled = os.path.join(BUNDLED, 'data', name + '.bmp')
+        if os.path.abspath(self.game) != os.path.abspath(BUNDLED):
+            sys.stderr.write('picture_reference.py: %s: %s; the bundled %s.bmp is drawn\n' % (self.game, reason, name))
+        return read_bmp(bundled)
+
+
+def main():
+    game = sys.argv[1] if len(sys.argv) > 1 else BUNDLED
+    out = sys.argv[2] if len(sys.argv) > 2 else os.path.join(BUNDLED, '..', 'docs', 'picture-reference.png')
+    if not os.path.isdir(game):
+        raise SystemExit('picture_reference.py: %s: no such game folder' % game)
+    pictures = Pictures(game)
+    bmp = pictures.get
 
     canvas = Canvas(1300, 1010)
 
@@ -150,7 +280,7 @@ def main():
     # three choice boxes, each with its place and hot spots.
     canvas.text(10, 8, 'GAME SCREEN 640X480 (CLIENT PIXELS). RED: HOT SPOTS. BLUE: STRIP FRAMES AND PLACES')
     gx, gy = 10, 24
-    canvas.paste(bmp('bg_room'), gx, gy, source=(0, 0, 639, 480))
+    canvas.paste(pictures.background(), gx, gy, source=(0, 0, 639, 480))
     yr = bmp('yr')
     px = 440
     canvas.paste(yr, gx + px, gy + 480 - 420, keyed=True)
