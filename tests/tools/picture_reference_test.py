@@ -2,7 +2,7 @@
 """tools/picture_reference.py over a tiny author's game: the game's own
 pictures are drawn, whatever kind of BMP they are and in any letter case,
 and each picture it lacks is taken from the bundled game with one line
-saying so."""
+saying so; a picture smaller than what the game draws of it is named."""
 import os
 import struct
 import subprocess
@@ -64,20 +64,24 @@ class PictureReferenceTest(unittest.TestCase):
                 picture.write(bmp32_top_down(640, 480, BLUE))
             with open(os.path.join(game, 'DATA', 'YR.bmp'), 'wb') as picture:
                 picture.write(bmp_rle8(169, 420, GREY))
+            with open(os.path.join(game, 'DATA', 'hr.bmp'), 'wb') as picture:
+                picture.write(bmp32_top_down(150, 400, BLUE))
             with open(os.path.join(game, 'DATA', 'em.bmp'), 'wb') as picture:
                 picture.write(b'not a picture')
             out = os.path.join(game, 'reference.png')
             result = self.run_tool(game, out)
             self.assertEqual(result.returncode, 0, result.stderr)
             lines = result.stderr.splitlines()
-            bundled = {'yr_e', 'yr_m', 'hr', 'hr_e', 'hr_m', 'selwnd', 'selcheck', 'textwnd', 'textwnd_btn',
+            bundled = {'yr_e', 'yr_m', 'hr_e', 'hr_m', 'selwnd', 'selcheck', 'textwnd', 'textwnd_btn',
                        'textwnd_wait', 'menuitem', 'title'}
-            self.assertEqual(len(lines), len(bundled) + 1, result.stderr)
+            self.assertEqual(len(lines), len(bundled) + 2, result.stderr)
             for name in bundled:
                 self.assertIn('no data/%s.bmp; the bundled %s.bmp is drawn' % (name, name), result.stderr)
             self.assertTrue(any('em.bmp: not a BMP file; the bundled em.bmp is drawn' in line for line in lines),
                             result.stderr)
-            for own in ('bg_room.bmp', 'yr.bmp'):
+            self.assertIn('hr.bmp is 150x400, smaller than the 272x400 the game draws: the game shows none of it',
+                          result.stderr)
+            for own in ('bg_room.bmp', 'yr.bmp', 'hr.bmp'):
                 self.assertNotIn('the bundled %s ' % own, result.stderr)
             rows = read_png(out)
             self.assertEqual((len(rows[0]), len(rows)), (1300, 1010))
