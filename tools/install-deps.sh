@@ -10,8 +10,9 @@ packages=(
   clang clang-format libclang-rt-14-dev
   libasound2-dev desktop-file-utils appstream dpkg-dev file
   # The tests' own needs: a virtual X server, whose keys the message box's
-  # tests type through the X test extension, and a font without Hangul.
-  xvfb libxtst6 fonts-dejavu-core
+  # tests type through the X test extension, a font without Hangul, and
+  # Python for the test of tools/picture_reference.py.
+  xvfb libxtst6 fonts-dejavu-core python3
 )
 missing=()
 for p in "${packages[@]}"; do
