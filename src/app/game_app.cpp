@@ -34,7 +34,7 @@ int GameApp::Init(HWND newWindow) {
     if (!musicPlayer->Load(kSongFiles[song], song)) return 0;
   }
   // A warp skips the opening and the title.
-  state = game.startPoint ? GameInit : OpeningInit;
+  state = game.arrival ? GameInit : OpeningInit;
   return 0;
 }
 

@@ -9,6 +9,7 @@
 #include "render/render_device.h"
 #include "script/scene_scan.h"
 #include "script/snapshots.h"
+#include "script/warp_search.h"
 #include "shell/globals.h"
 #include "shell/key_state.h"
 
@@ -119,7 +120,12 @@ void GameStory::StartStory() { startRequest_ = true; }
 
 bool GameStory::ReloadScene(int resumeAt) { return InStory() && app_.game.ReloadScene(resumeAt); }
 
-void GameStory::WarpTo(const StartPoint& start) { app_.game.startPoint = start; }
+WarpArrival GameStory::WarpTo(const StartPoint& start) {
+  GameSnapshot place;
+  WarpArrival arrival = SearchWarp(start, &place);
+  if (arrival.arrived) app_.game.arrival = std::move(place);
+  return arrival;
+}
 
 // ---- The step ---------------------------------------------------------------------
 

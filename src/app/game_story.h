@@ -38,7 +38,7 @@ class GameStory : public StoryFace {
   void RestoreSnapshot(const GameSnapshot& snapshot) override;
   void StartStory() override;
   bool ReloadScene(int resumeAt) override;
-  void WarpTo(const StartPoint& start) override;
+  WarpArrival WarpTo(const StartPoint& start) override;
 
   // ---- The controller's calls, in the order of a step
   // The layers look at the step's keys; what they asked is carried out.

@@ -231,7 +231,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
   "usage: lirae [--game DIR] [--fps N] [--scale N] [--filter F] [--headless] [--frames N]\n" \
   "             [--input FILE] [--screenshot STEP:FILE.png]... [--answer yes|no]\n"          \
   "             [--trace FILE] [--audio-out FILE.wav] [--data-dir DIR]\n"                    \
-  "             [--start SCENE [--set N=VALUE]...] [--watch]\n"                              \
+  "             [--start SCENE[:LINE] [--set N=VALUE]...] [--watch]\n"                       \
   "       lirae --check [--graph] [--game DIR]\n"                                            \
   "       lirae --help | --version\n"
 
@@ -257,7 +257,7 @@ const char* const kHelp = LIRAE_SYNOPSIS
     "  --answer yes|no        headless: the answer to every Yes/No box\n"
     "  --trace FILE           one JSON line per step\n"
     "  --audio-out FILE.wav   headless: the music as a WAV file\n"
-    "  --start SCENE          starts the story at scene SCENE\n"
+    "  --start SCENE[:LINE]   starts the story at scene SCENE (at LINE), as playing there would\n"
     "  --set N=VALUE          with --start: variable N (0 to 49) starts at VALUE; repeatable\n"
     "  --watch                the window: reloads the running scene when its file changes\n"
     "  --check                checks the story's scene files instead of playing\n"

@@ -13,7 +13,7 @@
 #include "script/script_command.h"
 #include "script/selection_window.h"
 #include "shell/screen.h"
-#include "story/story_start.h"
+#include "story/game_snapshot.h"
 #include "visual/character.h"
 #include "visual/picture.h"
 #include "visual/sprite.h"
@@ -59,7 +59,11 @@ class GameScreen : public Screen {
   int variables[kVariableCount] = {};
   int conditionFlag = 0;
 
-  std::optional<StartPoint> startPoint;  // an author's warp, used by one Init only
+  // An author's warp: the place the next Init arrives at, used once.
+  std::optional<GameSnapshot> arrival;
+  // No notes on standard error and no boxes: a run ahead of the game's
+  // own (the warp's search) plays quietly.
+  bool quiet = false;
 
   // Counted for the layers over the story, which hear of each.
   int scenesLoaded = 0;

@@ -58,6 +58,11 @@ int RestingCommand(const GameScreen& game) {
 bool TakeGameSnapshot(const GameScreen& game, int song, GameSnapshot* out) {
   const int index = RestingCommand(game);
   if (index < 0) return false;
+  *out = SnapshotAt(game, index, song);
+  return true;
+}
+
+GameSnapshot SnapshotAt(const GameScreen& game, int index, int song) {
   GameSnapshot snapshot;
   snapshot.sceneName = game.sceneName;
   snapshot.commandIndex = index;
@@ -68,8 +73,7 @@ bool TakeGameSnapshot(const GameScreen& game, int song, GameSnapshot* out) {
   for (int slot = 0; slot < 5; ++slot) snapshot.characters[slot] = SnapshotOf(game.characters[slot]);
   snapshot.song = song;
   snapshot.messageHidden = game.messageWindow.visible == 0 ? 1 : 0;
-  *out = std::move(snapshot);
-  return true;
+  return snapshot;
 }
 
 bool RestoreGameSnapshot(GameScreen& game, const GameSnapshot& snapshot) {

@@ -57,6 +57,7 @@ class StoryFace {
   // at command resumeAt (0: its top; above 0 the characters stay). False,
   // with the scene gone, when the load fails.
   virtual bool ReloadScene(int resumeAt) = 0;
-  // Before the run: the story begins at start, past the opening and the title.
-  virtual void WarpTo(const StartPoint& start) = 0;
+  // Before the run: the story begins at start, past the opening and the
+  // title, with what playing there from the first scene would have left.
+  virtual WarpArrival WarpTo(const StartPoint& start) = 0;
 };
