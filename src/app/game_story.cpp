@@ -10,6 +10,7 @@
 #include "script/scene_scan.h"
 #include "script/snapshots.h"
 #include "script/warp_search.h"
+#include "settings/game_settings.h"
 #include "shell/globals.h"
 #include "shell/key_state.h"
 
@@ -118,10 +119,32 @@ void GameStory::RestoreSnapshot(const GameSnapshot& snapshot) { restoreRequest_ 
 
 void GameStory::StartStory() { startRequest_ = true; }
 
-bool GameStory::ReloadScene(int resumeAt) { return InStory() && app_.game.ReloadScene(resumeAt); }
+SceneReload GameStory::ReloadScene(int resumeAt) {
+  SceneReload reload;
+  GameScreen& game = app_.game;
+  if (!InStory() || !game.ReloadScene(resumeAt)) return reload;
+  reload.loaded = true;
+  reload.variablesRestored = game.programCounter == 0;
+  reload.portraits = game.ReloadPictures();
+  reload.background = game.backgroundName;
+  std::vector<int> songs = {Song()};
+  for (int i = 0; i < game.commandCount; ++i) {
+    if (game.commands[i]->kind == MidPlay) songs.push_back(static_cast<const MidPlayCommand&>(*game.commands[i]).song);
+  }
+  reload.songs = app_.ReloadSongs(songs);
+  return reload;
+}
+
+std::vector<std::string> GameStory::ReloadGameSettings() {
+  std::vector<SettingsProblem> problems;
+  g_gameSettings = LoadGameSettings(&problems);
+  std::vector<std::string> lines;
+  for (const SettingsProblem& problem : problems) lines.push_back(problem.Printed());
+  return lines;
+}
 
 WarpArrival GameStory::WarpTo(const StartPoint& start) {
-  GameSnapshot place;
+  WarpPlace place;
   WarpArrival arrival = SearchWarp(start, &place);
   if (arrival.arrived) app_.game.arrival = std::move(place);
   return arrival;

@@ -37,7 +37,8 @@ class GameStory : public StoryFace {
   std::vector<uint8_t> FramePicture(int width, int height) const override;
   void RestoreSnapshot(const GameSnapshot& snapshot) override;
   void StartStory() override;
-  bool ReloadScene(int resumeAt) override;
+  SceneReload ReloadScene(int resumeAt) override;
+  std::vector<std::string> ReloadGameSettings() override;
   WarpArrival WarpTo(const StartPoint& start) override;
 
   // ---- The controller's calls, in the order of a step

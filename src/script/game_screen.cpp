@@ -30,15 +30,18 @@ int GameScreen::Init(RenderDevice& newDevice) {
   fader.SetColour(newDevice, kOpaqueBlack);
   fader.SetMode(2);
   std::fill(std::begin(variables), std::end(variables), 0);
+  std::fill(std::begin(sceneVariables), std::end(sceneVariables), 0);
   if (messageWindow.Init(newDevice) < 0) return E_FAIL;
   if (selectionWindow.Init(newDevice) < 0) return E_FAIL;
-  const std::optional<GameSnapshot> place = std::move(arrival);
+  const std::optional<WarpPlace> warp = std::move(arrival);
   arrival.reset();
-  if (!place) return LoadScene(kFirstScene) ? 0 : E_FAIL;
-  if (!RestoreGameSnapshot(*this, *place)) return E_FAIL;
-  if (musicPlayer != nullptr) musicPlayer->Switch(place->song);
+  if (!warp) return LoadScene(kFirstScene) ? 0 : E_FAIL;
+  const GameSnapshot& place = warp->place;
+  if (!RestoreGameSnapshot(*this, place)) return E_FAIL;
+  std::copy(warp->sceneVariables.begin(), warp->sceneVariables.end(), sceneVariables);
+  if (musicPlayer != nullptr) musicPlayer->Switch(place.song);
   // A played game's fade-in is long over anywhere but at its very start.
-  if (place->sceneName != kFirstScene || place->commandIndex > 0) fader.SetMode(0);
+  if (place.sceneName != kFirstScene || place.commandIndex > 0) fader.SetMode(0);
   return 0;
 }
 
@@ -86,6 +89,7 @@ std::optional<ScreenStep> GameScreen::FinishScene() {
     return ScreenStep::Leave;
   }
   variables[kNextSceneVariable] = 0;
+  std::copy(std::begin(variables), std::end(variables), sceneVariables);
   return std::nullopt;
 }
 

@@ -12,8 +12,8 @@
 #include "message/message_window.h"
 #include "script/script_command.h"
 #include "script/selection_window.h"
+#include "script/warp_search.h"
 #include "shell/screen.h"
-#include "story/game_snapshot.h"
 #include "visual/character.h"
 #include "visual/picture.h"
 #include "visual/sprite.h"
@@ -37,6 +37,9 @@ class GameScreen : public Screen {
   // as the commands before it made them). The line being shown and an open
   // choice are dropped. False, with the scene gone, when the load fails.
   bool ReloadScene(int resumeAt);
+  // The background shown and the characters' pictures read again from
+  // disk; the number of characters.
+  int ReloadPictures();
   void FreeScene();
   // sourceLine is the file line the command came from, for authors' notes.
   int ParseCommand(const char* line, int sourceLine = 0);
@@ -58,9 +61,12 @@ class GameScreen : public Screen {
   SelectionWindow selectionWindow;
   int variables[kVariableCount] = {};
   int conditionFlag = 0;
+  // The variables as the running scene began: a reload from its top
+  // starts from them again.
+  int sceneVariables[kVariableCount] = {};
 
   // An author's warp: the place the next Init arrives at, used once.
-  std::optional<GameSnapshot> arrival;
+  std::optional<WarpPlace> arrival;
   // No notes on standard error and no boxes: a run ahead of the game's
   // own (the warp's search) plays quietly.
   bool quiet = false;

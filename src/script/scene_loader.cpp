@@ -85,6 +85,20 @@ bool GameScreen::ReloadScene(int resumeAt) {
   waiting = 0;
   if (!loaded) return false;
   programCounter = std::min(resumeAt, commandCount);
-  if (programCounter == 0) conditionFlag = 0;
+  if (programCounter > 0) return true;
+  conditionFlag = 0;
+  std::copy(std::begin(sceneVariables), std::end(sceneVariables), variables);
   return true;
+}
+
+int GameScreen::ReloadPictures() {
+  if (device == nullptr) return 0;
+  if (backgroundName[0] != '\0') background.Load(*device, backgroundName);
+  int reloaded = 0;
+  for (Character* character : characters) {
+    if (character == nullptr) continue;
+    character->Load(*device);
+    ++reloaded;
+  }
+  return reloaded;
 }

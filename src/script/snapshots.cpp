@@ -86,6 +86,9 @@ bool RestoreGameSnapshot(GameScreen& game, const GameSnapshot& snapshot) {
   game.waiting = 0;
   game.initEnded = snapshot.initEnded;
   std::copy(std::begin(snapshot.variables), std::end(snapshot.variables), game.variables);
+  // What the scene began with is not saved: a reload from its top starts
+  // from the variables as loaded.
+  std::copy(std::begin(snapshot.variables), std::end(snapshot.variables), game.sceneVariables);
   game.conditionFlag = snapshot.conditionFlag;
   if (snapshot.backgroundName.empty()) {
     game.background.Release();

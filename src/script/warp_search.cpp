@@ -179,7 +179,7 @@ int RunUpTo(GameScreen& game, int index, int song) {
   return song;
 }
 
-WarpArrival Arrive(const StartPoint& start, const Path& path, GameSnapshot* place) {
+WarpArrival Arrive(const StartPoint& start, const Path& path, WarpPlace* warp) {
   WarpArrival arrival;
   GameScreen game;
   game.quiet = true;
@@ -198,11 +198,13 @@ WarpArrival Arrive(const StartPoint& start, const Path& path, GameSnapshot* plac
   for (const auto& [variable, value] : start.values) {
     if (variable >= 0 && variable < kVariableCount) game.variables[variable] = value;
   }
+  std::copy(std::begin(game.variables), std::end(game.variables), warp->sceneVariables.begin());
   const int song = RunUpTo(game, index, path.song);
   arrival.arrived = true;
   arrival.sourceLine = game.commands[index]->sourceLine;
   arrival.blockSkipped = game.programCounter > index;
-  *place = SnapshotAt(game, index, song);
+  warp->place = SnapshotAt(game, index, song);
+  const GameSnapshot* place = &warp->place;
   arrival.background = place->backgroundName;
   arrival.song = song;
   arrival.characters = static_cast<int>(std::count_if(std::begin(place->characters), std::end(place->characters),
@@ -212,7 +214,7 @@ WarpArrival Arrive(const StartPoint& start, const Path& path, GameSnapshot* plac
 
 }  // namespace
 
-WarpArrival SearchWarp(const StartPoint& start, GameSnapshot* place) {
+WarpArrival SearchWarp(const StartPoint& start, WarpPlace* place) {
   // The search makes characters; the game's own sequence of eyes goes on
   // as if it had not.
   const unsigned randState = ClassicRandState();

@@ -71,8 +71,8 @@ TEST_F(WindowMessagesTest, WindowTakesTheGameSettingsTitle) {
 
 // A warp goes to the game at the first step: no opening, no title.
 TEST_F(WindowMessagesTest, StartPointSkipsTheOpeningAndTheTitleOnce) {
-  GameSnapshot arrival;
-  arrival.sceneName = "scene\\scn003.txt";
+  WarpPlace arrival;
+  arrival.place.sceneName = "scene\\scn003.txt";
   g_gameApp.game.arrival = arrival;
   EXPECT_EQ(Run(3), 0);
   g_gameApp.game.arrival.reset();

@@ -40,7 +40,8 @@ class FakeStory : public StoryFace {
   }
   void RestoreSnapshot(const GameSnapshot& snapshot) override { restored.push_back(snapshot); }
   void StartStory() override { ++starts; }
-  bool ReloadScene(int) override { return true; }
+  SceneReload ReloadScene(int) override { return {}; }
+  std::vector<std::string> ReloadGameSettings() override { return {}; }
   WarpArrival WarpTo(const StartPoint&) override { return {}; }
 
   // Puts the story at a line (typing or waiting) or a choice of scene 1.
