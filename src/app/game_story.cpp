@@ -92,6 +92,24 @@ bool GameStory::Fading() const { return InStory() && app_.game.fader.mode != 0; 
 
 std::string GameStory::SceneDescription() const { return InStory() ? ::SceneDescription(app_.game.sceneName) : ""; }
 
+bool GameStory::Look(StoryLook* out) const {
+  if (!InStory()) return false;
+  const GameScreen& game = app_.game;
+  if (linesOfLoad_ != game.scenesLoaded) {
+    linesOfLoad_ = game.scenesLoaded;
+    commandLines_.clear();
+    for (SceneCommandLine& line : ScanScene(game.sceneName).commands) commandLines_.push_back(std::move(line.text));
+  }
+  const int index = game.commandRun >= 0 ? game.commandRun : game.programCounter;
+  out->now = SnapshotAt(game, index, Song());
+  out->sourceLine = index < game.commandCount ? game.commands[index]->sourceLine : 0;
+  // The file may have changed since it was loaded: its line then goes unshown.
+  const bool sameFile = commandLines_.size() == static_cast<size_t>(game.commandCount);
+  out->command = sameFile && index < game.commandCount ? commandLines_[static_cast<size_t>(index)] : "";
+  std::copy(std::begin(game.sceneVariables), std::end(game.sceneVariables), out->sceneVariables);
+  return true;
+}
+
 // ---- What the layers ask ----------------------------------------------------------
 
 void GameStory::FinishLine() {

@@ -28,6 +28,7 @@ class GameStory : public StoryFace {
   bool MessageShown() const override;
   bool Fading() const override;
   std::string SceneDescription() const override;
+  bool Look(StoryLook* out) const override;
 
   void FinishLine() override;
   void AdvanceLine() override;
@@ -77,5 +78,8 @@ class GameStory : public StoryFace {
   bool startRequest_ = false;
   std::string restKey_;
   int scenesNoted_ = 0;
+  // The running scene's command lines, for Look, read once a scene load.
+  mutable int linesOfLoad_ = -1;
+  mutable std::vector<std::string> commandLines_;
   int choicesNoted_ = 0;
 };

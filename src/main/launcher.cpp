@@ -10,6 +10,7 @@
 
 #include "app/game_app.h"
 #include "app/win_main.h"
+#include "author/author_view.h"
 #include "base/ascii.h"
 #include "base/game_numbers.h"
 #include "check/story_check.h"
@@ -222,12 +223,14 @@ class StepWatch : public StoryLayer {
 };
 
 // The layers over the story, attached for the run: the player's, the
-// step watch, and an author's live reload when asked for.
+// step watch, and an author's live reload and view when asked for.
 int RunGame(const CommandLine& options, PlayerLayer& player, StepWatch& watch) {
   g_runControls.stepLimit = options.frames;
   SceneWatch sceneWatch(g_gameApp.story);
+  AuthorView authorView(g_gameApp.story);
   std::vector<StoryLayer*> layers = {&player, &watch};
   if (options.watch) layers.push_back(&sceneWatch);
+  if (options.debug) layers.push_back(&authorView);
   for (StoryLayer* layer : layers) g_gameApp.story.Attach(*layer);
   const int result = WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
   // A failed start leaves the devices made so far: give them up while the
@@ -344,6 +347,7 @@ int RunLirae(int argc, char** argv, const char* bundledGameDir) {
   if (const int status = StartHost(options, &host); status != 0) return status;
   Trace trace;
   if (!options.tracePath.empty() && !trace.Open(options.tracePath, &error)) return LostOutput(error);
+  if (options.debug) trace.AddSourceLines();
   if (!EnterGameFolder(game, &error) || !SetStartPoint(options, game.dir, &error)) return Fail(error);
   LoadSettings();
   return Play(options, game, host, trace);

@@ -49,6 +49,7 @@ ScreenStep GameScreen::Update() {
   UpdateFadeIn();
   if (waiting == 0) {
     if (programCounter < commandCount) {
+      commandRun = programCounter;
       waiting = ExecuteCommand();
       ++programCounter;
     } else if (std::optional<ScreenStep> final = FinishScene()) {

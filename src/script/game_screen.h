@@ -56,6 +56,8 @@ class GameScreen : public Screen {
   int commandCount = 0;
   int commandCapacity = 0;  // slots allocated in commands
   int programCounter = 0;
+  // The command the last update ran (or rests on); -1 since the scene loaded.
+  int commandRun = -1;
   int initEnded = 0;
   MessageWindow messageWindow;
   SelectionWindow selectionWindow;

@@ -52,6 +52,7 @@ void GameScreen::FreeScene() {
   commandCount = 0;
   commandCapacity = 0;
   programCounter = 0;
+  commandRun = -1;
 }
 
 int GameScreen::ParseCommand(const char* line, int sourceLine) {

@@ -10,6 +10,7 @@
 
 #include "story/game_snapshot.h"
 #include "story/story_layer.h"
+#include "story/story_look.h"
 #include "story/story_start.h"
 
 // What reloading the running scene did.
@@ -44,6 +45,8 @@ class StoryFace {
   virtual bool Fading() const = 0;  // a screen of the game fades in or out
   // The running scene's description line (its header's text), "" for none.
   virtual std::string SceneDescription() const = 0;
+  // The story as it stands, for an author; false outside the story.
+  virtual bool Look(StoryLook* out) const = 0;
 
   // ---- What a layer may ask of it
   // The line being typed shows whole at once (the story still waits).

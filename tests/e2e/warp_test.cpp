@@ -2,6 +2,7 @@
 // from the title: from the arrival on, the same trace and the same frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -179,6 +180,38 @@ TEST_F(WarpTest, ALineBeyondTheSceneOrASceneOffTheStoryIsToldApart) {
             std::string::npos)
       << alone.errors;
   EXPECT_EQ(alone.trace[0].Int("initEnded", -1), 1);
+}
+
+// --debug adds each game step's scene line to the trace and changes
+// nothing else: the frames stay the same until its key is pressed.
+TEST_F(WarpTest, DebugAddsTheSourceLineToTheTraceAndNothingElse) {
+  const std::string input = Clicks(5, 100, 0);
+  const std::vector<Screenshot> plainShots = {{50, (root_ / "plain.png").string()}};
+  const std::vector<Screenshot> debugShots = {{50, (root_ / "debug.png").string()}};
+  const HeadlessRun plain = e2e::PlayHeadless(game_, 100, input, plainShots, {"--start", "3"});
+  const HeadlessRun debug = e2e::PlayHeadless(game_, 100, input, debugShots, {"--start", "3", "--debug"});
+  ASSERT_EQ(debug.status, 0) << debug.errors;
+  EXPECT_EQ(debug.errors, plain.errors);
+  ASSERT_EQ(debug.trace.size(), plain.trace.size());
+  std::vector<int> lines;
+  for (size_t i = 0; i < debug.trace.size(); ++i) {
+    const std::string& text = debug.trace[i].Text();
+    if (debug.trace[i].Int("state", -1) != 31) {
+      EXPECT_EQ(text, plain.trace[i].Text()) << "outside the story no line is added";
+      continue;
+    }
+    const size_t field = text.rfind(",\"line\":");
+    ASSERT_NE(field, std::string::npos) << text;
+    EXPECT_EQ(text.substr(0, field) + "}", plain.trace[i].Text());
+    EXPECT_EQ(plain.trace[i].Text().find("\"line\""), std::string::npos);
+    lines.push_back(debug.trace[i].Int("line", -1));
+  }
+  // The scene's top before anything ran, then each command as it runs or rests;
+  // the story is back at the title before the run ends.
+  EXPECT_EQ(lines.front(), 3);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), 14), lines.end());
+  EXPECT_EQ(debug.trace.back().Int("state", -1), 21);
+  EXPECT_EQ(Shot("debug.png").pixels, Shot("plain.png").pixels);
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ class FakeStory : public StoryFace {
   void RestoreSnapshot(const GameSnapshot& snapshot) override { restored.push_back(snapshot); }
   void StartStory() override { ++starts; }
   SceneReload ReloadScene(int) override { return {}; }
+  bool Look(StoryLook*) const override { return false; }
   std::vector<std::string> ReloadGameSettings() override { return {}; }
   WarpArrival WarpTo(const StartPoint&) override { return {}; }
 
