@@ -14,6 +14,7 @@
 #include "script/scene_file.h"
 #include "script/scene_scan.h"
 #include "script/snapshots.h"
+#include "visual/character.h"
 #include "visual/text_field.h"
 
 namespace {
