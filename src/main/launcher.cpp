@@ -1,5 +1,6 @@
 #include "main/launcher.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -9,6 +10,8 @@
 
 #include "app/game_app.h"
 #include "app/win_main.h"
+#include "author/author_view.h"
+#include "base/ascii.h"
 #include "base/game_numbers.h"
 #include "check/story_check.h"
 #include "main/command_line.h"
@@ -137,15 +140,60 @@ std::string StartSceneName(const std::string& written) {
   return name.find('\\') == std::string::npos ? "scene\\" + name : name;
 }
 
+// "SCENE:LINE" splits at its last colon when a whole number follows.
+StartPoint StartPointOf(const CommandLine& options) {
+  std::string scene = options.startScene;
+  int line = 0;
+  const size_t colon = scene.rfind(':');
+  if (colon != std::string::npos && IsWholeNumber(scene.substr(colon + 1))) {
+    line = std::stoi(scene.substr(colon + 1));
+    scene.erase(colon);
+  }
+  return StartPoint{StartSceneName(scene), line, options.startValues};
+}
+
+std::string Slashed(std::string name) {
+  std::replace(name.begin(), name.end(), '\\', '/');
+  return name;
+}
+
+std::string Joined(const std::vector<std::string>& words) {
+  std::string text;
+  for (const std::string& word : words) text += (text.empty() ? "" : ", ") + Slashed(word);
+  return text;
+}
+
+// One line: where the warp arrived, the way it took and what it shows.
+std::string ArrivalLine(const StartPoint& start, const WarpArrival& arrival) {
+  std::string line = "--start: " + Slashed(start.scene) + ":" + std::to_string(arrival.sourceLine);
+  if (!arrival.routeFound) {
+    line += ", which no way from " + Slashed(kFirstScene) + " reaches: nothing of the scenes before is shown";
+  } else if (arrival.route.empty()) {
+    line += ", the first scene";
+  } else {
+    line += " through " + Joined(arrival.route);
+  }
+  line += "; background " + (arrival.background.empty() ? std::string("none") : arrival.background);
+  line += ", song " + (arrival.song < 0 ? std::string("none") : std::to_string(arrival.song));
+  line += ", " + std::to_string(arrival.characters) + (arrival.characters == 1 ? " character" : " characters");
+  if (arrival.blockSkipped) line += "; the line lies in a block these variables skip";
+  return line;
+}
+
 // The warp asked for, checked against the game directory (the current one).
 bool SetStartPoint(const CommandLine& options, const std::string& gameDir, std::string* error) {
   if (options.startScene.empty()) return true;
-  const std::string scene = StartSceneName(options.startScene);
-  if (!ResolveGamePath(scene)) {
-    *error = "--start: scene file '" + scene + "' not found in game directory '" + gameDir + "'";
+  const StartPoint start = StartPointOf(options);
+  if (!ResolveGamePath(start.scene)) {
+    *error = "--start: scene file '" + start.scene + "' not found in game directory '" + gameDir + "'";
     return false;
   }
-  g_gameApp.story.WarpTo(StartPoint{scene, options.startValues});
+  const WarpArrival arrival = g_gameApp.story.WarpTo(start);
+  if (!arrival.arrived) {
+    *error = "--start: " + Slashed(start.scene) + ": " + arrival.problem;
+    return false;
+  }
+  std::fprintf(stderr, "lirae: %s\n", ArrivalLine(start, arrival).c_str());
   return true;
 }
 
@@ -171,12 +219,14 @@ class StepWatch : public StoryLayer {
 };
 
 // The layers over the story, attached for the run: the player's, the
-// step watch, and an author's live reload when asked for.
+// step watch, and an author's live reload and view when asked for.
 int RunGame(const CommandLine& options, PlayerLayer& player, StepWatch& watch) {
   g_runControls.stepLimit = options.frames;
   SceneWatch sceneWatch(g_gameApp.story);
+  AuthorView authorView(g_gameApp.story);
   std::vector<StoryLayer*> layers = {&player, &watch};
   if (options.watch) layers.push_back(&sceneWatch);
+  if (options.debug) layers.push_back(&authorView);
   for (StoryLayer* layer : layers) g_gameApp.story.Attach(*layer);
   const int result = WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
   // A failed start leaves the devices made so far: give them up while the
@@ -303,6 +353,7 @@ int RunLirae(int argc, char** argv, const char* bundledGameDir) {
   if (const int status = StartHost(options, &host); status != 0) return status;
   Trace trace;
   if (!options.tracePath.empty() && !trace.Open(options.tracePath, &error)) return LostOutput(error);
+  if (options.debug) trace.AddSourceLines();
   if (!EnterGameFolder(game, &error) || !SetStartPoint(options, game.dir, &error)) return Fail(error);
   LoadSettings();
   return Play(options, game, host, trace);

@@ -220,7 +220,7 @@ TEST_F(RealHostFilesTest, WithoutHomeNothingIsWrittenAndThatIsSaidOnce) {
                   "last for this run only\n"),
             1u)
       << run.errors;
-  EXPECT_EQ(run.errors.find("--start:"), std::string::npos) << "nothing more to say: " << run.errors;
+  EXPECT_EQ(run.errors.find("never written"), std::string::npos) << "nothing more to say: " << run.errors;
   EXPECT_EQ(FilesBelow(Game()), before);
   EXPECT_TRUE(fs::is_empty(Home()));
 }

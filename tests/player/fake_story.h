@@ -40,8 +40,10 @@ class FakeStory : public StoryFace {
   }
   void RestoreSnapshot(const GameSnapshot& snapshot) override { restored.push_back(snapshot); }
   void StartStory() override { ++starts; }
-  bool ReloadScene(int) override { return true; }
-  void WarpTo(const StartPoint&) override {}
+  SceneReload ReloadScene(int) override { return {}; }
+  bool Look(StoryLook*) const override { return false; }
+  std::vector<std::string> ReloadGameSettings() override { return {}; }
+  WarpArrival WarpTo(const StartPoint&) override { return {}; }
 
   // Puts the story at a line (typing or waiting) or a choice of scene 1.
   void RestAt(int index, StoryRest rest) {
