@@ -39,6 +39,13 @@ class GameStory : public StoryFace {
   void StartStory() override;
   bool ReloadScene(int resumeAt) override;
   void WarpTo(const StartPoint& start) override;
+  int TitleItem() const override;
+  int ChoiceBox() const override;
+  int ChoiceCount() const override;
+  void HighlightTitleItem(int item) override;
+  void HighlightChoice(int box) override;
+  void ChooseTitleItem() override;
+  void Choose() override;
 
   // ---- The controller's calls, in the order of a step
   // The layers look at the step's keys; what they asked is carried out.
@@ -58,6 +65,8 @@ class GameStory : public StoryFace {
 
  private:
   void CarryOutRequests();
+  bool TitleShown() const;
+  void DropChoosing();
   void Restore(const GameSnapshot& snapshot);
   void ApplyPace();
   void NoteEvents();
