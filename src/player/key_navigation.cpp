@@ -29,12 +29,17 @@ void KeyNavigation::Check(int shown) {
   if (shown != highlighted_) highlighted_ = -1;  // the mouse took it back
 }
 
+void KeyNavigation::Highlighted(int item, StoryKeys& keys) {
+  if (highlighted_ < 0) TakeChoose(keys);
+  highlighted_ = item;
+}
+
 void KeyNavigation::AtTitle(StoryFace& story, StoryKeys& keys) {
   Check(story.TitleItem());
   const int item = Moved(keys, story.TitleItem(), kTitleItemCount);
   if (item >= 0) {
     story.HighlightTitleItem(item);
-    highlighted_ = item;
+    Highlighted(item, keys);
   }
   if (highlighted_ >= 0 && TakeChoose(keys)) story.ChooseTitleItem();
 }
@@ -49,7 +54,7 @@ void KeyNavigation::AtChoice(StoryFace& story, StoryKeys& keys) {
   }
   if (box >= 0) {
     story.HighlightChoice(box);
-    highlighted_ = box;
+    Highlighted(box, keys);
   }
   if (highlighted_ >= 0 && TakeChoose(keys)) story.Choose();
 }

@@ -2,7 +2,9 @@
 // story face: Up/Down (and 1-3 at a choice) highlight as the mouse would,
 // and Return/Space then choose. Until the keys have highlighted here,
 // Return and Space stay the game's keys: a player who never presses Up,
-// Down or a digit plays exactly as without the layer.
+// Down or a digit plays exactly as without the layer. A Return or Space
+// still pending when the keys first highlight is dropped, not taken for a
+// choice: the game would have dropped it unread when leaving the place.
 #pragma once
 
 #include "story/story_face.h"
@@ -17,6 +19,7 @@ class KeyNavigation {
  private:
   // The highlight the keys left, still shown: else they have none here.
   void Check(int shown);
+  void Highlighted(int item, StoryKeys& keys);
 
   int highlighted_ = -1;  // the item or box the keys highlighted, -1 for none
 };

@@ -196,6 +196,7 @@ TEST_F(PlayerLayerTest, AtTheTitleTheArrowsHighlightAndThenReturnAndSpaceChoose)
   for (const int key : {VK_RETURN, VK_SPACE}) {
     EXPECT_EQ(PressLeaving({key}), std::set<int>{key}) << "the game's key until the arrows were used";
   }
+  EXPECT_TRUE(PressLeaving({VK_DOWN, VK_RETURN}).empty()) << "pending from before, dropped";
   EXPECT_TRUE(story_.titleChosen.empty());
 
   const struct {
