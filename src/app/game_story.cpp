@@ -168,6 +168,41 @@ WarpArrival GameStory::WarpTo(const StartPoint& start) {
   return arrival;
 }
 
+// ---- The title's items and a choice's boxes by the keyboard -------------------------
+
+bool GameStory::TitleShown() const { return AtTitle() && app_.titleScreen == &app_.title; }
+
+int GameStory::TitleItem() const { return TitleShown() ? app_.title.HighlightedItem() : -1; }
+
+int GameStory::ChoiceBox() const { return ChoiceCount() > 0 ? app_.game.selectionWindow.HighlightedBox() : -1; }
+
+int GameStory::ChoiceCount() const {
+  const SelectionWindow& window = app_.game.selectionWindow;
+  return InStory() && window.closed == 0 ? window.count : 0;
+}
+
+void GameStory::HighlightTitleItem(int item) {
+  if (TitleShown()) app_.title.HighlightItem(item);
+}
+
+void GameStory::HighlightChoice(int box) {
+  if (ChoiceCount() > 0) app_.game.selectionWindow.HighlightBox(box);
+}
+
+void GameStory::ChooseTitleItem() {
+  if (TitleShown()) app_.title.ChooseHighlighted();
+}
+
+void GameStory::Choose() {
+  if (ChoiceCount() > 0) app_.game.selectionWindow.ChooseHighlighted();
+}
+
+// A choice asked for in a step the game stands still goes with its presses.
+void GameStory::DropChoosing() {
+  app_.title.keyChosen = false;
+  app_.game.selectionWindow.keyChosen = false;
+}
+
 // ---- The step ---------------------------------------------------------------------
 
 bool GameStory::BeforeStep() {
@@ -178,6 +213,7 @@ bool GameStory::BeforeStep() {
   CarryOutRequests();
   if (hold) {
     g_keyState.DropPresses();
+    DropChoosing();
   } else {
     ApplyPace();
   }

@@ -41,6 +41,13 @@ class GameStory : public StoryFace {
   SceneReload ReloadScene(int resumeAt) override;
   std::vector<std::string> ReloadGameSettings() override;
   WarpArrival WarpTo(const StartPoint& start) override;
+  int TitleItem() const override;
+  int ChoiceBox() const override;
+  int ChoiceCount() const override;
+  void HighlightTitleItem(int item) override;
+  void HighlightChoice(int box) override;
+  void ChooseTitleItem() override;
+  void Choose() override;
 
   // ---- The controller's calls, in the order of a step
   // The layers look at the step's keys; what they asked is carried out.
@@ -60,6 +67,8 @@ class GameStory : public StoryFace {
 
  private:
   void CarryOutRequests();
+  bool TitleShown() const;
+  void DropChoosing();
   void Restore(const GameSnapshot& snapshot);
   void ApplyPace();
   void NoteEvents();

@@ -77,4 +77,19 @@ class StoryFace {
   // Before the run: the story begins at start, past the opening and the
   // title, with what playing there from the first scene would have left.
   virtual WarpArrival WarpTo(const StartPoint& start) = 0;
+
+  // ---- The title's items and a choice's boxes by the keyboard
+  // The title item (0 to kTitleItemCount - 1) or the open choice's box
+  // highlighted now, by the mouse or by a layer; -1 for none or elsewhere.
+  virtual int TitleItem() const = 0;
+  virtual int ChoiceBox() const = 0;
+  virtual int ChoiceCount() const = 0;  // the open choice's boxes, 0 when none is open
+  // Shown highlighted from this step's frame, as under the mouse, until
+  // the mouse moves or clicks.
+  virtual void HighlightTitleItem(int item) = 0;
+  virtual void HighlightChoice(int box) = 0;
+  // The highlighted item or box is chosen in this step's update, as a click
+  // on it would; nothing when the mouse took the highlight back.
+  virtual void ChooseTitleItem() = 0;
+  virtual void Choose() = 0;
 };
