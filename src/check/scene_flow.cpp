@@ -1,5 +1,8 @@
 #include "check/scene_flow.h"
 
+#include <algorithm>
+#include <array>
+#include <climits>
 #include <set>
 #include <tuple>
 
@@ -112,26 +115,98 @@ bool SetsNextScene(const ScriptCommand& command) {
   return false;
 }
 
-// What such a command leaves in variable 1, 32-bit arithmetic wrapping.
-int32_t NextSceneAfter(const ScriptCommand& command, int32_t current) {
-  if (command.kind == NextScene) return static_cast<const NextSceneCommand&>(command).scene;
-  if (command.kind == SetVal) return static_cast<const SetValCommand&>(command).value;
-  const auto delta = static_cast<uint32_t>(static_cast<const ModifyValCommand&>(command).delta);
-  return static_cast<int32_t>(static_cast<uint32_t>(current) + delta);
+// What the walk knows of one variable: the values it may hold, as sorted
+// disjoint ranges. One value is a known value.
+class Values {
+ public:
+  Values() : ranges_{{INT32_MIN, INT32_MAX}} {}
+  static Values Any() { return Values(); }
+  static Values Just(int64_t value) { return Values({{value, value}}); }
+
+  bool Known() const { return ranges_.size() == 1 && ranges_[0].first == ranges_[0].second; }
+  int32_t Value() const { return static_cast<int32_t>(ranges_[0].first); }
+  bool Empty() const { return ranges_.empty(); }
+
+  // The orderings of a value of this against a value of other that can
+  // occur (kLess, kEqual, kGreater).
+  unsigned Orderings(const Values& other) const {
+    unsigned orderings = 0;
+    if (ranges_.front().first < other.ranges_.back().second) orderings |= kLess;
+    if (ranges_.back().second > other.ranges_.front().first) orderings |= kGreater;
+    if (!Meet(other).Empty()) orderings |= kEqual;
+    return orderings;
+  }
+
+  // The values that compare as accepted with the number right.
+  Values Accepting(unsigned accepted, int64_t right) const {
+    std::vector<std::pair<int64_t, int64_t>> allowed;
+    if ((accepted & kLess) != 0) allowed.emplace_back(INT32_MIN, right - 1);
+    if ((accepted & kEqual) != 0) allowed.emplace_back(right, right);
+    if ((accepted & kGreater) != 0) allowed.emplace_back(right + 1, INT32_MAX);
+    return Meet(Values(std::move(allowed)));
+  }
+
+  // The values after adding delta; a range that wraps past the 32-bit
+  // ends may become anything.
+  Values Plus(int64_t delta) const {
+    std::vector<std::pair<int64_t, int64_t>> moved;
+    for (const auto& [low, high] : ranges_) {
+      if (low + delta < INT32_MIN || high + delta > INT32_MAX) {
+        if (Known()) return Just(static_cast<int32_t>(static_cast<uint32_t>(low) + static_cast<uint32_t>(delta)));
+        return Any();
+      }
+      moved.emplace_back(low + delta, high + delta);
+    }
+    return Values(std::move(moved));
+  }
+
+  bool operator<(const Values& other) const { return ranges_ < other.ranges_; }
+  bool operator==(const Values& other) const { return ranges_ == other.ranges_; }
+
+ private:
+  explicit Values(std::vector<std::pair<int64_t, int64_t>> ranges) : ranges_(std::move(ranges)) {}
+
+  Values Meet(const Values& other) const {
+    std::vector<std::pair<int64_t, int64_t>> both;
+    for (const auto& [low, high] : ranges_) {
+      for (const auto& [otherLow, otherHigh] : other.ranges_) {
+        const int64_t from = std::max(low, otherLow);
+        const int64_t to = std::min(high, otherHigh);
+        if (from <= to) both.emplace_back(from, to);
+      }
+    }
+    std::sort(both.begin(), both.end());
+    return Values(std::move(both));
+  }
+
+  std::vector<std::pair<int64_t, int64_t>> ranges_;
+};
+
+// Variable 1 is 0 whenever a scene begins; the others come from earlier
+// scenes and may hold anything until the scene sets them.
+std::array<Values, kVariableCount> SceneStartValues() {
+  std::array<Values, kVariableCount> values;
+  values[kNextSceneVariable] = Values::Just(0);
+  return values;
 }
 
 // What the game's state holds that decides where a scene goes: the command
-// to run, the condition flag, variable 1, and for the labels the command
-// that last set variable 1 and the branch the run is in.
+// to run, the condition flag and the variables; for the labels, the command
+// that last set variable 1 and the branch the run is in; and whether the
+// way depends on a value the walk had to guess, or passed a line on which
+// the game stops for good (reported there).
 struct State {
   int pc = 0;
   bool flag = false;
-  int32_t next = 0;
+  std::array<Values, kVariableCount> variables = SceneStartValues();
   int setter = -1;
   int setterDecision = -1;
   int decision = -1;
+  bool guessed = false;
+  bool broken = false;
 
-  auto Key() const { return std::tuple(pc, flag, next, setter, setterDecision, decision); }
+  int32_t Next() const { return variables[kNextSceneVariable].Value(); }
+  auto Key() const { return std::make_tuple(pc, flag, variables, setter, setterDecision, decision, guessed, broken); }
 };
 
 struct Step {
@@ -169,13 +244,14 @@ class SceneWalk {
     const ScriptCommand& command = *commands_[static_cast<size_t>(state.pc)];
     State next = state;
     ++next.pc;
-    if (SetsNextScene(command)) SetNext(next, NextSceneAfter(command, state.next));
+    if (SetsNextScene(command)) {
+      next.setter = state.pc;
+      next.setterDecision = state.decision;
+    }
     switch (command.kind) {
       case Selection:
-        // A count the window refuses leaves the story waiting for good.
-        if (const unsigned count = static_cast<const SelectionCommand&>(command).count; count != 2 && count != 3)
-          return;
-        break;
+        Choose(at, next, static_cast<const SelectionCommand&>(command).count);
+        return;
       case If:
         Branch(at, state, static_cast<const IfCommand&>(command));
         return;
@@ -190,26 +266,80 @@ class SceneWalk {
         next.decision = -1;
         break;
       default:
+        Assign(command, next.variables);
         break;
     }
     Visit(next, at, -1);
   }
 
-  void Branch(int at, const State& state, const IfCommand& command) {
-    const int trueSide = state.pc * 2 + 1;
-    const int falseSide = state.pc * 2;
-    if (!AlwaysFalse(command)) {
-      State taken = state;
-      ++taken.pc;
-      taken.flag = true;
-      taken.decision = trueSide;
-      Visit(taken, at, trueSide);
+  // What the game's variable commands leave, 32-bit arithmetic wrapping.
+  static void Assign(const ScriptCommand& command, std::array<Values, kVariableCount>& variables) {
+    if (command.kind == NextScene) {
+      variables[kNextSceneVariable] = Values::Just(static_cast<const NextSceneCommand&>(command).scene);
+    } else if (command.kind == SetVal) {
+      const auto& set = static_cast<const SetValCommand&>(command);
+      if (set.variable < kVariableCount) variables[set.variable] = Values::Just(set.value);
+    } else if (command.kind == ModifyVal) {
+      const auto& modify = static_cast<const ModifyValCommand&>(command);
+      if (modify.variable < kVariableCount) variables[modify.variable] = variables[modify.variable].Plus(modify.delta);
+    } else if (command.kind == GetVal) {
+      const unsigned from = static_cast<const GetValCommand&>(command).variable;
+      if (from < kVariableCount) variables[0] = variables[from];
     }
-    State skipped = state;
-    skipped.flag = false;
-    skipped.decision = falseSide;
-    Skip(skipped, state.pc);
-    Visit(skipped, at, falseSide);
+  }
+
+  // The player picks one of the choices; its index is left in variable 2.
+  // A count the window refuses stops the game for good, which is reported
+  // at the line; the walk goes on past it so that the scenes after it are
+  // still followed.
+  void Choose(int at, State next, unsigned count) {
+    if (count != 2 && count != 3) {
+      next.broken = true;
+      next.variables[kChoiceVariable] = Values::Any();
+      Visit(next, at, -1);
+      return;
+    }
+    for (unsigned choice = 0; choice < count; ++choice) {
+      next.variables[kChoiceVariable] = Values::Just(choice);
+      Visit(next, at, -1);
+    }
+  }
+
+  // Each side the values allow is taken; with a number to compare with,
+  // the side narrows the variable's values, so that a later condition that
+  // is the opposite of this one is decided.
+  void Branch(int at, const State& state, const IfCommand& command) {
+    if (AlwaysFalse(command)) {
+      TakeSide(at, state, false);
+      return;
+    }
+    const Values& left = state.variables[command.variable];
+    const Values right =
+        command.literal == 1 ? Values::Just(command.operand) : state.variables[static_cast<size_t>(command.operand)];
+    const unsigned orderings = left.Orderings(right);
+    const bool sides[] = {(AcceptedBy(command, false) & orderings) != 0, (AcceptedBy(command, true) & orderings) != 0};
+    const bool guess = sides[0] && sides[1];
+    for (const bool side : {false, true}) {
+      if (!sides[side]) continue;
+      State taken = state;
+      taken.guessed = taken.guessed || guess;
+      if (command.literal == 1) {
+        taken.variables[command.variable] = left.Accepting(AcceptedBy(command, side), command.operand);
+      }
+      TakeSide(at, taken, side);
+    }
+  }
+
+  void TakeSide(int at, State state, bool side) {
+    const int decision = state.pc * 2 + (side ? 1 : 0);
+    state.decision = decision;
+    state.flag = side;
+    if (side) {
+      ++state.pc;
+    } else {
+      Skip(state, state.pc);
+    }
+    Visit(state, at, decision);
   }
 
   // The run goes on after the first "##else" or "##endif"; past an
@@ -222,12 +352,6 @@ class SceneWalk {
     }
     if (commands_[static_cast<size_t>(target)]->kind != Else) state.decision = -1;
     state.pc = target + 1;
-  }
-
-  static void SetNext(State& state, int32_t value) {
-    state.next = value;
-    state.setter = state.pc - 1;
-    state.setterDecision = state.decision;
   }
 
   const Commands& commands_;
@@ -273,10 +397,15 @@ std::vector<int> DecisionsTo(const Commands& commands, const std::vector<Step>& 
   return decisions;
 }
 
-void ReportStandingStill(const CheckedScene& scene, const std::vector<Step>& steps, int at, CheckReport& report) {
+// A way that ends on 0 is certain when the walk guessed nothing on it, or
+// when every way through the scene ends so; else the check cannot tell
+// whether the values that lead there ever occur.
+void ReportStandingStill(const CheckedScene& scene, const std::vector<Step>& steps, int at, bool certain,
+                         CheckReport& report) {
   const State& state = steps[static_cast<size_t>(at)].state;
   const std::vector<int> decisions = DecisionsTo(scene.commands, steps, at);
-  std::string text = "the scene can end with variable 1 at 0, so the story stands still: ";
+  std::string text = std::string("the scene ") + (certain ? "can end" : "may end") +
+                     " with variable 1 at 0, so the story stands still: ";
   int line = scene.commands.empty() ? scene.headerLine : scene.commands.back()->sourceLine;
   if (state.setter >= 0) {
     const ScriptCommand& setter = *scene.commands[static_cast<size_t>(state.setter)];
@@ -294,7 +423,14 @@ void ReportStandingStill(const CheckedScene& scene, const std::vector<Step>& ste
     text += lead + LineOf(branch) + (decisions[i] % 2 == 1 ? " is true" : " is false");
     if (state.setter < 0) line = branch.sourceLine;
   }
-  report.Error(scene.file, line, text + "; the player is stuck for good (Escape is ignored)");
+  if (certain) {
+    report.Error(scene.file, line, text + "; the player is stuck for good (Escape is ignored)");
+    return;
+  }
+  report.Warning(scene.file, line,
+                 text +
+                     "; whether it does depends on values set before this scene, which the check cannot tell; if "
+                     "it does, the player is stuck for good");
 }
 
 }  // namespace
@@ -344,17 +480,25 @@ SceneFlow FollowScene(const CheckedScene& scene, CheckReport& report) {
         "called unreachable");
   }
   std::set<std::tuple<int32_t, int, std::string>> endings;
-  bool standingStillReported = false;
+  int certainStill = -1;
+  int guessedStill = -1;
+  bool goesOn = false;
   const std::vector<Step>& steps = walk.Steps();
   for (size_t i = 0; i < steps.size(); ++i) {
     if (!walk.Ended(steps[i])) continue;
     const State& state = steps[i].state;
-    if (state.next == 0) {
-      if (!standingStillReported) ReportStandingStill(scene, steps, static_cast<int>(i), report);
-      standingStillReported = true;
-      continue;
+    if (state.Next() != 0) {
+      goesOn = true;
+      endings.emplace(state.Next(), state.setter, DecisionLabel(scene.commands, state.setterDecision));
+    } else if (!state.broken) {
+      int& first = state.guessed ? guessedStill : certainStill;
+      if (first < 0) first = static_cast<int>(i);
     }
-    endings.emplace(state.next, state.setter, DecisionLabel(scene.commands, state.setterDecision));
+  }
+  if (certainStill >= 0) {
+    ReportStandingStill(scene, steps, certainStill, true, report);
+  } else if (guessedStill >= 0) {
+    ReportStandingStill(scene, steps, guessedStill, !goesOn && !walk.Incomplete(), report);
   }
   SceneFlow flow;
   flow.complete = !walk.Incomplete();

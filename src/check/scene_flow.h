@@ -29,6 +29,9 @@ struct SceneFlow {
   bool complete = true;              // false when there were too many ways to follow
 };
 
-// Follows every way through the scene, taking both sides of each "##if";
-// warns of a way on which the story would stand still.
+// Follows every way through the scene with what it knows of the variables:
+// the values the scene sets, each choice's index, and for a value set
+// before the scene each outcome of its comparisons. A way on which the
+// story would stand still is an error when it certainly occurs, else a
+// warning that the check cannot tell.
 SceneFlow FollowScene(const CheckedScene& scene, CheckReport& report);

@@ -1,5 +1,5 @@
 // One fault a scene: each must give exactly one error or warning, at the
-// right file and line.
+// right file and line; a correct scene (no level) must give none.
 #include <filesystem>
 
 #include "check/check_fixture.h"
@@ -24,7 +24,7 @@ struct FaultCase {
 
   const char* name;
   std::vector<std::string> lines;  // after the header, so from line 2
-  const char* level;
+  const char* level;               // null: no finding
   int line;
   const char* text;  // a key part of the finding
   const char* file = "scene/scn001.txt";
@@ -94,10 +94,31 @@ const FaultCase kCases[] = {
     FaultCase{"AppearSlotEmpty", {"##appear 1 0 0 1", "##nextscene -1"}, "warning", 2, "slot 1 holds no character"},
     FaultCase{"NoNextScene", {"##say 100 \\a\\"}, "error", 2, "stands still: no ##nextscene runs"},
     FaultCase{"NextSceneZero", {"##say 100 \\a\\", "##nextscene 0"}, "error", 3, "##nextscene on line 3 leaves 0"},
-    FaultCase{"NextSceneOnOneSideOnly", {"##if v 3 == n 0", "##nextscene -1", "##endif"}, "error", 2, "when the ##if on line 2 is false"},
+    FaultCase{"NextSceneOnOneSideOnly", {"##if v 3 == n 0", "##nextscene -1", "##endif"}, "warning", 2,
+              "may end with variable 1 at 0, so the story stands still: no ##nextscene runs when the ##if on line 2 is false; "
+              "whether it does depends on values set before this scene, which the check cannot tell"},
     FaultCase{"NextSceneAfterOtherBlocks",
-              {"##if v 3 == n 0", "##say 100 \\a\\", "##endif", "##if v 4 == n 0", "##nextscene -1", "##endif"}, "error", 5,
+              {"##if v 3 == n 0", "##say 100 \\a\\", "##endif", "##if v 4 == n 0", "##nextscene -1", "##endif"}, "warning", 5,
               "no ##nextscene runs when the ##if on line 5 is false"},
+    FaultCase{"NextSceneOnTheSideNotTaken", {"##setval 3 1", "##if v 3 == n 0", "##nextscene -1", "##endif"}, "error", 3,
+              "can end with variable 1 at 0, so the story stands still: no ##nextscene runs when the ##if on line 3 is false; the player is stuck"},
+    FaultCase{"NextSceneForOneChoiceOnly", {"##selection 2 \\A\\ \\B\\", "##if val 2 == num 0", "##nextscene -1", "##endif"}, "error", 3,
+              "when the ##if on line 3 is false; the player is stuck"},
+    FaultCase{"NextSceneOnlyWhereEveryWayStandsStill", {"##if v 3 == n 0", "##say 100 \\a\\", "##endif"}, "error", 4,
+              "the player is stuck"},
+    FaultCase{"NextSceneForEachChoice", {"##selection 2 \\A\\ \\B\\", "##if val 2 == num 0", "##nextscene -1", "##endif",
+              "##if val 2 == num 1", "##nextscene -1", "##endif"}, nullptr, 0, ""},
+    FaultCase{"NextSceneForEachOfThreeChoices", {"##selection 3 \\A\\ \\B\\ \\C\\", "##if val 2 < num 1", "##nextscene -1", "##endif",
+              "##if val 2 >= num 1", "##nextscene -1", "##endif"}, nullptr, 0, ""},
+    FaultCase{"NextSceneOnASideTheSceneDecides", {"##setval 7 1", "##if val 7 == num 1", "##nextscene -1", "##endif"}, nullptr, 0, ""},
+    FaultCase{"NextSceneOnEqualAndNotEqual", {"##if val 3 == num 0", "##nextscene -1", "##endif",
+              "##if val 3 != num 0", "##nextscene -1", "##endif"}, nullptr, 0, ""},
+    FaultCase{"NextSceneOnLessAndNotLess", {"##if val 3 < num 5", "##nextscene -1", "##endif",
+              "##if val 3 >= num 5", "##nextscene -1", "##endif"}, nullptr, 0, ""},
+    FaultCase{"NextSceneAfterACountedVariable", {"##setval 4 1", "##modifyval 4 2", "##getval 4", "##if val 0 == num 3", "##nextscene -1",
+              "##endif"}, nullptr, 0, ""},
+    FaultCase{"NextSceneAfterAComparisonOfTwoVariables", {"##setval 4 2", "##setval 5 3", "##if val 4 < idx 5", "##nextscene -1",
+              "##endif"}, nullptr, 0, ""},
     FaultCase{"UnreachableScene", {"##nextscene -1"}, "warning", 1, "players never see this scene"}
         .InFile("scene/scn002.txt")
         .WithSecondScene({"##nextscene -1"}),
@@ -136,6 +157,11 @@ TEST_P(FaultTableTest, GivesOneFindingAtItsLine) {
 
   const CheckRun run = Check();
   const std::vector<Printed> faults = Faults(run);
+  if (fault.level == nullptr) {
+    EXPECT_TRUE(faults.empty()) << run.output;
+    EXPECT_EQ(run.status, 0);
+    return;
+  }
   ASSERT_EQ(faults.size(), 1u) << run.output;
   EXPECT_EQ(faults[0].level, fault.level) << run.output;
   EXPECT_EQ(faults[0].file, fault.file) << run.output;
