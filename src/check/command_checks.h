@@ -14,7 +14,8 @@ class CommandChecker {
   CommandChecker(const std::string& file, BitmapShelf& bitmaps, CheckReport& report)
       : file_(file), bitmaps_(bitmaps), report_(report) {}
 
-  void Check(const ScriptCommand& command, const std::vector<LineNote>& notes);
+  // text: the line as the game read it.
+  void Check(const ScriptCommand& command, const char* text, const std::vector<LineNote>& notes);
 
  private:
   void Error(std::string text);
@@ -22,6 +23,8 @@ class CommandChecker {
   bool ReportArguments(const ScriptCommand& command, const std::vector<LineNote>& notes);
   void ReportAssumptions(const ScriptCommand& command, const std::vector<LineNote>& notes);
   void CheckKind(const ScriptCommand& command, const std::vector<LineNote>& notes);
+  void CheckLineRest(const ScriptCommand& command, const char* text);
+  void CheckAppear(const AppearCommand& command);
   void CheckLoadChar(const LoadCharCommand& command);
   void CheckBitmap(const char* name, const std::string& neededBy);
   bool CheckSlot(const ScriptCommand& command, unsigned slot);

@@ -438,6 +438,7 @@ void ReportStandingStill(const CheckedScene& scene, const std::vector<Step>& ste
 void CheckBlocks(const CheckedScene& scene, CheckReport& report) {
   const Commands& commands = scene.commands;
   int openIf = -1;
+  int openElse = -1;
   int lastEndIf = -1;
   for (size_t i = 0; i < commands.size(); ++i) {
     const ScriptCommand& command = *commands[i];
@@ -454,7 +455,15 @@ void CheckBlocks(const CheckedScene& scene, CheckReport& report) {
             "no ##else or ##endif follows this ##if; when its condition is false the rest of the scene is skipped");
       }
       openIf = index;
+      openElse = -1;
     } else if (command.kind == Else) {
+      if (openIf >= 0 && openElse >= 0) {
+        report.Warning(scene.file, command.sourceLine,
+                       "a second ##else in the block of the ##if on " + LineOf(*commands[static_cast<size_t>(openIf)]) +
+                           ": the first ##else skips only to here, so the commands after this line run whether the "
+                           "condition is true or false");
+      }
+      openElse = index;
       if (openIf < 0) {
         report.Warning(scene.file, command.sourceLine,
                        StrayText("##else", commands, lastEndIf) + "; the commands after it run either way");
@@ -465,6 +474,7 @@ void CheckBlocks(const CheckedScene& scene, CheckReport& report) {
     } else if (command.kind == EndIf) {
       if (openIf < 0) report.Warning(scene.file, command.sourceLine, StrayText("##endif", commands, lastEndIf));
       openIf = -1;
+      openElse = -1;
       lastEndIf = index;
     }
   }

@@ -72,11 +72,36 @@ struct NearMiss {
   std::string text;
 };
 
+// "＃" (U+FF03) in CP949.
+constexpr std::string_view kFullWidthNumberSign = "\xA3\xA3";
+
+// A command word written with one number sign, or with full-width ones:
+// the game takes the line for text that is not a command and passes over it.
+std::optional<NearMiss> WrongNumberSigns(const char* line) {
+  const std::string_view text(line);
+  if (text.substr(0, 4) == std::string(kFullWidthNumberSign) + std::string(kFullWidthNumberSign)) {
+    const std::string word = "##" + std::string(FirstWord(line + 4));
+    if (MeantKind(word) == 0) return std::nullopt;
+    return NearMiss{FindingLevel::Error, "'" + Cp949ToUtf8(FirstWord(line)) +
+                                             "' is written with full-width number signs; only '##' in plain ASCII "
+                                             "starts a command, so the game ignores the line; write " +
+                                             word};
+  }
+  if (text.size() < 2 || text[0] != '#' || text[1] == '#') return std::nullopt;
+  const std::string word = "#" + std::string(FirstWord(line));
+  if (MeantKind(word) == 0) return std::nullopt;
+  return NearMiss{FindingLevel::Error, "'" + Cp949ToUtf8(FirstWord(line)) +
+                                           "' has one number sign; a command begins with two, so the game ignores the "
+                                           "line; write " +
+                                           word};
+}
+
 // Why a line that looks like a command is not run, or nothing. A command
 // line whose word is none of the commands loses its line in play: an
 // error. Words after "##" that do not start with a letter are notes.
 std::optional<NearMiss> NearCommand(const char* line) {
   const std::string_view word = FirstWord(line);
+  if (std::optional<NearMiss> signs = WrongNumberSigns(line)) return signs;
   if (word.substr(0, 2) != "##" || word == kSceneHeaderWord) return std::nullopt;
   const std::string written = Cp949ToUtf8(word);
   if (!IsCommandLine(line)) {
@@ -184,7 +209,7 @@ class SceneReading {
     const auto index = static_cast<uint16_t>(scene_.commands.size());
     std::unique_ptr<ScriptCommand> record = ParseSceneLine(text, index, line, &collector);
     if (!record) return false;
-    checker_.Check(*record, collector.notes);
+    checker_.Check(*record, text, collector.notes);
     scene_.commands.push_back(std::move(record));
     return true;
   }

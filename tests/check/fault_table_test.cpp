@@ -78,7 +78,7 @@ const FaultCase kCases[] = {
     FaultCase{"HrEyesMissing", {"##loadchar 0 a 1", "##nextscene -1"}, "error", 2, "portrait type 1 bitmap 'data\\hr_e.bmp' is missing"}
         .Removing("data/hr_e.bmp"),
     FaultCase{"EmBodyMissing", {"##loadchar 0 a 2", "##nextscene -1"}, "error", 2, "'data\\em.bmp' is missing"}.Removing("data/em.bmp"),
-    FaultCase{"YrMouthMissing", {"##loadchar 0 a 7", "##nextscene -1"}, "error", 2, "'data\\yr_m.bmp' is missing"}.Removing("data/yr_m.bmp"),
+    FaultCase{"YrMouthMissing", {"##loadchar 0 a 0", "##nextscene -1"}, "error", 2, "'data\\yr_m.bmp' is missing"}.Removing("data/yr_m.bmp"),
     FaultCase{"NextSceneMissing", {"##say 100 \\a\\", "##nextscene 7"}, "error", 3, "'scene\\scn007.txt' is missing"},
     FaultCase{"IfSkipRunsOffTheEnd", {"##nextscene -1", "##if v 3 == n 0", "##say 100 \\a\\"}, "error", 3, "no ##else or ##endif follows"},
     FaultCase{"ElseSkipRunsOffTheEnd", {"##nextscene -1", "##if v 3 == n 0", "##else"}, "error", 4, "no ##endif follows this ##else"},
@@ -142,6 +142,24 @@ const FaultCase kCases[] = {
     FaultCase{"ChoiceWiderThanBox", {kWideChoice, "##nextscene -1"}, "warning", 2, "choice 1 'cccc"},
     FaultCase{"WordCutAtLineEnd", {kWordAcross, "##nextscene -1"}, "warning", 2,
               "the word '\xEA\xB0\x80\xEA\xB0\x80\xEA\xB0\x80\xEA\xB0\x80' is cut in two at the end of window line 1"},
+    FaultCase{"OneNumberSign", {"#say 100 \\a\\", "##nextscene -1"}, "error", 2, "'#say' has one number sign"},
+    FaultCase{"FullWidthNumberSigns", {"\xA3\xA3\xA3\xA3say 100 \\a\\", "##nextscene -1"}, "error", 2,
+              "is written with full-width number signs; only '##' in plain ASCII starts a command, so the game ignores the line; write ##say"},
+    FaultCase{"TextAfterClosingBackslash", {"##say 100 \\C:\\game folder\\", "##nextscene -1"}, "warning", 2,
+              "'game folder\\' after the closing backslash is ignored"},
+    FaultCase{"TextAfterLastChoice", {"##selection 2 \\a\\ \\b\\ \\c\\", "##nextscene -1"}, "warning", 2,
+              "'\\c\\' after the closing backslash is ignored"},
+    FaultCase{"SecondElse", {"##if v 3 == n 0", "##say 100 \\a\\", "##else", "##say 100 \\b\\", "##else", "##say 100 \\c\\",
+              "##endif", "##nextscene -1"}, "warning", 6, "a second ##else in the block of the ##if on line 2"},
+    FaultCase{"IdxInCapitals", {"##if v 3 == IDX 4", "##endif", "##nextscene -1"}, "warning", 2,
+              "'IDX' is not 'idx' (words are matched by letter case): the game compares with the number 4"},
+    FaultCase{"ShownFlagTwo", {"##loadchar 0 a 0", "##appear 0 420 0 2", "##nextscene -1"}, "warning", 3,
+              "the shown flag 2 is neither 0 nor 1; only 1 shows the character"},
+    FaultCase{"AppearOffScreen", {"##loadchar 0 a 0", "##appear 0 700 0 1", "##nextscene -1"}, "warning", 3,
+              "placed at 700, 0, off the 640x480 screen"},
+    FaultCase{"WordsAfterTheArguments", {"##nextscene -1 4"}, "warning", 2, "'4' after the 1 argument the command takes is ignored"},
+    FaultCase{"WordAfterEndIf", {"##if v 3 == n 0", "##endif if", "##nextscene -1"}, "warning", 3, "'if' after the 0 arguments"},
+    FaultCase{"PortraitTypeThree", {"##loadchar 0 a 3", "##nextscene -1"}, "warning", 2, "portrait type 3 is none of 0, 1, 2; the game takes it as type 0"},
     // clang-format on
 };
 
