@@ -24,7 +24,7 @@ std::string Counted(int count, const char* word) {
 }  // namespace
 
 void CheckReport::Add(FindingLevel level, const std::string& file, int line, std::string text) {
-  findings_.push_back({level, file, line < 1 ? 1 : line, std::move(text)});
+  findings_.push_back({level, Shown(file), line < 1 ? 1 : line, std::move(text)});
 }
 
 int CheckReport::Count(FindingLevel level) const {

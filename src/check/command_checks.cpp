@@ -140,6 +140,14 @@ std::string_view AfterTexts(std::string_view line, int texts) {
   return Trimmed(line.substr(at));
 }
 
+// A number as the author wrote it, where the game kept it in 16 bits.
+int64_t AsWritten(const std::vector<LineNote>& notes, int argument, int64_t kept) {
+  for (const LineNote& note : notes) {
+    if (note.issue == LineIssue::NumberTruncated && note.argument == argument) return note.value;
+  }
+  return kept;
+}
+
 bool HasIssue(const std::vector<LineNote>& notes, LineIssue issue) {
   for (const LineNote& note : notes) {
     if (note.issue == issue) return true;
@@ -228,13 +236,13 @@ void CommandChecker::CheckKind(const ScriptCommand& command, const std::vector<L
       return;
     }
     case GetVal:
-      CheckVariable(command, static_cast<const GetValCommand&>(command).variable, "");
+      CheckVariable(command, AsWritten(notes, 1, static_cast<const GetValCommand&>(command).variable), "");
       return;
     case SetVal:
-      CheckVariable(command, static_cast<const SetValCommand&>(command).variable, "");
+      CheckVariable(command, AsWritten(notes, 1, static_cast<const SetValCommand&>(command).variable), "");
       return;
     case ModifyVal:
-      CheckVariable(command, static_cast<const ModifyValCommand&>(command).variable, "");
+      CheckVariable(command, AsWritten(notes, 1, static_cast<const ModifyValCommand&>(command).variable), "");
       return;
     case Selection:
       CheckSelection(static_cast<const SelectionCommand&>(command), notes);
@@ -348,7 +356,7 @@ void CommandChecker::CheckIf(const IfCommand& command, const std::vector<LineNot
     Warning(Prefix(command) +
             "the operator is none of ==, >, <, >=, <=, !=; the game takes any other word to mean \"not equal\"");
   }
-  CheckVariable(command, command.variable, "");
+  CheckVariable(command, AsWritten(notes, 2, command.variable), "");
   if (command.literal == 0) CheckVariable(command, command.operand, "the compared ");
 }
 

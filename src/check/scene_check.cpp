@@ -8,6 +8,8 @@ SceneCheck CheckOneScene(const std::string& file, BitmapShelf& bitmaps, CheckRep
   if (!check.scene.opened) return check;
   CheckBlocks(check.scene, report);
   check.loadable = check.scene.headerFound;
-  if (check.loadable) check.flow = FollowScene(check.scene, report);
+  // Lines run together are reported as such, not by what follows from it.
+  if (check.scene.bareReturns) check.flow.complete = false;
+  if (check.loadable && !check.scene.bareReturns) check.flow = FollowScene(check.scene, report);
   return check;
 }

@@ -175,6 +175,7 @@ class SceneReading {
     while (scanner.Next()) TakePiece(scanner.Line());
     FinishLine();
     ReportEncoding();
+    ReportCarriageReturns();
     scene_.headerFound = scanner.HeaderFound();
     if (scene_.headerFound) scene_.headerLine = scanner.HeaderLine();
   }
@@ -219,6 +220,8 @@ class SceneReading {
     if (lineNumber_ > 0 && !IsValidCp949(text)) notCp949_.push_back(lineNumber_);
     if (lineNumber_ > 0 && !IsValidUtf8(text)) notUtf8_ = true;
     if (std::any_of(text.begin(), text.end(), IsHighByte)) anyHighByte_ = true;
+    if (lineNumber_ == 1 && text.substr(0, 3) == "\xEF\xBB\xBF") byteOrderMark_ = true;
+    if (firstBareReturn_ == 0 && text.find('\r') != std::string_view::npos) firstBareReturn_ = lineNumber_;
     if (text.size() > kLineBytes) {
       const char* halves =
           CutsCharacter(text)
@@ -239,15 +242,30 @@ class SceneReading {
     return std::any_of(cuts_.begin(), cuts_.end(), [text](size_t cut) { return Cp949CutLength(text, cut) < cut; });
   }
 
+  // Lines that end in CR alone run together into one line for the game;
+  // what goes wrong after that follows from it, so it is said once.
+  void ReportCarriageReturns() {
+    if (firstBareReturn_ == 0) return;
+    scene_.bareReturns = true;
+    const std::string path = report_.Shown(scene_.file);
+    report_.Error(scene_.file, firstBareReturn_,
+                  "the lines of this file end in CR alone; the game ends a line only at LF (or CR LF), so it reads "
+                  "them as one line and runs none of the commands after the first; convert the file with: tr '\\r' "
+                  "'\\n' < " +
+                      path + " > " + path + ".lf && mv " + path + ".lf " + path);
+  }
+
   // A file written in UTF-8 is one mistake, not one a line.
   void ReportEncoding() {
     if (notCp949_.empty()) return;
     if (anyHighByte_ && !notUtf8_) {
-      const std::string name = scene_.file.substr(scene_.file.find_last_of('/') + 1);
-      report_.Error(
-          scene_.file, notCp949_.front(),
-          "the file is written in UTF-8, but scene files are read as CP949; convert it with: iconv -f UTF-8 -t CP949 " +
-              scene_.file + " > " + name + ".cp949 && mv " + name + ".cp949 " + scene_.file);
+      // CP949 has no byte order mark, so iconv would stop at it.
+      const std::string path = report_.Shown(scene_.file);
+      const std::string convert = byteOrderMark_ ? "tail -c +4 " + path + " | iconv -f UTF-8 -t CP949 > "
+                                                 : "iconv -f UTF-8 -t CP949 " + path + " > ";
+      report_.Error(scene_.file, notCp949_.front(),
+                    "the file is written in UTF-8, but scene files are read as CP949; convert it with: " + convert +
+                        path + ".cp949 && mv " + path + ".cp949 " + path);
       return;
     }
     for (int line : notCp949_) {
@@ -265,6 +283,8 @@ class SceneReading {
   std::vector<int> notCp949_;
   bool notUtf8_ = false;
   bool anyHighByte_ = false;
+  bool byteOrderMark_ = false;
+  int firstBareReturn_ = 0;  // the first line with a CR inside it
   size_t commandLines_ = 0;
 };
 

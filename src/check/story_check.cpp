@@ -59,6 +59,7 @@ struct SceneNode {
 class StoryCheck {
  public:
   int Run(const StoryCheckOptions& options, std::ostream& out) {
+    report_.SetFolderPrefix(options.folderPrefix);
     const std::optional<std::string> first = ResolveGamePath(SceneFileName(kFirstScene));
     if (!first) {
       report_.Error(
@@ -74,6 +75,7 @@ class StoryCheck {
       if (scenes_.count(file) == 0) CheckScene(file, pending);
     }
     if (first && allFollowed_) ReportUnreachable(*first);
+    if (allFollowed_) ReportLoops();
     // The game's settings file: each bad entry keeps a built-in value.
     std::vector<SettingsProblem> settingsProblems;
     LoadGameSettings(&settingsProblems);
@@ -131,6 +133,62 @@ class StoryCheck {
       report_.Warning(
           file, 1,
           "no ##nextscene leads here from " + Quoted(SceneFileName(kFirstScene)) + ": players never see this scene");
+    }
+  }
+
+  // The scenes some way from which leads to the title: back through the
+  // endings, from each scene with an ending to the title or to a missing
+  // scene (whose message returns there too).
+  std::set<std::string> ScenesWithAWayOut() const {
+    std::set<std::string> out;
+    bool grew = true;
+    while (grew) {
+      grew = false;
+      for (const auto& [file, node] : scenes_) {
+        if (out.count(file) != 0) continue;
+        // A scene with no ending at all is reported as standing still.
+        const bool leaves = node.targets.empty() ||
+                            std::any_of(node.targets.begin(), node.targets.end(), [&](const std::string& target) {
+                              return target.empty() || out.count(target) != 0;
+                            });
+        if (leaves && out.insert(file).second) grew = true;
+      }
+    }
+    return out;
+  }
+
+  // Scenes that only ever lead back among themselves never reach the
+  // title; a scene that leads only to itself starts over at once for good.
+  // Each such loop is said once, at the scene it is first entered by.
+  void ReportLoops() {
+    const std::set<std::string> out = ScenesWithAWayOut();
+    std::set<std::string> told;
+    for (const auto& [file, node] : scenes_) {
+      if (out.count(file) != 0 || node.endings.empty() || told.count(file) != 0) continue;
+      std::set<std::string> loop{file};
+      std::deque<std::string> queue{file};
+      while (!queue.empty()) {
+        const auto found = scenes_.find(queue.front());
+        queue.pop_front();
+        for (const std::string& target : found->second.targets) {
+          if (loop.insert(target).second) queue.push_back(target);
+        }
+      }
+      told.insert(loop.begin(), loop.end());
+      const SceneEnding& ending = node.endings.front();
+      if (loop.size() == 1) {
+        report_.Warning(file, ending.setterLine,
+                        "the scene leads only to itself: it starts over each time it ends, and the story never "
+                        "reaches the title (with nothing to wait for on the way, the picture stands frozen); only "
+                        "Escape leaves it");
+        continue;
+      }
+      std::string names;
+      for (const std::string& scene : loop) names += (names.empty() ? "" : ", ") + NodeName(scene);
+      report_.Warning(file, ending.setterLine,
+                      "no way out of the scenes " + names +
+                          ": each leads only to the others, so the story never reaches the title; only Escape "
+                          "leaves them");
     }
   }
 

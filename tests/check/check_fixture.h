@@ -83,7 +83,7 @@ class StoryCheckTest : public GameDirTest {
   CheckRun Check(bool graph = false) {
     std::ostringstream out;
     CheckRun run;
-    run.status = RunStoryCheck(StoryCheckOptions{graph, ""}, out);
+    run.status = RunStoryCheck(StoryCheckOptions{graph, "", ""}, out);
     run.output = out.str();
     run.findings = ParseFindings(run.output, &run.summary);
     return run;

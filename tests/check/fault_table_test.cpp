@@ -1,5 +1,6 @@
 // One fault a scene: each must give exactly one error or warning, at the
 // right file and line; a correct scene (no level) must give none.
+#include <algorithm>
 #include <filesystem>
 
 #include "check/check_fixture.h"
@@ -17,6 +18,7 @@ struct FaultCase {
   FaultCase Removing(const char* path) const { return Changed([&](FaultCase& c) { c.removed = path; }); }
   FaultCase WithTextAt(const char* path) const { return Changed([&](FaultCase& c) { c.notBitmap = path; }); }
   FaultCase WithoutHeader() const { return Changed([](FaultCase& c) { c.noHeader = true; }); }
+  FaultCase WithBareReturns() const { return Changed([](FaultCase& c) { c.bareReturns = true; }); }
   // clang-format on
   FaultCase WithSecondScene(std::vector<std::string> scene) const {
     return Changed([&](FaultCase& c) { c.secondScene = scene; });
@@ -31,6 +33,7 @@ struct FaultCase {
   const char* removed = nullptr;    // a bitmap taken away first
   const char* notBitmap = nullptr;  // a file written with text in it
   bool noHeader = false;
+  bool bareReturns = false;              // lines end in CR alone
   std::vector<std::string> secondScene;  // scn002.txt when given
 
  private:
@@ -63,7 +66,7 @@ const FaultCase kCases[] = {
     FaultCase{"LoadCharSlotAbove4", {"##loadchar 5 a 0", "##nextscene -1"}, "error", 2, "slot 5 is above 4"},
     FaultCase{"AppearSlotAbove4", {"##appear 9 0 0 1", "##nextscene -1"}, "error", 2, "slot 9 is above 4"},
     FaultCase{"SetValVariableAbove49", {"##setval 50 1", "##nextscene -1"}, "error", 2, "variable 50 is outside 0 to 49"},
-    FaultCase{"GetValNegativeVariable", {"##getval -1", "##nextscene -1"}, "error", 2, "variable 65535 is outside 0 to 49"},
+    FaultCase{"GetValNegativeVariable", {"##getval -1", "##nextscene -1"}, "error", 2, "variable -1 is outside 0 to 49"},
     FaultCase{"IfVariableAbove49", {"##if v 50 == n 0", "##endif", "##nextscene -1"}, "error", 2, "condition is false"},
     FaultCase{"IfIdxAbove49", {"##if v 1 == idx 50", "##endif", "##nextscene -1"}, "error", 2, "the compared variable 50"},
     FaultCase{"SelectionCountFour", {"##selection 4 \\a\\ \\b\\", "##nextscene -1"}, "error", 2, "choice count 4 is not 2 or 3"},
@@ -128,7 +131,7 @@ const FaultCase kCases[] = {
     FaultCase{"CutInsideSyllableAt511", {kSyllableCut, "##nextscene -1"}, "warning", 2,
               "the cut at byte 511 falls inside a two-byte character"},
     FaultCase{"Utf8File", {kUtf8Say, kUtf8Say, "##nextscene -1"}, "error", 2,
-              "UTF-8, but scene files are read as CP949; convert it with: iconv -f UTF-8 -t CP949 scene/scn001.txt > scn001.txt.cp949"},
+              "UTF-8, but scene files are read as CP949; convert it with: iconv -f UTF-8 -t CP949 scene/scn001.txt > scene/scn001.txt.cp949 && mv scene/scn001.txt.cp949 scene/scn001.txt"},
     FaultCase{"MisspeltAppear", {"##apear 0 0 0 1", "##nextscene -1"}, "error", 2, "##apear: no such command; did you mean ##appear?"},
     FaultCase{"MisspeltSay", {"##sya 100 \\a\\", "##nextscene -1"}, "error", 2, "##sya: no such command; did you mean ##say?"},
     FaultCase{"MisspeltLoadBg", {"##loadbgg data\\bg.bmp", "##nextscene -1"}, "error", 2, "did you mean ##loadbg?"},
@@ -160,6 +163,15 @@ const FaultCase kCases[] = {
     FaultCase{"WordsAfterTheArguments", {"##nextscene -1 4"}, "warning", 2, "'4' after the 1 argument the command takes is ignored"},
     FaultCase{"WordAfterEndIf", {"##if v 3 == n 0", "##endif if", "##nextscene -1"}, "warning", 3, "'if' after the 0 arguments"},
     FaultCase{"PortraitTypeThree", {"##loadchar 0 a 3", "##nextscene -1"}, "warning", 2, "portrait type 3 is none of 0, 1, 2; the game takes it as type 0"},
+    FaultCase{"BareReturns", {"##say 100 \\a\\", "##nextscene -1"}, "error", 1,
+              "end in CR alone; the game ends a line only at LF (or CR LF), so it reads them as one line"}.WithBareReturns(),
+    FaultCase{"SceneLoadsOnlyItself", {"##say 100 \\a\\", "##nextscene 1"}, "warning", 3, "the scene leads only to itself"},
+    FaultCase{"LoopWithNoWayOut", {"##nextscene 2"}, "warning", 2, "no way out of the scenes scn001, scn002"}
+        .WithSecondScene({"##say 100 \\a\\", "##nextscene 1"}),
+    FaultCase{"LoopWithAWayOut", {"##selection 2 \\on\\ \\off\\", "##if c 2 == n 0", "##nextscene 2", "##else",
+              "##nextscene -1", "##endif"}, nullptr, 0, ""}.WithSecondScene({"##say 100 \\a\\", "##nextscene 1"}),
+    FaultCase{"BrokenSelectionDoesNotHideLaterScenes", {"##selection 4 \\a\\ \\b\\", "##nextscene 2"}, "error", 2,
+              "choice count 4 is not 2 or 3"}.WithSecondScene({"##nextscene -1"}),
     // clang-format on
 };
 
@@ -167,7 +179,8 @@ class FaultTableTest : public StoryCheckTest, public ::testing::WithParamInterfa
 
 TEST_P(FaultTableTest, GivesOneFindingAtItsLine) {
   const FaultCase& fault = GetParam();
-  const std::string text = SceneText(fault.lines);
+  std::string text = SceneText(fault.lines);
+  if (fault.bareReturns) text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
   WriteFile("scene/scn001.txt", fault.noHeader ? text.substr(text.find('\n') + 1) : text);
   if (!fault.secondScene.empty()) WriteScene(2, fault.secondScene);
   if (fault.removed != nullptr) std::filesystem::remove(Root() / fault.removed);
