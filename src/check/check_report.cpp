@@ -36,6 +36,7 @@ void CheckReport::Print(std::ostream& out, int sceneFileCount, const std::string
   std::vector<const Finding*> sorted;
   for (const Finding& finding : findings_) sorted.push_back(&finding);
   std::stable_sort(sorted.begin(), sorted.end(), [](const Finding* a, const Finding* b) {
+    if (a->first != b->first) return a->first;
     return a->file != b->file ? a->file < b->file : a->line < b->line;
   });
   for (const Finding* finding : sorted) out << FindingLine(*finding) << '\n';

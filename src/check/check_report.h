@@ -10,9 +10,10 @@ enum class FindingLevel { Error, Warning, Note };
 
 struct Finding {
   FindingLevel level;
-  std::string file;  // as the report shows it: relative to where the check was run, with '/'
-  int line;          // from 1
-  std::string text;  // UTF-8
+  std::string file;    // as the report shows it: relative to where the check was run, with '/'
+  int line;            // from 1
+  std::string text;    // UTF-8
+  bool first = false;  // printed before all others
 };
 
 class CheckReport {
@@ -31,6 +32,11 @@ class CheckReport {
   }
   void Note(const std::string& file, int line, std::string text) {
     Add(FindingLevel::Note, file, line, std::move(text));
+  }
+  // The one error printed first: that the game cannot start at all.
+  void Headline(const std::string& file, std::string text) {
+    Add(FindingLevel::Error, file, 1, std::move(text));
+    findings_.back().first = true;
   }
 
   int Count(FindingLevel level) const;

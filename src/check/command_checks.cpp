@@ -66,12 +66,22 @@ bool DoesNothing(int kind) {
          kind == AutoSave;
 }
 
-// The bitmaps a portrait of each type loads: body, then eyes and mouth.
-std::vector<const char*> PortraitBitmaps(uint16_t type) {
-  if (type == 1) return {"data\\hr.bmp", "data\\hr_e.bmp", "data\\hr_m.bmp"};
-  if (type == 2) return {"data\\em.bmp"};
-  return {"data\\yr.bmp", "data\\yr_e.bmp", "data\\yr_m.bmp"};
+// The bitmaps a portrait of each type loads: body, then eyes and mouth,
+// each as large as its strip of frames.
+std::vector<PictureNeed> PortraitBitmaps(uint16_t type) {
+  if (type == 1) {
+    return {{"data\\hr.bmp", 272, 400, "the portrait is not drawn"},
+            {"data\\hr_e.bmp", 243, 32, "its eyes are not drawn"},
+            {"data\\hr_m.bmp", 75, 21, "its mouth is not drawn while it talks"}};
+  }
+  if (type == 2) return {{"data\\em.bmp", 197, 366, "the portrait is not drawn"}};
+  return {{"data\\yr.bmp", 169, 420, "the portrait is not drawn"},
+          {"data\\yr_e.bmp", 228, 31, "its eyes are not drawn"},
+          {"data\\yr_m.bmp", 78, 20, "its mouth is not drawn while it talks"}};
 }
+
+// The background is drawn without its last column.
+constexpr PictureNeed kBackground = {"", kScreenWidth - 1, kScreenHeight, "the screen is black behind the characters"};
 
 // The bytes of a spoken text the message window lays out into each of its
 // four lines; the rest is never shown.
@@ -157,6 +167,25 @@ bool HasIssue(const std::vector<LineNote>& notes, LineIssue issue) {
 
 }  // namespace
 
+std::string PictureFault(const BitmapShelf::Look& look, const PictureNeed& need) {
+  switch (look.status) {
+    case BitmapShelf::Missing:
+      return " is missing";
+    case BitmapShelf::Outside:
+      return " leads outside the game folder; the game refuses it";
+    case BitmapShelf::Unreadable:
+      return " is not a readable BMP file";
+    default:
+      break;
+  }
+  const int height = look.height < 0 ? -look.height : look.height;
+  if (look.width >= need.width && height >= need.height) return "";
+  return " is " + std::to_string(look.width) + "x" + std::to_string(height) + ", smaller than the " +
+         std::to_string(need.width) + "x" + std::to_string(need.height) +
+         " the game draws from it; a rectangle that reaches past a picture's edge is not drawn at all, so " +
+         need.notDrawn;
+}
+
 void CommandChecker::Error(std::string text) {
   ++errorsOnLine_;
   report_.Error(file_, line_, std::move(text));
@@ -216,7 +245,9 @@ void CommandChecker::CheckKind(const ScriptCommand& command, const std::vector<L
       CheckLoadChar(static_cast<const LoadCharCommand&>(command));
       return;
     case LoadBg:
-      CheckBitmap(static_cast<const LoadBgCommand&>(command).fileName, "background");
+      CheckBitmap({static_cast<const LoadBgCommand&>(command).fileName, kBackground.width, kBackground.height,
+                   kBackground.notDrawn},
+                  "background");
       return;
     case Appear: {
       const auto& appear = static_cast<const AppearCommand&>(command);
@@ -268,18 +299,15 @@ void CommandChecker::CheckLoadChar(const LoadCharCommand& command) {
             " is none of 0, 1, 2; the game takes it as type 0 and draws yr.bmp");
   }
   const std::string what = "portrait type " + std::to_string(command.type) + " bitmap";
-  for (const char* bitmap : PortraitBitmaps(command.type)) CheckBitmap(bitmap, what);
+  for (const PictureNeed& bitmap : PortraitBitmaps(command.type)) CheckBitmap(bitmap, what);
 }
 
-void CommandChecker::CheckBitmap(const char* name, const std::string& what) {
-  if (name[0] == '\0' || reportedBitmaps_.count(name) != 0) return;
-  const BitmapShelf::Status status = bitmaps_.Look(name);
-  if (status == BitmapShelf::Readable) return;
-  reportedBitmaps_.insert(name);
-  const char* fault = status == BitmapShelf::Missing   ? " is missing"
-                      : status == BitmapShelf::Outside ? " leads outside the game folder; the game refuses it"
-                                                       : " is not a readable BMP file";
-  Error(what + " " + Quoted(name) + fault);
+void CommandChecker::CheckBitmap(const PictureNeed& need, const std::string& what) {
+  if (need.file[0] == '\0' || reportedBitmaps_.count(need.file) != 0) return;
+  const std::string fault = PictureFault(bitmaps_.Find(need.file), need);
+  if (fault.empty()) return;
+  reportedBitmaps_.insert(need.file);
+  Error(what + " " + Quoted(need.file) + fault);
 }
 
 bool CommandChecker::CheckSlot(const ScriptCommand& command, unsigned slot) {

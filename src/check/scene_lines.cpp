@@ -290,35 +290,40 @@ class SceneReading {
 
 }  // namespace
 
-BitmapShelf::Status BitmapShelf::Look(const std::string& windowsName) {
+BitmapShelf::Look BitmapShelf::Find(const std::string& windowsName) {
   auto known = known_.find(windowsName);
   if (known != known_.end()) return known->second;
-  const Status status = Judge(windowsName);
-  known_.emplace(windowsName, status);
-  return status;
+  const Look look = Judge(windowsName);
+  known_.emplace(windowsName, look);
+  return look;
 }
+
+namespace {
+
+BitmapShelf::Look Measured(HBITMAP bitmap) {
+  BITMAP facts{};
+  GetObjectA(AsGdiObject(bitmap), sizeof facts, &facts);
+  DeleteObject(AsGdiObject(bitmap));
+  return {BitmapShelf::Readable, static_cast<int>(facts.bmWidth), static_cast<int>(facts.bmHeight)};
+}
+
+}  // namespace
 
 // The game's own lookup: the executable's resources first, then the file.
 // A file named in many spellings ("data\.\BG.bmp", "DATA\bg.bmp") is
 // judged once, by the path it resolves to.
-BitmapShelf::Status BitmapShelf::Judge(const std::string& windowsName) {
+BitmapShelf::Look BitmapShelf::Judge(const std::string& windowsName) {
   const HANDLE resource = LoadImageA(GetModuleHandleA(nullptr), windowsName.c_str(), IMAGE_BITMAP, 0, 0, 0);
-  if (HBITMAP bitmap = static_cast<HBITMAP>(resource)) {
-    DeleteObject(AsGdiObject(bitmap));
-    return Readable;
-  }
+  if (HBITMAP bitmap = static_cast<HBITMAP>(resource)) return Measured(bitmap);
   std::string refusal;
   const std::optional<std::string> path = ResolveGamePath(windowsName, &refusal);
-  if (!path) return refusal.empty() ? Missing : Outside;
+  if (!path) return {refusal.empty() ? Missing : Outside};
   auto known = knownFiles_.find(*path);
   if (known != knownFiles_.end()) return known->second;
-  Status status = Unreadable;
-  if (HBITMAP bitmap = LoadBitmapHandle(windowsName.c_str())) {
-    DeleteObject(AsGdiObject(bitmap));
-    status = Readable;
-  }
-  knownFiles_.emplace(*path, status);
-  return status;
+  Look look{Unreadable};
+  if (HBITMAP bitmap = LoadBitmapHandle(windowsName.c_str())) look = Measured(bitmap);
+  knownFiles_.emplace(*path, look);
+  return look;
 }
 
 CheckedScene CheckSceneFile(const std::string& file, BitmapShelf& bitmaps, CheckReport& report) {

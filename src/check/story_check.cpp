@@ -11,6 +11,7 @@
 #include "base/ascii.h"
 #include "check/check_report.h"
 #include "check/checked_scene.h"
+#include "check/game_folder_check.h"
 #include "check/scene_check.h"
 #include "check/scene_flow.h"
 #include "check/story_graph.h"
@@ -74,6 +75,7 @@ class StoryCheck {
       pending.pop_front();
       if (scenes_.count(file) == 0) CheckScene(file, pending);
     }
+    ReportFolder(first, options.bundledGame);
     if (first && allFollowed_) ReportUnreachable(*first);
     if (allFollowed_) ReportLoops();
     // The game's settings file: each bad entry keeps a built-in value.
@@ -100,6 +102,20 @@ class StoryCheck {
       node.targets.push_back(Target(node.scene, ending));
       if (!node.targets.back().empty()) pending.push_back(node.targets.back());
     }
+  }
+
+  // The files the engine reads itself; a game that cannot start is told so
+  // first, at the first cause.
+  void ReportFolder(const std::optional<std::string>& first, bool bundledGame) {
+    const auto firstNode = first ? scenes_.find(*first) : scenes_.end();
+    const CheckedScene* firstScene =
+        firstNode != scenes_.end() && firstNode->second.scene.headerFound ? &firstNode->second.scene : nullptr;
+    std::vector<StartStop> stops = CheckGameFolder(firstScene, bundledGame, bitmaps_, report_);
+    if (!first) stops.insert(stops.begin(), {"scene/scn001.txt", Quoted(SceneFileName(kFirstScene)) + " is missing"});
+    if (stops.empty()) return;
+    std::string causes;
+    for (const StartStop& stop : stops) causes += (causes.empty() ? "" : ", ") + stop.why;
+    report_.Headline(stops.front().file, "the game cannot start: " + causes);
   }
 
   // The file an ending loads; a missing one is reported where it is named.

@@ -233,15 +233,19 @@ std::string FolderPrefix(const std::string& gameDir) {
   return relative.string() + "/";
 }
 
-int CheckGame(const CommandLine& options, const GameFolder& game) {
+int CheckGame(const CommandLine& options, const GameFolder& game, const char* bundledGameDir) {
   std::string error;
   const std::string prefix = FolderPrefix(game.dir);
+  std::error_code sameError;
+  const bool bundledGame =
+      bundledGameDir != nullptr && *bundledGameDir != '\0' && fs::equivalent(game.dir, bundledGameDir, sameError);
   if (!EnterGameFolder(game, &error)) return Fail(error);
   if (game.bundled) {
     std::fprintf(stderr, "lirae: no --game given and no scene folder here: checking the bundled game in %s\n",
                  game.dir.c_str());
   }
-  return FinishStandardOutput(RunStoryCheck(StoryCheckOptions{options.graph, game.dir, prefix}, std::cout));
+  return FinishStandardOutput(
+      RunStoryCheck(StoryCheckOptions{options.graph, game.dir, bundledGame, prefix}, std::cout));
 }
 
 // The host the run plays on: one of the two is made.
@@ -302,7 +306,7 @@ int RunLirae(int argc, char** argv, const char* bundledGameDir) {
   }
   GameFolder game;
   if (!FindGame(options, bundledGameDir, &game, &error)) return Fail(error);
-  if (options.check) return CheckGame(options, game);
+  if (options.check) return CheckGame(options, game, bundledGameDir);
   const std::string clash = OutputClash(options);
   if (!clash.empty()) return Fail(clash);
   if (!MakeOutputPathsAbsolute(&options, &error)) return Fail(error);

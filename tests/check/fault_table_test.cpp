@@ -19,6 +19,11 @@ struct FaultCase {
   FaultCase WithTextAt(const char* path) const { return Changed([&](FaultCase& c) { c.notBitmap = path; }); }
   FaultCase WithoutHeader() const { return Changed([](FaultCase& c) { c.noHeader = true; }); }
   FaultCase WithBareReturns() const { return Changed([](FaultCase& c) { c.bareReturns = true; }); }
+  FaultCase Shrinking(const char* path, int width, int height) const {
+    return Changed([&](FaultCase& c) { c.shrunk = {path, width, height}; });
+  }
+  // The game cannot start: a first error says so before the finding.
+  FaultCase Stopping() const { return Changed([](FaultCase& c) { c.stops = true; }); }
   // clang-format on
   FaultCase WithSecondScene(std::vector<std::string> scene) const {
     return Changed([&](FaultCase& c) { c.secondScene = scene; });
@@ -30,11 +35,17 @@ struct FaultCase {
   int line;
   const char* text;  // a key part of the finding
   const char* file = "scene/scn001.txt";
-  const char* removed = nullptr;    // a bitmap taken away first
+  const char* removed = nullptr;    // a file taken away first
   const char* notBitmap = nullptr;  // a file written with text in it
   bool noHeader = false;
   bool bareReturns = false;              // lines end in CR alone
   std::vector<std::string> secondScene;  // scn002.txt when given
+  struct {
+    const char* path = nullptr;
+    int width = 0;
+    int height = 0;
+  } shrunk;  // a picture written smaller
+  bool stops = false;
 
  private:
   template <typename Change>
@@ -172,6 +183,36 @@ const FaultCase kCases[] = {
               "##nextscene -1", "##endif"}, nullptr, 0, ""}.WithSecondScene({"##say 100 \\a\\", "##nextscene 1"}),
     FaultCase{"BrokenSelectionDoesNotHideLaterScenes", {"##selection 4 \\a\\ \\b\\", "##nextscene 2"}, "error", 2,
               "choice count 4 is not 2 or 3"}.WithSecondScene({"##nextscene -1"}),
+    FaultCase{"SongMissing", {"##nextscene -1"}, "error", 1,
+              "the song 'midi\\m_ba.mid' is missing; the game shows a message naming it and stays on a black window for good"}
+        .InFile("midi/m_ba.mid").Removing("midi/m_ba.mid").Stopping(),
+    FaultCase{"SongNotMidi", {"##nextscene -1"}, "error", 1, "'midi\\m_op.mid' is not a song the game can read"}
+        .InFile("midi/m_op.mid").WithTextAt("midi/m_op.mid").Stopping(),
+    FaultCase{"MessageWindowMissing", {"##nextscene -1"}, "error", 1,
+              "'data\\textwnd.bmp' is missing; a new game goes back to the title at once"}
+        .InFile("data/textwnd.bmp").Removing("data/textwnd.bmp").Stopping(),
+    FaultCase{"ChoiceBoxMissing", {"##nextscene -1"}, "error", 1, "'data\\selwnd.bmp' is missing"}
+        .InFile("data/selwnd.bmp").Removing("data/selwnd.bmp").Stopping(),
+    FaultCase{"TitleMissing", {"##nextscene -1"}, "error", 1, "'data\\title.bmp' is missing; the title screen shows white"}
+        .InFile("data/title.bmp").Removing("data/title.bmp"),
+    FaultCase{"TitleOneRowShort", {"##nextscene -1"}, "error", 1,
+              "'data\\title.bmp' is 640x479, smaller than the 639x480 the game draws from it; a rectangle that reaches past a "
+              "picture's edge is not drawn at all, so the title screen shows white"}
+        .InFile("data/title.bmp").Shrinking("data/title.bmp", 640, 479),
+    FaultCase{"WaitMarkNarrow", {"##nextscene -1"}, "error", 1, "frames of the waiting mark are not drawn"}
+        .InFile("data/textwnd_wait.bmp").Shrinking("data/textwnd_wait.bmp", 100, 24),
+    FaultCase{"BackgroundOneRowShort", {"##loadbg data\\bg.bmp", "##nextscene -1"}, "error", 2,
+              "background 'data\\bg.bmp' is 640x479, smaller than the 639x480 the game draws from it; a rectangle that reaches "
+              "past a picture's edge is not drawn at all, so the screen is black behind the characters"}
+        .Shrinking("data/bg.bmp", 640, 479),
+    FaultCase{"PortraitNarrow", {"##loadchar 0 a 1", "##nextscene -1"}, "error", 2,
+              "'data\\hr.bmp' is 150x400, smaller than the 272x400 the game draws from it"}
+        .Shrinking("data/hr.bmp", 150, 400),
+    FaultCase{"BackgroundWithoutItsUndrawnColumn", {"##loadbg data\\bg.bmp", "##nextscene -1"}, nullptr, 0, ""}
+        .Shrinking("data/bg.bmp", 639, 480),
+    FaultCase{"FirstLineBeforeInitEnd", {"##loadbg data\\bg.bmp", "##say 100 \\a\\", "##initend", "##nextscene -1"}, "error", 3,
+              "no ##initend runs before the game's first line, and until one does the game draws only black"},
+    FaultCase{"FirstLineAfterInitEnd", {"##loadbg data\\bg.bmp", "##initend", "##say 100 \\a\\", "##nextscene -1"}, nullptr, 0, ""},
     // clang-format on
 };
 
@@ -185,12 +226,21 @@ TEST_P(FaultTableTest, GivesOneFindingAtItsLine) {
   if (!fault.secondScene.empty()) WriteScene(2, fault.secondScene);
   if (fault.removed != nullptr) std::filesystem::remove(Root() / fault.removed);
   if (fault.notBitmap != nullptr) WriteFile(fault.notBitmap, std::string("BM but not a bitmap"));
+  if (fault.shrunk.path != nullptr) WriteFile(fault.shrunk.path, GreenBitmap(fault.shrunk.width, fault.shrunk.height));
 
   const CheckRun run = Check();
-  const std::vector<Printed> faults = Faults(run);
+  const bool aboutSetUp = std::string(fault.text).find(kNoSetUpEnd) != std::string::npos;
+  std::vector<Printed> faults = aboutSetUp ? ErrorsAndWarnings(run) : Faults(run);
+  if (fault.stops) {
+    ASSERT_FALSE(faults.empty()) << run.output;
+    EXPECT_EQ(faults[0].level, "error") << run.output;
+    EXPECT_EQ(faults[0].text.rfind("the game cannot start: ", 0), 0u) << run.output;
+    EXPECT_EQ(run.findings[0].text, faults[0].text) << run.output;
+    faults.erase(faults.begin());
+  }
   if (fault.level == nullptr) {
     EXPECT_TRUE(faults.empty()) << run.output;
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, LacksSetUpEnd(run) ? 1 : 0);
     return;
   }
   ASSERT_EQ(faults.size(), 1u) << run.output;
@@ -198,7 +248,7 @@ TEST_P(FaultTableTest, GivesOneFindingAtItsLine) {
   EXPECT_EQ(faults[0].file, fault.file) << run.output;
   EXPECT_EQ(faults[0].line, fault.line) << run.output;
   EXPECT_NE(faults[0].text.find(fault.text), std::string::npos) << run.output;
-  EXPECT_EQ(run.status, std::string(fault.level) == "error" ? 1 : 0);
+  EXPECT_EQ(run.status, std::string(fault.level) == "error" || LacksSetUpEnd(run) ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultTableTest, ::testing::ValuesIn(kCases),
