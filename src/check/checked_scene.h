@@ -15,7 +15,8 @@ struct CheckedScene {
   std::string file;  // relative to the game directory, for the report
   bool opened = false;
   bool headerFound = false;
-  bool bareReturns = false;  // lines end in CR alone: the game reads them as one
+  bool byteOrderMark = false;  // the first line begins with UTF-8's
+  bool bareReturns = false;    // lines end in CR alone: the game reads them as one
   int headerLine = 1;
   int lastLine = 1;
   std::vector<std::unique_ptr<ScriptCommand>> commands;

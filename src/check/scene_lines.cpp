@@ -220,7 +220,7 @@ class SceneReading {
     if (lineNumber_ > 0 && !IsValidCp949(text)) notCp949_.push_back(lineNumber_);
     if (lineNumber_ > 0 && !IsValidUtf8(text)) notUtf8_ = true;
     if (std::any_of(text.begin(), text.end(), IsHighByte)) anyHighByte_ = true;
-    if (lineNumber_ == 1 && text.substr(0, 3) == "\xEF\xBB\xBF") byteOrderMark_ = true;
+    if (lineNumber_ == 1 && text.substr(0, 3) == "\xEF\xBB\xBF") scene_.byteOrderMark = true;
     if (firstBareReturn_ == 0 && text.find('\r') != std::string_view::npos) firstBareReturn_ = lineNumber_;
     if (text.size() > kLineBytes) {
       const char* halves =
@@ -261,8 +261,8 @@ class SceneReading {
     if (anyHighByte_ && !notUtf8_) {
       // CP949 has no byte order mark, so iconv would stop at it.
       const std::string path = report_.Shown(scene_.file);
-      const std::string convert = byteOrderMark_ ? "tail -c +4 " + path + " | iconv -f UTF-8 -t CP949 > "
-                                                 : "iconv -f UTF-8 -t CP949 " + path + " > ";
+      const std::string convert = scene_.byteOrderMark ? "tail -c +4 " + path + " | iconv -f UTF-8 -t CP949 > "
+                                                       : "iconv -f UTF-8 -t CP949 " + path + " > ";
       report_.Error(scene_.file, notCp949_.front(),
                     "the file is written in UTF-8, but scene files are read as CP949; convert it with: " + convert +
                         path + ".cp949 && mv " + path + ".cp949 " + path);
@@ -283,7 +283,6 @@ class SceneReading {
   std::vector<int> notCp949_;
   bool notUtf8_ = false;
   bool anyHighByte_ = false;
-  bool byteOrderMark_ = false;
   int firstBareReturn_ = 0;  // the first line with a CR inside it
   size_t commandLines_ = 0;
 };
@@ -338,7 +337,12 @@ CheckedScene CheckSceneFile(const std::string& file, BitmapShelf& bitmaps, Check
   scene.opened = true;
   SceneReading(scene, bitmaps, report).Run(scanner);
   if (!scene.headerFound) {
-    report.Error(file, 1, "no line begins with " + std::string(kSceneHeaderWord) + "; the game cannot load this scene");
+    const char* mark =
+        scene.byteOrderMark
+            ? " (the file begins with a UTF-8 byte order mark, which the game reads as part of the first line)"
+            : "";
+    report.Error(file, 1,
+                 "no line begins with " + std::string(kSceneHeaderWord) + mark + "; the game cannot load this scene");
   }
   return scene;
 }

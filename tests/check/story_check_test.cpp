@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -158,6 +159,27 @@ TEST_F(WholeGameTest, FindingsQuoteKoreanTextInUtf8) {
   EXPECT_NE(Faults(run)[0].text.find("'\xEA\xB0\x80\xEA\xB0\x80\xEA\xB0\x80\xEA\xB0\x80\xEA\xB0\x80\xEA\xB0\x80'"),
             std::string::npos)
       << run.output;
+}
+
+// The command the finding suggests is run as pasted, in the folder the
+// check ran from: it strips the byte order mark that CP949 has no room for.
+TEST_F(WholeGameTest, TheSuggestedConversionOfAUtf8FileWithAByteOrderMarkWorks) {
+  const std::string utf8Say = "##say 100 \\\xEA\xB0\x80\\\r\n";
+  WriteFile("scene/scn001.txt", "\xEF\xBB\xBF##SceneDescriptor\r\n" + utf8Say + utf8Say + "##nextscene -1\r\n");
+  const CheckRun run = Check();
+  std::string command;
+  for (const Printed& finding : run.findings) {
+    const size_t at = finding.text.find("convert it with: ");
+    if (at != std::string::npos) command = finding.text.substr(at + std::strlen("convert it with: "));
+  }
+  ASSERT_EQ(command.rfind("tail -c +4 scene/scn001.txt | iconv -f UTF-8 -t CP949 > ", 0), 0u) << run.output;
+  EXPECT_NE(run.output.find("scene/scn001.txt:1: error: no line begins with ##SceneDescriptor (the file begins with a "
+                            "UTF-8 byte order mark"),
+            std::string::npos)
+      << run.output;
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  EXPECT_EQ(ReadFileText(Root() / "scene/scn001.txt"),
+            "##SceneDescriptor\r\n##say 100 \\\xB0\xA1\\\r\n##say 100 \\\xB0\xA1\\\r\n##nextscene -1\r\n");
 }
 
 TEST_F(WholeGameTest, ReadsLinesAsTheGameDoes) {
