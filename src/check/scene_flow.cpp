@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <map>
 #include <set>
 #include <tuple>
 
@@ -38,7 +39,7 @@ bool AlwaysFalse(const IfCommand& command) {
 
 // Comparisons as sets of the orderings of left against right they accept,
 // so that a branch's opposite is the complementary set.
-constexpr unsigned kLess = 1, kEqual = 2, kGreater = 4, kAllOrderings = 7;
+constexpr unsigned kAllOrderings = kLess | kEqual | kGreater;
 constexpr unsigned kAccepted[] = {kEqual, kGreater, kLess, kGreater | kEqual, kLess | kEqual, kLess | kGreater};
 constexpr const char* kOperatorWords[] = {"==", ">", "<", ">=", "<=", "!="};
 
@@ -115,81 +116,6 @@ bool SetsNextScene(const ScriptCommand& command) {
   return false;
 }
 
-// What the walk knows of one variable: the values it may hold, as sorted
-// disjoint ranges. One value is a known value.
-class Values {
- public:
-  Values() : ranges_{{INT32_MIN, INT32_MAX}} {}
-  static Values Any() { return Values(); }
-  static Values Just(int64_t value) { return Values({{value, value}}); }
-
-  bool Known() const { return ranges_.size() == 1 && ranges_[0].first == ranges_[0].second; }
-  int32_t Value() const { return static_cast<int32_t>(ranges_[0].first); }
-  bool Empty() const { return ranges_.empty(); }
-
-  // The orderings of a value of this against a value of other that can
-  // occur (kLess, kEqual, kGreater).
-  unsigned Orderings(const Values& other) const {
-    unsigned orderings = 0;
-    if (ranges_.front().first < other.ranges_.back().second) orderings |= kLess;
-    if (ranges_.back().second > other.ranges_.front().first) orderings |= kGreater;
-    if (!Meet(other).Empty()) orderings |= kEqual;
-    return orderings;
-  }
-
-  // The values that compare as accepted with the number right.
-  Values Accepting(unsigned accepted, int64_t right) const {
-    std::vector<std::pair<int64_t, int64_t>> allowed;
-    if ((accepted & kLess) != 0) allowed.emplace_back(INT32_MIN, right - 1);
-    if ((accepted & kEqual) != 0) allowed.emplace_back(right, right);
-    if ((accepted & kGreater) != 0) allowed.emplace_back(right + 1, INT32_MAX);
-    return Meet(Values(std::move(allowed)));
-  }
-
-  // The values after adding delta; a range that wraps past the 32-bit
-  // ends may become anything.
-  Values Plus(int64_t delta) const {
-    std::vector<std::pair<int64_t, int64_t>> moved;
-    for (const auto& [low, high] : ranges_) {
-      if (low + delta < INT32_MIN || high + delta > INT32_MAX) {
-        if (Known()) return Just(static_cast<int32_t>(static_cast<uint32_t>(low) + static_cast<uint32_t>(delta)));
-        return Any();
-      }
-      moved.emplace_back(low + delta, high + delta);
-    }
-    return Values(std::move(moved));
-  }
-
-  bool operator<(const Values& other) const { return ranges_ < other.ranges_; }
-  bool operator==(const Values& other) const { return ranges_ == other.ranges_; }
-
- private:
-  explicit Values(std::vector<std::pair<int64_t, int64_t>> ranges) : ranges_(std::move(ranges)) {}
-
-  Values Meet(const Values& other) const {
-    std::vector<std::pair<int64_t, int64_t>> both;
-    for (const auto& [low, high] : ranges_) {
-      for (const auto& [otherLow, otherHigh] : other.ranges_) {
-        const int64_t from = std::max(low, otherLow);
-        const int64_t to = std::min(high, otherHigh);
-        if (from <= to) both.emplace_back(from, to);
-      }
-    }
-    std::sort(both.begin(), both.end());
-    return Values(std::move(both));
-  }
-
-  std::vector<std::pair<int64_t, int64_t>> ranges_;
-};
-
-// Variable 1 is 0 whenever a scene begins; the others come from earlier
-// scenes and may hold anything until the scene sets them.
-std::array<Values, kVariableCount> SceneStartValues() {
-  std::array<Values, kVariableCount> values;
-  values[kNextSceneVariable] = Values::Just(0);
-  return values;
-}
-
 // What the game's state holds that decides where a scene goes: the command
 // to run, the condition flag and the variables; for the labels, the command
 // that last set variable 1 and the branch the run is in; and whether the
@@ -198,7 +124,7 @@ std::array<Values, kVariableCount> SceneStartValues() {
 struct State {
   int pc = 0;
   bool flag = false;
-  std::array<Values, kVariableCount> variables = SceneStartValues();
+  VariableValues variables = UnknownEntry();
   int setter = -1;
   int setterDecision = -1;
   int decision = -1;
@@ -217,10 +143,12 @@ struct Step {
 
 class SceneWalk {
  public:
-  explicit SceneWalk(const Commands& commands) : commands_(commands) {}
+  SceneWalk(const Commands& commands, const VariableValues& entry) : commands_(commands), entry_(entry) {}
 
   void Run() {
-    Visit(State{}, -1, -1);
+    State first;
+    first.variables = entry_;
+    Visit(first, -1, -1);
     for (size_t i = 0; i < steps_.size() && !incomplete_; ++i) Advance(static_cast<int>(i));
   }
 
@@ -273,7 +201,7 @@ class SceneWalk {
   }
 
   // What the game's variable commands leave, 32-bit arithmetic wrapping.
-  static void Assign(const ScriptCommand& command, std::array<Values, kVariableCount>& variables) {
+  static void Assign(const ScriptCommand& command, VariableValues& variables) {
     if (command.kind == NextScene) {
       variables[kNextSceneVariable] = Values::Just(static_cast<const NextSceneCommand&>(command).scene);
     } else if (command.kind == SetVal) {
@@ -355,6 +283,7 @@ class SceneWalk {
   }
 
   const Commands& commands_;
+  const VariableValues& entry_;
   std::vector<Step> steps_;
   std::set<decltype(State{}.Key())> seen_;
   bool incomplete_ = false;
@@ -480,8 +409,20 @@ void CheckBlocks(const CheckedScene& scene, CheckReport& report) {
   }
 }
 
-SceneFlow FollowScene(const CheckedScene& scene, CheckReport& report) {
-  SceneWalk walk(scene.commands);
+VariableValues UnknownEntry() {
+  VariableValues values;
+  values[kNextSceneVariable] = Values::Just(0);
+  return values;
+}
+
+VariableValues Joined(const VariableValues& a, const VariableValues& b) {
+  VariableValues joined;
+  for (size_t i = 0; i < joined.size(); ++i) joined[i] = a[i].Join(b[i]);
+  return joined;
+}
+
+SceneFlow FollowScene(const CheckedScene& scene, CheckReport& report, const VariableValues& entry) {
+  SceneWalk walk(scene.commands, entry);
   walk.Run();
   if (walk.Incomplete()) {
     report.Note(
@@ -489,7 +430,7 @@ SceneFlow FollowScene(const CheckedScene& scene, CheckReport& report) {
         "too many ways through this scene to follow them all; where it leads is checked only in part, and no scene is "
         "called unreachable");
   }
-  std::set<std::tuple<int32_t, int, std::string>> endings;
+  std::map<std::tuple<int32_t, int, std::string>, VariableValues> endings;
   int certainStill = -1;
   int guessedStill = -1;
   bool goesOn = false;
@@ -499,7 +440,9 @@ SceneFlow FollowScene(const CheckedScene& scene, CheckReport& report) {
     const State& state = steps[i].state;
     if (state.Next() != 0) {
       goesOn = true;
-      endings.emplace(state.Next(), state.setter, DecisionLabel(scene.commands, state.setterDecision));
+      const auto key = std::tuple(state.Next(), state.setter, DecisionLabel(scene.commands, state.setterDecision));
+      const auto [found, added] = endings.emplace(key, state.variables);
+      if (!added) found->second = Joined(found->second, state.variables);
     } else if (!state.broken) {
       int& first = state.guessed ? guessedStill : certainStill;
       if (first < 0) first = static_cast<int>(i);
@@ -512,9 +455,10 @@ SceneFlow FollowScene(const CheckedScene& scene, CheckReport& report) {
   }
   SceneFlow flow;
   flow.complete = !walk.Incomplete();
-  for (const auto& [next, setter, label] : endings) {
+  for (const auto& [key, after] : endings) {
+    const auto& [next, setter, label] = key;
     const ScriptCommand& command = *scene.commands[static_cast<size_t>(setter)];
-    flow.endings.push_back({next, command.sourceLine, command.kind, label});
+    flow.endings.push_back({next, command.sourceLine, command.kind, label, after});
   }
   return flow;
 }

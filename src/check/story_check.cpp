@@ -75,6 +75,7 @@ class StoryCheck {
       pending.pop_front();
       if (scenes_.count(file) == 0) CheckScene(file, pending);
     }
+    FollowAll(first);
     ReportFolder(first, options.bundledGame);
     if (first && allFollowed_) ReportUnreachable(*first);
     if (allFollowed_) ReportLoops();
@@ -91,16 +92,69 @@ class StoryCheck {
   }
 
  private:
+  // Reads and checks a scene's lines and blocks; where it may lead whatever
+  // came before it names the files still to read.
   void CheckScene(const std::string& file, std::deque<std::string>& pending) {
     SceneNode& node = scenes_[file];
-    SceneCheck check = CheckOneScene(file, bitmaps_, report_);
-    node.scene = std::move(check.scene);
-    if (!check.loadable) return;
-    node.endings = std::move(check.flow.endings);
-    allFollowed_ = allFollowed_ && check.flow.complete;
-    for (const SceneEnding& ending : node.endings) {
-      node.targets.push_back(Target(node.scene, ending));
-      if (!node.targets.back().empty()) pending.push_back(node.targets.back());
+    node.scene = CheckSceneFile(file, bitmaps_, report_);
+    if (!node.scene.opened) return;
+    CheckBlocks(node.scene, report_);
+    if (node.scene.bareReturns) allFollowed_ = false;
+    if (!IsFollowable(node.scene)) return;
+    CheckReport unsaid;
+    for (const SceneEnding& ending : FollowScene(node.scene, unsaid).endings) {
+      const std::string target = TargetFile(ending.next);
+      if (!target.empty()) pending.push_back(target);
+    }
+  }
+
+  // What each scene reached from the first may begin with: a new game's
+  // zeros in the first, then what the ways into a scene leave. A scene
+  // entered with values that keep growing is taken to begin with anything.
+  std::map<std::string, VariableValues> Entries(const std::string& first) const {
+    constexpr int kJoinRounds = 8;
+    VariableValues zeros;
+    zeros.fill(Values::Just(0));
+    std::map<std::string, VariableValues> entries{{first, zeros}};
+    std::map<std::string, int> rounds;
+    std::deque<std::string> queue{first};
+    while (!queue.empty()) {
+      const auto node = scenes_.find(queue.front());
+      queue.pop_front();
+      if (node == scenes_.end() || !IsFollowable(node->second.scene)) continue;
+      CheckReport unsaid;
+      const SceneFlow flow = FollowScene(node->second.scene, unsaid, entries.at(node->first));
+      for (const SceneEnding& ending : flow.endings) {
+        const std::string target = TargetFile(ending.next);
+        if (target.empty()) continue;
+        VariableValues entry = ending.after;
+        entry[kNextSceneVariable] = Values::Just(0);
+        const auto known = entries.find(target);
+        if (known != entries.end()) {
+          entry = Joined(known->second, entry);
+          if (entry == known->second) continue;
+          if (++rounds[target] > kJoinRounds) entry = UnknownEntry();
+          known->second = entry;
+        } else {
+          entries.emplace(target, entry);
+        }
+        queue.push_back(target);
+      }
+    }
+    return entries;
+  }
+
+  // Follows every scene with what the scenes before it leave, and reports.
+  void FollowAll(const std::optional<std::string>& first) {
+    const std::map<std::string, VariableValues> entries =
+        first ? Entries(*first) : std::map<std::string, VariableValues>{};
+    for (auto& [file, node] : scenes_) {
+      if (!IsFollowable(node.scene)) continue;
+      const auto entry = entries.find(file);
+      SceneFlow flow = FollowScene(node.scene, report_, entry != entries.end() ? entry->second : UnknownEntry());
+      node.endings = std::move(flow.endings);
+      allFollowed_ = allFollowed_ && flow.complete;
+      for (const SceneEnding& ending : node.endings) node.targets.push_back(Target(node.scene, ending));
     }
   }
 
@@ -116,6 +170,12 @@ class StoryCheck {
     std::string causes;
     for (const StartStop& stop : stops) causes += (causes.empty() ? "" : ", ") + stop.why;
     report_.Headline(stops.front().file, "the game cannot start: " + causes);
+  }
+
+  // The file a next scene number loads; "" for the title or a missing file.
+  static std::string TargetFile(int32_t next) {
+    if (next == kBackToTitle) return "";
+    return ResolveGamePath(SceneFileName(next)).value_or("");
   }
 
   // The file an ending loads; a missing one is reported where it is named.

@@ -67,6 +67,10 @@ const std::string kUtf8Say = "##say 100 \\\xEA\xB0\x80\\";
 const std::string kWordAcross = "##say 100 \\" + std::string(59, 'a') + " \xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1\\";
 const std::string kWideChoice = "##selection 2 \\" + std::string(70, 'c') + "\\ \\b\\";
 
+// A first scene that leaves variable 3 at 0 or 1 by the player's choice.
+const std::vector<std::string> kChoosingVariableThree = {"##selection 2 \\a\\ \\b\\", "##if c 2 == n 0", "##setval 3 1",
+                                                         "##endif", "##nextscene 2"};
+
 const FaultCase kCases[] = {
     // clang-format off
     FaultCase{"NoHeader", {"##nextscene -1"}, "error", 1, "no line begins with ##SceneDescriptor"}.WithoutHeader(),
@@ -108,12 +112,17 @@ const FaultCase kCases[] = {
     FaultCase{"AppearSlotEmpty", {"##appear 1 0 0 1", "##nextscene -1"}, "warning", 2, "slot 1 holds no character"},
     FaultCase{"NoNextScene", {"##say 100 \\a\\"}, "error", 2, "stands still: no ##nextscene runs"},
     FaultCase{"NextSceneZero", {"##say 100 \\a\\", "##nextscene 0"}, "error", 3, "##nextscene on line 3 leaves 0"},
-    FaultCase{"NextSceneOnOneSideOnly", {"##if v 3 == n 0", "##nextscene -1", "##endif"}, "warning", 2,
+    // Scene 2 is entered with variable 3 at 0 or 1, whichever choice was made.
+    FaultCase{"NextSceneOnOneSideOnly", kChoosingVariableThree, "warning", 2,
               "may end with variable 1 at 0, so the story stands still: no ##nextscene runs when the ##if on line 2 is false; "
-              "whether it does depends on values set before this scene, which the check cannot tell"},
-    FaultCase{"NextSceneAfterOtherBlocks",
-              {"##if v 3 == n 0", "##say 100 \\a\\", "##endif", "##if v 4 == n 0", "##nextscene -1", "##endif"}, "warning", 5,
-              "no ##nextscene runs when the ##if on line 5 is false"},
+              "whether it does depends on values set before this scene, which the check cannot tell"}
+        .InFile("scene/scn002.txt").WithSecondScene({"##if v 3 == n 0", "##nextscene -1", "##endif"}),
+    FaultCase{"NextSceneAfterOtherBlocks", kChoosingVariableThree, "warning", 5, "no ##nextscene runs when the ##if on line 5 is false"}
+        .InFile("scene/scn002.txt")
+        .WithSecondScene({"##if v 4 == n 0", "##say 100 \\a\\", "##endif", "##if v 3 == n 0", "##nextscene -1", "##endif"}),
+    FaultCase{"NextSceneOnTheZerosOfANewGame", {"##if v 3 == n 0", "##nextscene -1", "##endif"}, nullptr, 0, ""},
+    FaultCase{"NextSceneOnAValueAnEarlierSceneSet", {"##setval 7 1", "##nextscene 2"}, nullptr, 0, ""}
+        .WithSecondScene({"##if val 7 == num 1", "##nextscene -1", "##endif"}),
     FaultCase{"NextSceneOnTheSideNotTaken", {"##setval 3 1", "##if v 3 == n 0", "##nextscene -1", "##endif"}, "error", 3,
               "can end with variable 1 at 0, so the story stands still: no ##nextscene runs when the ##if on line 3 is false; the player is stuck"},
     FaultCase{"NextSceneForOneChoiceOnly", {"##selection 2 \\A\\ \\B\\", "##if val 2 == num 0", "##nextscene -1", "##endif"}, "error", 3,

@@ -45,6 +45,8 @@ TEST_F(WholeGameTest, PicturesTheExecutableCarriesAreFound) {
       << run.output;
 }
 
+// Scene 2 is reached only on the way that set variable 5 to 1, so of its
+// two ways only the one back to the title is ever taken.
 TEST_F(WholeGameTest, GraphLabelsEdgesWithChoicesAndConditions) {
   WriteGame();
   const CheckRun run = Check(true);
@@ -58,7 +60,6 @@ TEST_F(WholeGameTest, GraphLabelsEdgesWithChoicesAndConditions) {
             "  \"scn001\" -> \"scn002\" [label=\"The \\\"sea\\\"\"];\n"
             "  \"scn001\" -> \"scn003\" [label=\"The hill\"];\n"
             "  \"scn002\" -> \"title\" [label=\"variable 5 >= 1\"];\n"
-            "  \"scn002\" -> \"scn003\" [label=\"variable 5 < 1\"];\n"
             "  \"scn003\" -> \"title\";\n"
             "}\n");
 }
