@@ -67,10 +67,13 @@ class StoryCheck {
           "scene/scn001.txt", 1,
           "the first scene file " + Quoted(SceneFileName(kFirstScene)) + " is missing; the game cannot start");
     }
-    // Every scene a next scene can name is a file of the scene folder.
-    if (first) CheckScene(*first);
-    for (const std::string& file : ListedSceneFiles()) {
-      if (scenes_.count(file) == 0) CheckScene(file);
+    std::deque<std::string> pending;
+    if (first) pending.push_back(*first);
+    for (const std::string& file : ListedSceneFiles()) pending.push_back(file);
+    while (!pending.empty()) {
+      const std::string file = pending.front();
+      pending.pop_front();
+      if (scenes_.count(file) == 0) CheckScene(file, pending);
     }
     FollowAll(first);
     ReportFolder(first, options.bundledGame);
@@ -89,13 +92,20 @@ class StoryCheck {
   }
 
  private:
-  // Reads and checks a scene's lines and blocks.
-  void CheckScene(const std::string& file) {
+  // Reads and checks a scene's lines and blocks; where it may lead whatever
+  // came before it names the files still to read.
+  void CheckScene(const std::string& file, std::deque<std::string>& pending) {
     SceneNode& node = scenes_[file];
     node.scene = CheckSceneFile(file, bitmaps_, report_);
     if (!node.scene.opened) return;
     CheckBlocks(node.scene, report_);
     if (node.scene.bareReturns) allFollowed_ = false;
+    if (!IsFollowable(node.scene)) return;
+    CheckReport unsaid;
+    for (const SceneEnding& ending : FollowScene(node.scene, unsaid).endings) {
+      const std::string target = TargetFile(ending.next);
+      if (!target.empty()) pending.push_back(target);
+    }
   }
 
   // What each scene reached from the first may begin with: a new game's
