@@ -16,8 +16,10 @@ namespace {
 
 using Commands = std::vector<std::unique_ptr<ScriptCommand>>;
 
-// Far beyond any real scene; a scene past it is followed only in part.
-constexpr size_t kStateLimit = 200000;
+// Far beyond any real scene (some fourteen conditions on values the check
+// cannot tell, one after another); a scene past it is followed only in
+// part. Each state keeps all fifty variables, so this also bounds memory.
+constexpr size_t kStateLimit = 20000;
 constexpr size_t kBranchesTold = 4;
 
 bool IsBlockEnd(int kind) { return kind == Else || kind == EndIf; }
@@ -132,7 +134,11 @@ struct State {
   bool broken = false;
 
   int32_t Next() const { return variables[kNextSceneVariable].Value(); }
-  auto Key() const { return std::make_tuple(pc, flag, variables, setter, setterDecision, decision, guessed, broken); }
+  bool operator<(const State& other) const {
+    return std::tie(pc, flag, variables, setter, setterDecision, decision, guessed, broken) <
+           std::tie(other.pc, other.flag, other.variables, other.setter, other.setterDecision, other.decision,
+                    other.guessed, other.broken);
+  }
 };
 
 struct Step {
@@ -157,14 +163,23 @@ class SceneWalk {
   bool Ended(const Step& step) const { return step.state.pc >= static_cast<int>(commands_.size()); }
 
  private:
+  // A state met before is not followed again; the set holds the steps' own
+  // states, not copies.
   void Visit(const State& state, int parent, int decisionTaken) {
-    if (!seen_.insert(state.Key()).second) return;
-    if (steps_.size() >= kStateLimit) {
-      incomplete_ = true;
+    steps_.push_back({state, parent, decisionTaken});
+    const size_t added = steps_.size() - 1;
+    if (seen_.count(added) != 0 || steps_.size() > kStateLimit) {
+      incomplete_ = incomplete_ || seen_.count(added) == 0;
+      steps_.pop_back();
       return;
     }
-    steps_.push_back({state, parent, decisionTaken});
+    seen_.insert(added);
   }
+
+  struct ByState {
+    const std::vector<Step>* steps;
+    bool operator()(size_t a, size_t b) const { return (*steps)[a].state < (*steps)[b].state; }
+  };
 
   void Advance(int at) {
     const State state = steps_[static_cast<size_t>(at)].state;
@@ -285,7 +300,7 @@ class SceneWalk {
   const Commands& commands_;
   const VariableValues& entry_;
   std::vector<Step> steps_;
-  std::set<decltype(State{}.Key())> seen_;
+  std::set<size_t, ByState> seen_{ByState{&steps_}};
   bool incomplete_ = false;
 };
 
