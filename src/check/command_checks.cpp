@@ -420,8 +420,9 @@ void CommandChecker::CheckAppear(const AppearCommand& command) {
     Warning(Prefix(command) + "the shown flag " + std::to_string(command.visible) +
             " is neither 0 nor 1; only 1 shows the character, so it stays hidden, also while it talks");
   }
-  if (command.visible == 1 && (command.x >= kScreenWidth || command.y >= kScreenHeight)) {
-    Warning(Prefix(command) + "the character is placed at " + std::to_string(command.x) + ", " +
-            std::to_string(command.y) + ", off the 640x480 screen: nothing of it shows");
+  // A portrait's height fixes where it stands; only the left edge moves it.
+  if (command.visible == 1 && command.x >= kScreenWidth) {
+    Warning(Prefix(command) + "the left edge " + std::to_string(command.x) +
+            " lies past the screen's right edge (640 pixels): nothing of the character shows");
   }
 }

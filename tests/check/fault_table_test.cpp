@@ -179,7 +179,7 @@ const FaultCase kCases[] = {
     FaultCase{"ShownFlagTwo", {"##loadchar 0 a 0", "##appear 0 420 0 2", "##nextscene -1"}, "warning", 3,
               "the shown flag 2 is neither 0 nor 1; only 1 shows the character"},
     FaultCase{"AppearOffScreen", {"##loadchar 0 a 0", "##appear 0 700 0 1", "##nextscene -1"}, "warning", 3,
-              "placed at 700, 0, off the 640x480 screen"},
+              "the left edge 700 lies past the screen's right edge (640 pixels): nothing of the character shows"},
     FaultCase{"WordsAfterTheArguments", {"##nextscene -1 4"}, "warning", 2, "'4' after the 1 argument the command takes is ignored"},
     FaultCase{"WordAfterEndIf", {"##if v 3 == n 0", "##endif if", "##nextscene -1"}, "warning", 3, "'if' after the 0 arguments"},
     FaultCase{"PortraitTypeThree", {"##loadchar 0 a 3", "##nextscene -1"}, "warning", 2, "portrait type 3 is none of 0, 1, 2; the game takes it as type 0"},
