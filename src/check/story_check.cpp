@@ -144,12 +144,24 @@ class StoryCheck {
     return entries;
   }
 
+  // A scene the game cannot load, already reported, still names the scenes
+  // it was meant to lead to: they are not called unseen for its sake.
+  void FollowUnloadable(SceneNode& node) {
+    if (node.scene.bareReturns || node.scene.commands.empty()) return;
+    CheckReport unsaid;
+    node.endings = FollowScene(node.scene, unsaid).endings;
+    for (const SceneEnding& ending : node.endings) node.targets.push_back(TargetFile(ending.next));
+  }
+
   // Follows every scene with what the scenes before it leave, and reports.
   void FollowAll(const std::optional<std::string>& first) {
     const std::map<std::string, VariableValues> entries =
         first ? Entries(*first) : std::map<std::string, VariableValues>{};
     for (auto& [file, node] : scenes_) {
-      if (!IsFollowable(node.scene)) continue;
+      if (!IsFollowable(node.scene)) {
+        FollowUnloadable(node);
+        continue;
+      }
       const auto entry = entries.find(file);
       SceneFlow flow = FollowScene(node.scene, report_, entry != entries.end() ? entry->second : UnknownEntry());
       node.endings = std::move(flow.endings);

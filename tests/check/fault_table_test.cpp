@@ -28,6 +28,12 @@ struct FaultCase {
   FaultCase WithSecondScene(std::vector<std::string> scene) const {
     return Changed([&](FaultCase& c) { c.secondScene = scene; });
   }
+  FaultCase WithSecondSceneHeaderless() const {
+    return Changed([](FaultCase& c) { c.secondHeaderless = true; });
+  }
+  FaultCase WithThirdScene(std::vector<std::string> scene) const {
+    return Changed([&](FaultCase& c) { c.thirdScene = scene; });
+  }
 
   const char* name;
   std::vector<std::string> lines;  // after the header, so from line 2
@@ -40,6 +46,8 @@ struct FaultCase {
   bool noHeader = false;
   bool bareReturns = false;              // lines end in CR alone
   std::vector<std::string> secondScene;  // scn002.txt when given
+  bool secondHeaderless = false;
+  std::vector<std::string> thirdScene;  // scn003.txt when given
   struct {
     const char* path = nullptr;
     int width = 0;
@@ -222,6 +230,8 @@ const FaultCase kCases[] = {
     FaultCase{"FirstLineBeforeInitEnd", {"##loadbg data\\bg.bmp", "##say 100 \\a\\", "##initend", "##nextscene -1"}, "error", 3,
               "no ##initend runs before the game's first line, and until one does the game draws only black"},
     FaultCase{"FirstLineAfterInitEnd", {"##loadbg data\\bg.bmp", "##initend", "##say 100 \\a\\", "##nextscene -1"}, nullptr, 0, ""},
+    FaultCase{"SceneAfterAnUnloadableOne", {"##nextscene 2"}, "error", 1, "no line begins with ##SceneDescriptor"}
+        .InFile("scene/scn002.txt").WithSecondScene({"##nextscene 3"}).WithSecondSceneHeaderless().WithThirdScene({"##nextscene -1"}),
     // clang-format on
 };
 
@@ -233,6 +243,11 @@ TEST_P(FaultTableTest, GivesOneFindingAtItsLine) {
   if (fault.bareReturns) text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
   WriteFile("scene/scn001.txt", fault.noHeader ? text.substr(text.find('\n') + 1) : text);
   if (!fault.secondScene.empty()) WriteScene(2, fault.secondScene);
+  if (fault.secondHeaderless) {
+    const std::string second = SceneText(fault.secondScene);
+    WriteFile("scene/scn002.txt", second.substr(second.find('\n') + 1));
+  }
+  if (!fault.thirdScene.empty()) WriteScene(3, fault.thirdScene);
   if (fault.removed != nullptr) std::filesystem::remove(Root() / fault.removed);
   if (fault.notBitmap != nullptr) WriteFile(fault.notBitmap, std::string("BM but not a bitmap"));
   if (fault.shrunk.path != nullptr) WriteFile(fault.shrunk.path, GreenBitmap(fault.shrunk.width, fault.shrunk.height));
