@@ -267,14 +267,31 @@ bool EnterGameFolder(const GameFolder& game, std::string* error) {
   return false;
 }
 
-int CheckGame(const CommandLine& options, const GameFolder& game) {
+// The game folder as a compiler would name a file in it from where the run
+// started: "" there, else the relative path.
+std::string FolderPrefix(const std::string& gameDir) {
+  std::error_code error;
+  const fs::path start = fs::current_path(error);
+  const fs::path folder = fs::weakly_canonical(fs::absolute(gameDir, error), error);
+  if (error) return gameDir + "/";
+  const fs::path relative = folder.lexically_relative(fs::weakly_canonical(start, error));
+  if (relative.empty() || relative == ".") return "";
+  return relative.string() + "/";
+}
+
+int CheckGame(const CommandLine& options, const GameFolder& game, const char* bundledGameDir) {
   std::string error;
+  const std::string prefix = FolderPrefix(game.dir);
+  std::error_code sameError;
+  const bool bundledGame =
+      bundledGameDir != nullptr && *bundledGameDir != '\0' && fs::equivalent(game.dir, bundledGameDir, sameError);
   if (!EnterGameFolder(game, &error)) return Fail(error);
   if (game.bundled) {
     std::fprintf(stderr, "lirae: no --game given and no scene/scn001.txt here: checking the bundled game in %s\n",
                  game.dir.c_str());
   }
-  return FinishStandardOutput(RunStoryCheck(StoryCheckOptions{options.graph, game.dir}, std::cout));
+  return FinishStandardOutput(
+      RunStoryCheck(StoryCheckOptions{options.graph, game.dir, bundledGame, prefix}, std::cout));
 }
 
 // The host the run plays on: one of the two is made.
@@ -345,7 +362,7 @@ int RunLirae(int argc, char** argv, const char* bundledGameDir) {
   }
   GameFolder game;
   if (!FindGame(options, bundledGameDir, &game, &error)) return Fail(error);
-  if (options.check) return CheckGame(options, game);
+  if (options.check) return CheckGame(options, game, bundledGameDir);
   const std::string clash = OutputClash(options);
   if (!clash.empty()) return Fail(clash);
   if (!MakeOutputPathsAbsolute(&options, &error)) return Fail(error);
