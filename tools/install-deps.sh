@@ -12,6 +12,9 @@ packages=(
   # The tests' own needs: a virtual X server, whose keys the message box's
   # tests type through the X test extension, and a font without Hangul.
   xvfb libxtst6 fonts-dejavu-core
+  # The package's checks: lintian, and a clean Debian root played in a
+  # window closed through the X test extension.
+  lintian debootstrap wget libx11-dev libxtst-dev
 )
 missing=()
 for p in "${packages[@]}"; do
