@@ -13,6 +13,9 @@ packages=(
   # tests type through the X test extension, a font without Hangul, and
   # Python for the test of tools/picture_reference.py.
   xvfb libxtst6 fonts-dejavu-core python3
+  # The package's checks: lintian, and a clean Debian root played in a
+  # window closed through the X test extension.
+  lintian debootstrap wget libx11-dev libxtst-dev
 )
 missing=()
 for p in "${packages[@]}"; do
