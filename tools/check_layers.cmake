@@ -15,6 +15,8 @@
 #   check/                   what the engine may, and check/
 #   player/                  base/, the public face, story/ and player/: the
 #                            player's layer knows the story through its face only
+#   author/                  base/, the public face, story/ and author/: the
+#                            author's view knows the story through its face only
 #   main/                    all of the above and platform/hosts/
 #
 # Only platform/ includes the machine's libraries (SDL2, FreeType, fontconfig,
@@ -44,7 +46,7 @@ function(allowed_includes file out)
   elseif(room STREQUAL "platform")
     list(APPEND allowed "^platform/")
   elseif(room STREQUAL "base")
-  elseif(room STREQUAL "story" OR room STREQUAL "player")
+  elseif(room STREQUAL "story" OR room STREQUAL "player" OR room STREQUAL "author")
     list(APPEND allowed "${public_face}" "^story/" "^${room}/")
   else()
     list(APPEND allowed "${public_face}" "^story/")
@@ -58,7 +60,7 @@ function(allowed_includes file out)
       list(APPEND allowed "^check/")
     endif()
     if(room STREQUAL "main")
-      list(APPEND allowed "^player/" "^main/" "^platform/hosts/")
+      list(APPEND allowed "^player/" "^author/" "^main/" "^platform/hosts/")
     endif()
   endif()
   set(${out} "${allowed}" PARENT_SCOPE)

@@ -1,5 +1,6 @@
 #include "app/game_app.h"
 
+#include <algorithm>
 #include <new>
 
 #include "app/quit_question.h"
@@ -34,8 +35,19 @@ int GameApp::Init(HWND newWindow) {
     if (!musicPlayer->Load(kSongFiles[song], song)) return 0;
   }
   // A warp skips the opening and the title.
-  state = game.startPoint ? GameInit : OpeningInit;
+  state = game.arrival ? GameInit : OpeningInit;
   return 0;
+}
+
+std::vector<int> GameApp::ReloadSongs(std::vector<int> songs) {
+  std::sort(songs.begin(), songs.end());
+  songs.erase(std::unique(songs.begin(), songs.end()), songs.end());
+  std::vector<int> reloaded;
+  for (const int song : songs) {
+    if (musicPlayer == nullptr || song < 0 || song >= kSongCount) continue;
+    if (musicPlayer->Reload(kSongFiles[song], static_cast<unsigned>(song))) reloaded.push_back(song);
+  }
+  return reloaded;
 }
 
 int GameApp::Step() {

@@ -2,6 +2,8 @@
 // the three screens and runs one frame per idle pass of the message loop.
 #pragma once
 
+#include <vector>
+
 #include "app/game_story.h"
 #include "platform/win32.h"
 #include "screens/opening_screen.h"
@@ -37,6 +39,9 @@ class GameApp {
   // Leaves the title for a new game at once, as its first item does; true
   // when the game screen runs. Only the story face asks it, between steps.
   bool StartGameFromTitle();
+  // The songs' files read again (the numbers of no song are passed over);
+  // those that could be read.
+  std::vector<int> ReloadSongs(std::vector<int> songs);
 
   HWND window = nullptr;
   int state = NotStarted;  // a GameState, kept as the number the trace writes

@@ -9,6 +9,8 @@
 #include "render/render_device.h"
 #include "script/scene_scan.h"
 #include "script/snapshots.h"
+#include "script/warp_search.h"
+#include "settings/game_settings.h"
 #include "shell/globals.h"
 #include "shell/key_state.h"
 
@@ -90,6 +92,24 @@ bool GameStory::Fading() const { return InStory() && app_.game.fader.mode != 0; 
 
 std::string GameStory::SceneDescription() const { return InStory() ? ::SceneDescription(app_.game.sceneName) : ""; }
 
+bool GameStory::Look(StoryLook* out) const {
+  if (!InStory()) return false;
+  const GameScreen& game = app_.game;
+  if (linesOfLoad_ != game.scenesLoaded) {
+    linesOfLoad_ = game.scenesLoaded;
+    commandLines_.clear();
+    for (SceneCommandLine& line : ScanScene(game.sceneName).commands) commandLines_.push_back(std::move(line.text));
+  }
+  const int index = game.commandRun >= 0 ? game.commandRun : game.programCounter;
+  out->now = SnapshotAt(game, index, Song());
+  out->sourceLine = index < game.commandCount ? game.commands[index]->sourceLine : 0;
+  // The file may have changed since it was loaded: its line then goes unshown.
+  const bool sameFile = commandLines_.size() == static_cast<size_t>(game.commandCount);
+  out->command = sameFile && index < game.commandCount ? commandLines_[static_cast<size_t>(index)] : "";
+  std::copy(std::begin(game.sceneVariables), std::end(game.sceneVariables), out->sceneVariables);
+  return true;
+}
+
 // ---- What the layers ask ----------------------------------------------------------
 
 void GameStory::FinishLine() {
@@ -117,9 +137,71 @@ void GameStory::RestoreSnapshot(const GameSnapshot& snapshot) { restoreRequest_ 
 
 void GameStory::StartStory() { startRequest_ = true; }
 
-bool GameStory::ReloadScene(int resumeAt) { return InStory() && app_.game.ReloadScene(resumeAt); }
+SceneReload GameStory::ReloadScene(int resumeAt) {
+  SceneReload reload;
+  GameScreen& game = app_.game;
+  if (!InStory() || !game.ReloadScene(resumeAt)) return reload;
+  reload.loaded = true;
+  reload.variablesRestored = game.programCounter == 0;
+  reload.portraits = game.ReloadPictures();
+  reload.background = game.backgroundName;
+  std::vector<int> songs = {Song()};
+  for (int i = 0; i < game.commandCount; ++i) {
+    if (game.commands[i]->kind == MidPlay) songs.push_back(static_cast<const MidPlayCommand&>(*game.commands[i]).song);
+  }
+  reload.songs = app_.ReloadSongs(songs);
+  return reload;
+}
 
-void GameStory::WarpTo(const StartPoint& start) { app_.game.startPoint = start; }
+std::vector<std::string> GameStory::ReloadGameSettings() {
+  std::vector<SettingsProblem> problems;
+  g_gameSettings = LoadGameSettings(&problems);
+  std::vector<std::string> lines;
+  for (const SettingsProblem& problem : problems) lines.push_back(problem.Printed());
+  return lines;
+}
+
+WarpArrival GameStory::WarpTo(const StartPoint& start) {
+  WarpPlace place;
+  WarpArrival arrival = SearchWarp(start, &place);
+  if (arrival.arrived) app_.game.arrival = std::move(place);
+  return arrival;
+}
+
+// ---- The title's items and a choice's boxes by the keyboard -------------------------
+
+bool GameStory::TitleShown() const { return AtTitle() && app_.titleScreen == &app_.title; }
+
+int GameStory::TitleItem() const { return TitleShown() ? app_.title.HighlightedItem() : -1; }
+
+int GameStory::ChoiceBox() const { return ChoiceCount() > 0 ? app_.game.selectionWindow.HighlightedBox() : -1; }
+
+int GameStory::ChoiceCount() const {
+  const SelectionWindow& window = app_.game.selectionWindow;
+  return InStory() && window.closed == 0 ? window.count : 0;
+}
+
+void GameStory::HighlightTitleItem(int item) {
+  if (TitleShown()) app_.title.HighlightItem(item);
+}
+
+void GameStory::HighlightChoice(int box) {
+  if (ChoiceCount() > 0) app_.game.selectionWindow.HighlightBox(box);
+}
+
+void GameStory::ChooseTitleItem() {
+  if (TitleShown()) app_.title.ChooseHighlighted();
+}
+
+void GameStory::Choose() {
+  if (ChoiceCount() > 0) app_.game.selectionWindow.ChooseHighlighted();
+}
+
+// A choice asked for in a step the game stands still goes with its presses.
+void GameStory::DropChoosing() {
+  app_.title.keyChosen = false;
+  app_.game.selectionWindow.keyChosen = false;
+}
 
 // ---- The step ---------------------------------------------------------------------
 
@@ -131,6 +213,7 @@ bool GameStory::BeforeStep() {
   CarryOutRequests();
   if (hold) {
     g_keyState.DropPresses();
+    DropChoosing();
   } else {
     ApplyPace();
   }

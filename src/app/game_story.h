@@ -28,6 +28,7 @@ class GameStory : public StoryFace {
   bool MessageShown() const override;
   bool Fading() const override;
   std::string SceneDescription() const override;
+  bool Look(StoryLook* out) const override;
 
   void FinishLine() override;
   void AdvanceLine() override;
@@ -37,8 +38,16 @@ class GameStory : public StoryFace {
   std::vector<uint8_t> FramePicture(int width, int height) const override;
   void RestoreSnapshot(const GameSnapshot& snapshot) override;
   void StartStory() override;
-  bool ReloadScene(int resumeAt) override;
-  void WarpTo(const StartPoint& start) override;
+  SceneReload ReloadScene(int resumeAt) override;
+  std::vector<std::string> ReloadGameSettings() override;
+  WarpArrival WarpTo(const StartPoint& start) override;
+  int TitleItem() const override;
+  int ChoiceBox() const override;
+  int ChoiceCount() const override;
+  void HighlightTitleItem(int item) override;
+  void HighlightChoice(int box) override;
+  void ChooseTitleItem() override;
+  void Choose() override;
 
   // ---- The controller's calls, in the order of a step
   // The layers look at the step's keys; what they asked is carried out.
@@ -58,6 +67,8 @@ class GameStory : public StoryFace {
 
  private:
   void CarryOutRequests();
+  bool TitleShown() const;
+  void DropChoosing();
   void Restore(const GameSnapshot& snapshot);
   void ApplyPace();
   void NoteEvents();
@@ -76,5 +87,8 @@ class GameStory : public StoryFace {
   bool startRequest_ = false;
   std::string restKey_;
   int scenesNoted_ = 0;
+  // The running scene's command lines, for Look, read once a scene load.
+  mutable int linesOfLoad_ = -1;
+  mutable std::vector<std::string> commandLines_;
   int choicesNoted_ = 0;
 };

@@ -1,7 +1,7 @@
 // The game's fixed numbers, each written once: how many variables and
 // character slots a story has, which variables the engine itself reads and
-// writes, where a new story begins, the screen, the songs, the typing pace
-// and the player's save slots.
+// writes, where a new story begins, the screen, the songs, the title's
+// items, the typing pace and the player's save slots.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +29,7 @@ inline constexpr size_t kSceneLineBytes = 512;
 inline constexpr int kSongCount = 6;  // songs 0..5
 inline constexpr int kOpeningSong = 0;
 inline constexpr int kTitleSong = 1;
+inline constexpr int kTitleItemCount = 4;  // the title menu's items, from the top
 
 inline constexpr int kDefaultStepsPerSecond = 60;  // the pace without --fps
 inline constexpr int kTypingBudget = 2;            // bytes typed a step

@@ -24,7 +24,7 @@ std::string Counted(int count, const char* word) {
 }  // namespace
 
 void CheckReport::Add(FindingLevel level, const std::string& file, int line, std::string text) {
-  findings_.push_back({level, file, line < 1 ? 1 : line, std::move(text)});
+  findings_.push_back({level, Shown(file), line < 1 ? 1 : line, std::move(text)});
 }
 
 int CheckReport::Count(FindingLevel level) const {
@@ -36,6 +36,7 @@ void CheckReport::Print(std::ostream& out, int sceneFileCount, const std::string
   std::vector<const Finding*> sorted;
   for (const Finding& finding : findings_) sorted.push_back(&finding);
   std::stable_sort(sorted.begin(), sorted.end(), [](const Finding* a, const Finding* b) {
+    if (a->first != b->first) return a->first;
     return a->file != b->file ? a->file < b->file : a->line < b->line;
   });
   for (const Finding* finding : sorted) out << FindingLine(*finding) << '\n';

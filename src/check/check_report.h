@@ -10,13 +10,19 @@ enum class FindingLevel { Error, Warning, Note };
 
 struct Finding {
   FindingLevel level;
-  std::string file;  // relative to the game directory, with '/'
-  int line;          // from 1
-  std::string text;  // UTF-8
+  std::string file;    // as the report shows it: relative to where the check was run, with '/'
+  int line;            // from 1
+  std::string text;    // UTF-8
+  bool first = false;  // printed before all others
 };
 
 class CheckReport {
  public:
+  // The game folder as seen from where the check was run ("" when it ran
+  // there), put before each file named relative to the game folder.
+  void SetFolderPrefix(std::string prefix) { prefix_ = std::move(prefix); }
+  std::string Shown(const std::string& file) const { return prefix_ + file; }
+
   void Add(FindingLevel level, const std::string& file, int line, std::string text);
   void Error(const std::string& file, int line, std::string text) {
     Add(FindingLevel::Error, file, line, std::move(text));
@@ -26,6 +32,11 @@ class CheckReport {
   }
   void Note(const std::string& file, int line, std::string text) {
     Add(FindingLevel::Note, file, line, std::move(text));
+  }
+  // The one error printed first: that the game cannot start at all.
+  void Headline(const std::string& file, std::string text) {
+    Add(FindingLevel::Error, file, 1, std::move(text));
+    findings_.back().first = true;
   }
 
   int Count(FindingLevel level) const;
@@ -37,6 +48,7 @@ class CheckReport {
 
  private:
   std::vector<Finding> findings_;
+  std::string prefix_;
 };
 
 // A finding as the report prints it: "FILE:LINE: LEVEL: TEXT".

@@ -15,22 +15,30 @@ struct CheckedScene {
   std::string file;  // relative to the game directory, for the report
   bool opened = false;
   bool headerFound = false;
+  bool byteOrderMark = false;  // the first line begins with UTF-8's
+  bool bareReturns = false;    // lines end in CR alone: the game reads them as one
   int headerLine = 1;
   int lastLine = 1;
   std::vector<std::unique_ptr<ScriptCommand>> commands;
 };
 
-// Whether each bitmap a scene names can really be loaded; asked once.
+// Whether each bitmap a scene names can really be loaded, and its size;
+// asked once.
 class BitmapShelf {
  public:
   enum Status { Readable, Missing, Unreadable, Outside };
-  Status Look(const std::string& windowsName);
+  struct Look {
+    Status status = Missing;
+    int width = 0;
+    int height = 0;
+  };
+  Look Find(const std::string& windowsName);
 
  private:
-  Status Judge(const std::string& windowsName);
+  Look Judge(const std::string& windowsName);
 
-  std::map<std::string, Status> known_;       // by the name a scene wrote
-  std::map<std::string, Status> knownFiles_;  // by the path it resolved to
+  std::map<std::string, Look> known_;       // by the name a scene wrote
+  std::map<std::string, Look> knownFiles_;  // by the path it resolved to
 };
 
 // Reads a scene file line by line as the game does and checks every line.

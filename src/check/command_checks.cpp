@@ -1,8 +1,10 @@
 #include "check/command_checks.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
+#include "base/ascii.h"
 #include "base/game_numbers.h"
 #include "check/check_report.h"
 #include "message/message_window.h"
@@ -64,12 +66,22 @@ bool DoesNothing(int kind) {
          kind == AutoSave;
 }
 
-// The bitmaps a portrait of each type loads: body, then eyes and mouth.
-std::vector<const char*> PortraitBitmaps(uint16_t type) {
-  if (type == 1) return {"data\\hr.bmp", "data\\hr_e.bmp", "data\\hr_m.bmp"};
-  if (type == 2) return {"data\\em.bmp"};
-  return {"data\\yr.bmp", "data\\yr_e.bmp", "data\\yr_m.bmp"};
+// The bitmaps a portrait of each type loads: body, then eyes and mouth,
+// each as large as its strip of frames.
+std::vector<PictureNeed> PortraitBitmaps(uint16_t type) {
+  if (type == 1) {
+    return {{"data\\hr.bmp", 272, 400, "the portrait is not drawn"},
+            {"data\\hr_e.bmp", 243, 32, "its eyes are not drawn"},
+            {"data\\hr_m.bmp", 75, 21, "its mouth is not drawn while it talks"}};
+  }
+  if (type == 2) return {{"data\\em.bmp", 197, 366, "the portrait is not drawn"}};
+  return {{"data\\yr.bmp", 169, 420, "the portrait is not drawn"},
+          {"data\\yr_e.bmp", 228, 31, "its eyes are not drawn"},
+          {"data\\yr_m.bmp", 78, 20, "its mouth is not drawn while it talks"}};
 }
+
+// The background is drawn without its last column.
+constexpr PictureNeed kBackground = {"", kScreenWidth - 1, kScreenHeight, "the screen is black behind the characters"};
 
 // The bytes of a spoken text the message window lays out into each of its
 // four lines; the rest is never shown.
@@ -99,6 +111,53 @@ std::string_view WordAcross(std::string_view text, size_t at) {
 // font, about 7 pixels a byte: 69 bytes reach the box's right inner edge.
 constexpr size_t kChoiceBytes = 69;
 
+// The blank-parted words of a line, the command word first.
+std::vector<std::string_view> WordsOf(std::string_view line) {
+  std::vector<std::string_view> words;
+  size_t at = 0;
+  while (true) {
+    at = line.find_first_not_of(" \t\r\n\v\f", at);
+    if (at == std::string_view::npos) return words;
+    const size_t end = std::min(line.find_first_of(" \t\r\n\v\f", at), line.size());
+    words.push_back(line.substr(at, end - at));
+    at = end;
+  }
+}
+
+size_t ArgumentCount(int kind) {
+  const Arguments& arguments = ArgumentsOf(kind);
+  return static_cast<size_t>(std::count_if(arguments.begin(), arguments.end(),
+                                           [](const Argument& argument) { return argument.name != nullptr; }));
+}
+
+std::string_view Trimmed(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// What follows the last text between backslashes that the game reads, or
+// nothing when the line has fewer texts.
+std::string_view AfterTexts(std::string_view line, int texts) {
+  size_t at = 0;
+  for (int i = 0; i < texts; ++i) {
+    const size_t open = line.find('\\', at);
+    if (open == std::string_view::npos) return {};
+    const size_t close = line.find_first_of("\\\n", open + 1);
+    if (close == std::string_view::npos || line[close] == '\n') return {};
+    at = close + 1;
+  }
+  return Trimmed(line.substr(at));
+}
+
+// A number as the author wrote it, where the game kept it in 16 bits.
+int64_t AsWritten(const std::vector<LineNote>& notes, int argument, int64_t kept) {
+  for (const LineNote& note : notes) {
+    if (note.issue == LineIssue::NumberTruncated && note.argument == argument) return note.value;
+  }
+  return kept;
+}
+
 bool HasIssue(const std::vector<LineNote>& notes, LineIssue issue) {
   for (const LineNote& note : notes) {
     if (note.issue == issue) return true;
@@ -108,6 +167,25 @@ bool HasIssue(const std::vector<LineNote>& notes, LineIssue issue) {
 
 }  // namespace
 
+std::string PictureFault(const BitmapShelf::Look& look, const PictureNeed& need) {
+  switch (look.status) {
+    case BitmapShelf::Missing:
+      return " is missing";
+    case BitmapShelf::Outside:
+      return " leads outside the game folder; the game refuses it";
+    case BitmapShelf::Unreadable:
+      return " is not a readable BMP file";
+    default:
+      break;
+  }
+  const int height = look.height < 0 ? -look.height : look.height;
+  if (look.width >= need.width && height >= need.height) return "";
+  return " is " + std::to_string(look.width) + "x" + std::to_string(height) + ", smaller than the " +
+         std::to_string(need.width) + "x" + std::to_string(need.height) +
+         " the game draws from it; a rectangle that reaches past a picture's edge is not drawn at all, so " +
+         need.notDrawn;
+}
+
 void CommandChecker::Error(std::string text) {
   ++errorsOnLine_;
   report_.Error(file_, line_, std::move(text));
@@ -115,12 +193,13 @@ void CommandChecker::Error(std::string text) {
 
 void CommandChecker::Warning(std::string text) { report_.Warning(file_, line_, std::move(text)); }
 
-void CommandChecker::Check(const ScriptCommand& command, const std::vector<LineNote>& notes) {
+void CommandChecker::Check(const ScriptCommand& command, const char* text, const std::vector<LineNote>& notes) {
   line_ = command.sourceLine;
   errorsOnLine_ = 0;
-  ReportArguments(command, notes);
+  const bool unread = ReportArguments(command, notes);
   CheckKind(command, notes);
   ReportAssumptions(command, notes);
+  if (!unread) CheckLineRest(command, text);
   if (DoesNothing(command.kind) && notedKinds_.insert(command.kind).second) {
     report_.Note(file_, line_,
                  std::string(CommandWordOf(command.kind)) + " has no effect when run (noted once per file)");
@@ -166,11 +245,14 @@ void CommandChecker::CheckKind(const ScriptCommand& command, const std::vector<L
       CheckLoadChar(static_cast<const LoadCharCommand&>(command));
       return;
     case LoadBg:
-      CheckBitmap(static_cast<const LoadBgCommand&>(command).fileName, "background");
+      CheckBitmap({static_cast<const LoadBgCommand&>(command).fileName, kBackground.width, kBackground.height,
+                   kBackground.notDrawn},
+                  "background");
       return;
     case Appear: {
-      const unsigned slot = static_cast<const AppearCommand&>(command).slot;
-      if (CheckSlot(command, slot)) CheckFilled(command, slot);
+      const auto& appear = static_cast<const AppearCommand&>(command);
+      if (CheckSlot(command, appear.slot)) CheckFilled(command, appear.slot);
+      CheckAppear(appear);
       return;
     }
     case Say:
@@ -185,13 +267,13 @@ void CommandChecker::CheckKind(const ScriptCommand& command, const std::vector<L
       return;
     }
     case GetVal:
-      CheckVariable(command, static_cast<const GetValCommand&>(command).variable, "");
+      CheckVariable(command, AsWritten(notes, 1, static_cast<const GetValCommand&>(command).variable), "");
       return;
     case SetVal:
-      CheckVariable(command, static_cast<const SetValCommand&>(command).variable, "");
+      CheckVariable(command, AsWritten(notes, 1, static_cast<const SetValCommand&>(command).variable), "");
       return;
     case ModifyVal:
-      CheckVariable(command, static_cast<const ModifyValCommand&>(command).variable, "");
+      CheckVariable(command, AsWritten(notes, 1, static_cast<const ModifyValCommand&>(command).variable), "");
       return;
     case Selection:
       CheckSelection(static_cast<const SelectionCommand&>(command), notes);
@@ -212,19 +294,20 @@ void CommandChecker::CheckLoadChar(const LoadCharCommand& command) {
     Error(Prefix(command) + "the display name " + Quoted(command.name) + " is " + std::to_string(nameBytes) +
           " bytes; the message window shows at most 63 of a speaker's name");
   }
+  if (command.type > 2) {
+    Warning(Prefix(command) + "portrait type " + std::to_string(command.type) +
+            " is none of 0, 1, 2; the game takes it as type 0 and draws yr.bmp");
+  }
   const std::string what = "portrait type " + std::to_string(command.type) + " bitmap";
-  for (const char* bitmap : PortraitBitmaps(command.type)) CheckBitmap(bitmap, what);
+  for (const PictureNeed& bitmap : PortraitBitmaps(command.type)) CheckBitmap(bitmap, what);
 }
 
-void CommandChecker::CheckBitmap(const char* name, const std::string& what) {
-  if (name[0] == '\0' || reportedBitmaps_.count(name) != 0) return;
-  const BitmapShelf::Status status = bitmaps_.Look(name);
-  if (status == BitmapShelf::Readable) return;
-  reportedBitmaps_.insert(name);
-  const char* fault = status == BitmapShelf::Missing   ? " is missing"
-                      : status == BitmapShelf::Outside ? " leads outside the game folder; the game refuses it"
-                                                       : " is not a readable BMP file";
-  Error(what + " " + Quoted(name) + fault);
+void CommandChecker::CheckBitmap(const PictureNeed& need, const std::string& what) {
+  if (need.file[0] == '\0' || reportedBitmaps_.count(need.file) != 0) return;
+  const std::string fault = PictureFault(bitmaps_.Find(need.file), need);
+  if (fault.empty()) return;
+  reportedBitmaps_.insert(need.file);
+  Error(what + " " + Quoted(need.file) + fault);
 }
 
 bool CommandChecker::CheckSlot(const ScriptCommand& command, unsigned slot) {
@@ -301,6 +384,45 @@ void CommandChecker::CheckIf(const IfCommand& command, const std::vector<LineNot
     Warning(Prefix(command) +
             "the operator is none of ==, >, <, >=, <=, !=; the game takes any other word to mean \"not equal\"");
   }
-  CheckVariable(command, command.variable, "");
+  CheckVariable(command, AsWritten(notes, 2, command.variable), "");
   if (command.literal == 0) CheckVariable(command, command.operand, "the compared ");
+}
+
+// What the game's reading leaves out of a line without a word: words after
+// the last argument, text after the closing backslash, "IDX" in capitals.
+void CommandChecker::CheckLineRest(const ScriptCommand& command, const char* text) {
+  const std::string_view line(text);
+  if (command.kind == Say || command.kind == Selection) {
+    const int texts = command.kind == Say ? 1 : static_cast<const SelectionCommand&>(command).count;
+    const std::string_view rest = AfterTexts(line, texts);
+    if (!rest.empty()) {
+      Warning(Prefix(command) + Quoted(rest) +
+              " after the closing backslash is ignored: a text ends at its second backslash, so a backslash inside a "
+              "text cuts it there");
+    }
+    return;
+  }
+  const std::vector<std::string_view> words = WordsOf(line);
+  if (command.kind == If && words.size() > 4 && words[4] != "idx" && EqualsIgnoringAsciiCase(words[4], "idx")) {
+    Warning(Prefix(command) + Quoted(words[4]) +
+            " is not 'idx' (words are matched by letter case): the game compares with the number " +
+            std::to_string(static_cast<const IfCommand&>(command).operand) + ", not with a variable");
+  }
+  const size_t count = ArgumentCount(command.kind);
+  if (words.size() <= count + 1) return;
+  const std::string_view rest = line.substr(static_cast<size_t>(words[count + 1].data() - text));
+  Warning(Prefix(command) + Quoted(Trimmed(rest)) + " after the " + std::to_string(count) +
+          (count == 1 ? " argument" : " arguments") + " the command takes is ignored");
+}
+
+void CommandChecker::CheckAppear(const AppearCommand& command) {
+  if (command.visible != 0 && command.visible != 1) {
+    Warning(Prefix(command) + "the shown flag " + std::to_string(command.visible) +
+            " is neither 0 nor 1; only 1 shows the character, so it stays hidden, also while it talks");
+  }
+  // A portrait's height fixes where it stands; only the left edge moves it.
+  if (command.visible == 1 && command.x >= kScreenWidth) {
+    Warning(Prefix(command) + "the left edge " + std::to_string(command.x) +
+            " lies past the screen's right edge (640 pixels): nothing of the character shows");
+  }
 }

@@ -15,6 +15,10 @@ struct SceneCheck {
   bool loadable = false;  // the file opens and has its header
 };
 
+// Whether the game runs the scene as its lines read: it has its header,
+// and its lines are not run together.
+bool IsFollowable(const CheckedScene& scene);
+
 // Reads the file as the game does, checks every line and block, and
 // follows the scene's flow when the game could load it.
 SceneCheck CheckOneScene(const std::string& file, BitmapShelf& bitmaps, CheckReport& report);

@@ -1,5 +1,9 @@
 #include "check/scene_flow.h"
 
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <map>
 #include <set>
 #include <tuple>
 
@@ -12,8 +16,10 @@ namespace {
 
 using Commands = std::vector<std::unique_ptr<ScriptCommand>>;
 
-// Far beyond any real scene; a scene past it is followed only in part.
-constexpr size_t kStateLimit = 200000;
+// Far beyond any real scene (some fourteen conditions on values the check
+// cannot tell, one after another); a scene past it is followed only in
+// part. Each state keeps all fifty variables, so this also bounds memory.
+constexpr size_t kStateLimit = 20000;
 constexpr size_t kBranchesTold = 4;
 
 bool IsBlockEnd(int kind) { return kind == Else || kind == EndIf; }
@@ -35,7 +41,7 @@ bool AlwaysFalse(const IfCommand& command) {
 
 // Comparisons as sets of the orderings of left against right they accept,
 // so that a branch's opposite is the complementary set.
-constexpr unsigned kLess = 1, kEqual = 2, kGreater = 4, kAllOrderings = 7;
+constexpr unsigned kAllOrderings = kLess | kEqual | kGreater;
 constexpr unsigned kAccepted[] = {kEqual, kGreater, kLess, kGreater | kEqual, kLess | kEqual, kLess | kGreater};
 constexpr const char* kOperatorWords[] = {"==", ">", "<", ">=", "<=", "!="};
 
@@ -112,26 +118,27 @@ bool SetsNextScene(const ScriptCommand& command) {
   return false;
 }
 
-// What such a command leaves in variable 1, 32-bit arithmetic wrapping.
-int32_t NextSceneAfter(const ScriptCommand& command, int32_t current) {
-  if (command.kind == NextScene) return static_cast<const NextSceneCommand&>(command).scene;
-  if (command.kind == SetVal) return static_cast<const SetValCommand&>(command).value;
-  const auto delta = static_cast<uint32_t>(static_cast<const ModifyValCommand&>(command).delta);
-  return static_cast<int32_t>(static_cast<uint32_t>(current) + delta);
-}
-
 // What the game's state holds that decides where a scene goes: the command
-// to run, the condition flag, variable 1, and for the labels the command
-// that last set variable 1 and the branch the run is in.
+// to run, the condition flag and the variables; for the labels, the command
+// that last set variable 1 and the branch the run is in; and whether the
+// way depends on a value the walk had to guess, or passed a line on which
+// the game stops for good (reported there).
 struct State {
   int pc = 0;
   bool flag = false;
-  int32_t next = 0;
+  VariableValues variables = UnknownEntry();
   int setter = -1;
   int setterDecision = -1;
   int decision = -1;
+  bool guessed = false;
+  bool broken = false;
 
-  auto Key() const { return std::tuple(pc, flag, next, setter, setterDecision, decision); }
+  int32_t Next() const { return variables[kNextSceneVariable].Value(); }
+  bool operator<(const State& other) const {
+    return std::tie(pc, flag, variables, setter, setterDecision, decision, guessed, broken) <
+           std::tie(other.pc, other.flag, other.variables, other.setter, other.setterDecision, other.decision,
+                    other.guessed, other.broken);
+  }
 };
 
 struct Step {
@@ -142,10 +149,12 @@ struct Step {
 
 class SceneWalk {
  public:
-  explicit SceneWalk(const Commands& commands) : commands_(commands) {}
+  SceneWalk(const Commands& commands, const VariableValues& entry) : commands_(commands), entry_(entry) {}
 
   void Run() {
-    Visit(State{}, -1, -1);
+    State first;
+    first.variables = entry_;
+    Visit(first, -1, -1);
     for (size_t i = 0; i < steps_.size() && !incomplete_; ++i) Advance(static_cast<int>(i));
   }
 
@@ -154,14 +163,23 @@ class SceneWalk {
   bool Ended(const Step& step) const { return step.state.pc >= static_cast<int>(commands_.size()); }
 
  private:
+  // A state met before is not followed again; the set holds the steps' own
+  // states, not copies.
   void Visit(const State& state, int parent, int decisionTaken) {
-    if (!seen_.insert(state.Key()).second) return;
-    if (steps_.size() >= kStateLimit) {
-      incomplete_ = true;
+    steps_.push_back({state, parent, decisionTaken});
+    const size_t added = steps_.size() - 1;
+    if (seen_.count(added) != 0 || steps_.size() > kStateLimit) {
+      incomplete_ = incomplete_ || seen_.count(added) == 0;
+      steps_.pop_back();
       return;
     }
-    steps_.push_back({state, parent, decisionTaken});
+    seen_.insert(added);
   }
+
+  struct ByState {
+    const std::vector<Step>* steps;
+    bool operator()(size_t a, size_t b) const { return (*steps)[a].state < (*steps)[b].state; }
+  };
 
   void Advance(int at) {
     const State state = steps_[static_cast<size_t>(at)].state;
@@ -169,13 +187,14 @@ class SceneWalk {
     const ScriptCommand& command = *commands_[static_cast<size_t>(state.pc)];
     State next = state;
     ++next.pc;
-    if (SetsNextScene(command)) SetNext(next, NextSceneAfter(command, state.next));
+    if (SetsNextScene(command)) {
+      next.setter = state.pc;
+      next.setterDecision = state.decision;
+    }
     switch (command.kind) {
       case Selection:
-        // A count the window refuses leaves the story waiting for good.
-        if (const unsigned count = static_cast<const SelectionCommand&>(command).count; count != 2 && count != 3)
-          return;
-        break;
+        Choose(at, next, static_cast<const SelectionCommand&>(command).count);
+        return;
       case If:
         Branch(at, state, static_cast<const IfCommand&>(command));
         return;
@@ -190,26 +209,80 @@ class SceneWalk {
         next.decision = -1;
         break;
       default:
+        Assign(command, next.variables);
         break;
     }
     Visit(next, at, -1);
   }
 
-  void Branch(int at, const State& state, const IfCommand& command) {
-    const int trueSide = state.pc * 2 + 1;
-    const int falseSide = state.pc * 2;
-    if (!AlwaysFalse(command)) {
-      State taken = state;
-      ++taken.pc;
-      taken.flag = true;
-      taken.decision = trueSide;
-      Visit(taken, at, trueSide);
+  // What the game's variable commands leave, 32-bit arithmetic wrapping.
+  static void Assign(const ScriptCommand& command, VariableValues& variables) {
+    if (command.kind == NextScene) {
+      variables[kNextSceneVariable] = Values::Just(static_cast<const NextSceneCommand&>(command).scene);
+    } else if (command.kind == SetVal) {
+      const auto& set = static_cast<const SetValCommand&>(command);
+      if (set.variable < kVariableCount) variables[set.variable] = Values::Just(set.value);
+    } else if (command.kind == ModifyVal) {
+      const auto& modify = static_cast<const ModifyValCommand&>(command);
+      if (modify.variable < kVariableCount) variables[modify.variable] = variables[modify.variable].Plus(modify.delta);
+    } else if (command.kind == GetVal) {
+      const unsigned from = static_cast<const GetValCommand&>(command).variable;
+      if (from < kVariableCount) variables[0] = variables[from];
     }
-    State skipped = state;
-    skipped.flag = false;
-    skipped.decision = falseSide;
-    Skip(skipped, state.pc);
-    Visit(skipped, at, falseSide);
+  }
+
+  // The player picks one of the choices; its index is left in variable 2.
+  // A count the window refuses stops the game for good, which is reported
+  // at the line; the walk goes on past it so that the scenes after it are
+  // still followed.
+  void Choose(int at, State next, unsigned count) {
+    if (count != 2 && count != 3) {
+      next.broken = true;
+      next.variables[kChoiceVariable] = Values::Any();
+      Visit(next, at, -1);
+      return;
+    }
+    for (unsigned choice = 0; choice < count; ++choice) {
+      next.variables[kChoiceVariable] = Values::Just(choice);
+      Visit(next, at, -1);
+    }
+  }
+
+  // Each side the values allow is taken; with a number to compare with,
+  // the side narrows the variable's values, so that a later condition that
+  // is the opposite of this one is decided.
+  void Branch(int at, const State& state, const IfCommand& command) {
+    if (AlwaysFalse(command)) {
+      TakeSide(at, state, false);
+      return;
+    }
+    const Values& left = state.variables[command.variable];
+    const Values right =
+        command.literal == 1 ? Values::Just(command.operand) : state.variables[static_cast<size_t>(command.operand)];
+    const unsigned orderings = left.Orderings(right);
+    const bool sides[] = {(AcceptedBy(command, false) & orderings) != 0, (AcceptedBy(command, true) & orderings) != 0};
+    const bool guess = sides[0] && sides[1];
+    for (const bool side : {false, true}) {
+      if (!sides[side]) continue;
+      State taken = state;
+      taken.guessed = taken.guessed || guess;
+      if (command.literal == 1) {
+        taken.variables[command.variable] = left.Accepting(AcceptedBy(command, side), command.operand);
+      }
+      TakeSide(at, taken, side);
+    }
+  }
+
+  void TakeSide(int at, State state, bool side) {
+    const int decision = state.pc * 2 + (side ? 1 : 0);
+    state.decision = decision;
+    state.flag = side;
+    if (side) {
+      ++state.pc;
+    } else {
+      Skip(state, state.pc);
+    }
+    Visit(state, at, decision);
   }
 
   // The run goes on after the first "##else" or "##endif"; past an
@@ -224,15 +297,10 @@ class SceneWalk {
     state.pc = target + 1;
   }
 
-  static void SetNext(State& state, int32_t value) {
-    state.next = value;
-    state.setter = state.pc - 1;
-    state.setterDecision = state.decision;
-  }
-
   const Commands& commands_;
+  const VariableValues& entry_;
   std::vector<Step> steps_;
-  std::set<decltype(State{}.Key())> seen_;
+  std::set<size_t, ByState> seen_{ByState{&steps_}};
   bool incomplete_ = false;
 };
 
@@ -273,10 +341,15 @@ std::vector<int> DecisionsTo(const Commands& commands, const std::vector<Step>& 
   return decisions;
 }
 
-void ReportStandingStill(const CheckedScene& scene, const std::vector<Step>& steps, int at, CheckReport& report) {
+// A way that ends on 0 is certain when the walk guessed nothing on it, or
+// when every way through the scene ends so; else the check cannot tell
+// whether the values that lead there ever occur.
+void ReportStandingStill(const CheckedScene& scene, const std::vector<Step>& steps, int at, bool certain,
+                         CheckReport& report) {
   const State& state = steps[static_cast<size_t>(at)].state;
   const std::vector<int> decisions = DecisionsTo(scene.commands, steps, at);
-  std::string text = "the scene can end with variable 1 at 0, so the story stands still: ";
+  std::string text = std::string("the scene ") + (certain ? "can end" : "may end") +
+                     " with variable 1 at 0, so the story stands still: ";
   int line = scene.commands.empty() ? scene.headerLine : scene.commands.back()->sourceLine;
   if (state.setter >= 0) {
     const ScriptCommand& setter = *scene.commands[static_cast<size_t>(state.setter)];
@@ -294,7 +367,14 @@ void ReportStandingStill(const CheckedScene& scene, const std::vector<Step>& ste
     text += lead + LineOf(branch) + (decisions[i] % 2 == 1 ? " is true" : " is false");
     if (state.setter < 0) line = branch.sourceLine;
   }
-  report.Error(scene.file, line, text + "; the player is stuck for good (Escape is ignored)");
+  if (certain) {
+    report.Error(scene.file, line, text + "; the player is stuck for good (Escape is ignored)");
+    return;
+  }
+  report.Warning(scene.file, line,
+                 text +
+                     "; whether it does depends on values set before this scene, which the check cannot tell; if "
+                     "it does, the player is stuck for good");
 }
 
 }  // namespace
@@ -302,6 +382,7 @@ void ReportStandingStill(const CheckedScene& scene, const std::vector<Step>& ste
 void CheckBlocks(const CheckedScene& scene, CheckReport& report) {
   const Commands& commands = scene.commands;
   int openIf = -1;
+  int openElse = -1;
   int lastEndIf = -1;
   for (size_t i = 0; i < commands.size(); ++i) {
     const ScriptCommand& command = *commands[i];
@@ -318,7 +399,15 @@ void CheckBlocks(const CheckedScene& scene, CheckReport& report) {
             "no ##else or ##endif follows this ##if; when its condition is false the rest of the scene is skipped");
       }
       openIf = index;
+      openElse = -1;
     } else if (command.kind == Else) {
+      if (openIf >= 0 && openElse >= 0) {
+        report.Warning(scene.file, command.sourceLine,
+                       "a second ##else in the block of the ##if on " + LineOf(*commands[static_cast<size_t>(openIf)]) +
+                           ": the first ##else skips only to here, so the commands after this line run whether the "
+                           "condition is true or false");
+      }
+      openElse = index;
       if (openIf < 0) {
         report.Warning(scene.file, command.sourceLine,
                        StrayText("##else", commands, lastEndIf) + "; the commands after it run either way");
@@ -329,13 +418,26 @@ void CheckBlocks(const CheckedScene& scene, CheckReport& report) {
     } else if (command.kind == EndIf) {
       if (openIf < 0) report.Warning(scene.file, command.sourceLine, StrayText("##endif", commands, lastEndIf));
       openIf = -1;
+      openElse = -1;
       lastEndIf = index;
     }
   }
 }
 
-SceneFlow FollowScene(const CheckedScene& scene, CheckReport& report) {
-  SceneWalk walk(scene.commands);
+VariableValues UnknownEntry() {
+  VariableValues values;
+  values[kNextSceneVariable] = Values::Just(0);
+  return values;
+}
+
+VariableValues Joined(const VariableValues& a, const VariableValues& b) {
+  VariableValues joined;
+  for (size_t i = 0; i < joined.size(); ++i) joined[i] = a[i].Join(b[i]);
+  return joined;
+}
+
+SceneFlow FollowScene(const CheckedScene& scene, CheckReport& report, const VariableValues& entry) {
+  SceneWalk walk(scene.commands, entry);
   walk.Run();
   if (walk.Incomplete()) {
     report.Note(
@@ -343,24 +445,35 @@ SceneFlow FollowScene(const CheckedScene& scene, CheckReport& report) {
         "too many ways through this scene to follow them all; where it leads is checked only in part, and no scene is "
         "called unreachable");
   }
-  std::set<std::tuple<int32_t, int, std::string>> endings;
-  bool standingStillReported = false;
+  std::map<std::tuple<int32_t, int, std::string>, VariableValues> endings;
+  int certainStill = -1;
+  int guessedStill = -1;
+  bool goesOn = false;
   const std::vector<Step>& steps = walk.Steps();
   for (size_t i = 0; i < steps.size(); ++i) {
     if (!walk.Ended(steps[i])) continue;
     const State& state = steps[i].state;
-    if (state.next == 0) {
-      if (!standingStillReported) ReportStandingStill(scene, steps, static_cast<int>(i), report);
-      standingStillReported = true;
-      continue;
+    if (state.Next() != 0) {
+      goesOn = true;
+      const auto key = std::tuple(state.Next(), state.setter, DecisionLabel(scene.commands, state.setterDecision));
+      const auto [found, added] = endings.emplace(key, state.variables);
+      if (!added) found->second = Joined(found->second, state.variables);
+    } else if (!state.broken) {
+      int& first = state.guessed ? guessedStill : certainStill;
+      if (first < 0) first = static_cast<int>(i);
     }
-    endings.emplace(state.next, state.setter, DecisionLabel(scene.commands, state.setterDecision));
+  }
+  if (certainStill >= 0) {
+    ReportStandingStill(scene, steps, certainStill, true, report);
+  } else if (guessedStill >= 0) {
+    ReportStandingStill(scene, steps, guessedStill, !goesOn && !walk.Incomplete(), report);
   }
   SceneFlow flow;
   flow.complete = !walk.Incomplete();
-  for (const auto& [next, setter, label] : endings) {
+  for (const auto& [key, after] : endings) {
+    const auto& [next, setter, label] = key;
     const ScriptCommand& command = *scene.commands[static_cast<size_t>(setter)];
-    flow.endings.push_back({next, command.sourceLine, command.kind, label});
+    flow.endings.push_back({next, command.sourceLine, command.kind, label, after});
   }
   return flow;
 }

@@ -72,11 +72,36 @@ struct NearMiss {
   std::string text;
 };
 
+// "＃" (U+FF03) in CP949.
+constexpr std::string_view kFullWidthNumberSign = "\xA3\xA3";
+
+// A command word written with one number sign, or with full-width ones:
+// the game takes the line for text that is not a command and passes over it.
+std::optional<NearMiss> WrongNumberSigns(const char* line) {
+  const std::string_view text(line);
+  if (text.substr(0, 4) == std::string(kFullWidthNumberSign) + std::string(kFullWidthNumberSign)) {
+    const std::string word = "##" + std::string(FirstWord(line + 4));
+    if (MeantKind(word) == 0) return std::nullopt;
+    return NearMiss{FindingLevel::Error, "'" + Cp949ToUtf8(FirstWord(line)) +
+                                             "' is written with full-width number signs; only '##' in plain ASCII "
+                                             "starts a command, so the game ignores the line; write " +
+                                             word};
+  }
+  if (text.size() < 2 || text[0] != '#' || text[1] == '#') return std::nullopt;
+  const std::string word = "#" + std::string(FirstWord(line));
+  if (MeantKind(word) == 0) return std::nullopt;
+  return NearMiss{FindingLevel::Error, "'" + Cp949ToUtf8(FirstWord(line)) +
+                                           "' has one number sign; a command begins with two, so the game ignores the "
+                                           "line; write " +
+                                           word};
+}
+
 // Why a line that looks like a command is not run, or nothing. A command
 // line whose word is none of the commands loses its line in play: an
 // error. Words after "##" that do not start with a letter are notes.
 std::optional<NearMiss> NearCommand(const char* line) {
   const std::string_view word = FirstWord(line);
+  if (std::optional<NearMiss> signs = WrongNumberSigns(line)) return signs;
   if (word.substr(0, 2) != "##" || word == kSceneHeaderWord) return std::nullopt;
   const std::string written = Cp949ToUtf8(word);
   if (!IsCommandLine(line)) {
@@ -150,6 +175,7 @@ class SceneReading {
     while (scanner.Next()) TakePiece(scanner.Line());
     FinishLine();
     ReportEncoding();
+    ReportCarriageReturns();
     scene_.headerFound = scanner.HeaderFound();
     if (scene_.headerFound) scene_.headerLine = scanner.HeaderLine();
   }
@@ -184,7 +210,7 @@ class SceneReading {
     const auto index = static_cast<uint16_t>(scene_.commands.size());
     std::unique_ptr<ScriptCommand> record = ParseSceneLine(text, index, line, &collector);
     if (!record) return false;
-    checker_.Check(*record, collector.notes);
+    checker_.Check(*record, text, collector.notes);
     scene_.commands.push_back(std::move(record));
     return true;
   }
@@ -194,6 +220,8 @@ class SceneReading {
     if (lineNumber_ > 0 && !IsValidCp949(text)) notCp949_.push_back(lineNumber_);
     if (lineNumber_ > 0 && !IsValidUtf8(text)) notUtf8_ = true;
     if (std::any_of(text.begin(), text.end(), IsHighByte)) anyHighByte_ = true;
+    if (lineNumber_ == 1 && text.substr(0, 3) == "\xEF\xBB\xBF") scene_.byteOrderMark = true;
+    if (firstBareReturn_ == 0 && text.find('\r') != std::string_view::npos) firstBareReturn_ = lineNumber_;
     if (text.size() > kLineBytes) {
       const char* halves =
           CutsCharacter(text)
@@ -214,15 +242,30 @@ class SceneReading {
     return std::any_of(cuts_.begin(), cuts_.end(), [text](size_t cut) { return Cp949CutLength(text, cut) < cut; });
   }
 
+  // Lines that end in CR alone run together into one line for the game;
+  // what goes wrong after that follows from it, so it is said once.
+  void ReportCarriageReturns() {
+    if (firstBareReturn_ == 0) return;
+    scene_.bareReturns = true;
+    const std::string path = report_.Shown(scene_.file);
+    report_.Error(scene_.file, firstBareReturn_,
+                  "the lines of this file end in CR alone; the game ends a line only at LF (or CR LF), so it reads "
+                  "them as one line and runs none of the commands after the first; convert the file with: tr '\\r' "
+                  "'\\n' < " +
+                      path + " > " + path + ".lf && mv " + path + ".lf " + path);
+  }
+
   // A file written in UTF-8 is one mistake, not one a line.
   void ReportEncoding() {
     if (notCp949_.empty()) return;
     if (anyHighByte_ && !notUtf8_) {
-      const std::string name = scene_.file.substr(scene_.file.find_last_of('/') + 1);
-      report_.Error(
-          scene_.file, notCp949_.front(),
-          "the file is written in UTF-8, but scene files are read as CP949; convert it with: iconv -f UTF-8 -t CP949 " +
-              scene_.file + " > " + name + ".cp949 && mv " + name + ".cp949 " + scene_.file);
+      // CP949 has no byte order mark, so iconv would stop at it.
+      const std::string path = report_.Shown(scene_.file);
+      const std::string convert = scene_.byteOrderMark ? "tail -c +4 " + path + " | iconv -f UTF-8 -t CP949 > "
+                                                       : "iconv -f UTF-8 -t CP949 " + path + " > ";
+      report_.Error(scene_.file, notCp949_.front(),
+                    "the file is written in UTF-8, but scene files are read as CP949; convert it with: " + convert +
+                        path + ".cp949 && mv " + path + ".cp949 " + path);
       return;
     }
     for (int line : notCp949_) {
@@ -240,40 +283,46 @@ class SceneReading {
   std::vector<int> notCp949_;
   bool notUtf8_ = false;
   bool anyHighByte_ = false;
+  int firstBareReturn_ = 0;  // the first line with a CR inside it
   size_t commandLines_ = 0;
 };
 
 }  // namespace
 
-BitmapShelf::Status BitmapShelf::Look(const std::string& windowsName) {
+BitmapShelf::Look BitmapShelf::Find(const std::string& windowsName) {
   auto known = known_.find(windowsName);
   if (known != known_.end()) return known->second;
-  const Status status = Judge(windowsName);
-  known_.emplace(windowsName, status);
-  return status;
+  const Look look = Judge(windowsName);
+  known_.emplace(windowsName, look);
+  return look;
 }
+
+namespace {
+
+BitmapShelf::Look Measured(HBITMAP bitmap) {
+  BITMAP facts{};
+  GetObjectA(AsGdiObject(bitmap), sizeof facts, &facts);
+  DeleteObject(AsGdiObject(bitmap));
+  return {BitmapShelf::Readable, static_cast<int>(facts.bmWidth), static_cast<int>(facts.bmHeight)};
+}
+
+}  // namespace
 
 // The game's own lookup: the executable's resources first, then the file.
 // A file named in many spellings ("data\.\BG.bmp", "DATA\bg.bmp") is
 // judged once, by the path it resolves to.
-BitmapShelf::Status BitmapShelf::Judge(const std::string& windowsName) {
+BitmapShelf::Look BitmapShelf::Judge(const std::string& windowsName) {
   const HANDLE resource = LoadImageA(GetModuleHandleA(nullptr), windowsName.c_str(), IMAGE_BITMAP, 0, 0, 0);
-  if (HBITMAP bitmap = static_cast<HBITMAP>(resource)) {
-    DeleteObject(AsGdiObject(bitmap));
-    return Readable;
-  }
+  if (HBITMAP bitmap = static_cast<HBITMAP>(resource)) return Measured(bitmap);
   std::string refusal;
   const std::optional<std::string> path = ResolveGamePath(windowsName, &refusal);
-  if (!path) return refusal.empty() ? Missing : Outside;
+  if (!path) return {refusal.empty() ? Missing : Outside};
   auto known = knownFiles_.find(*path);
   if (known != knownFiles_.end()) return known->second;
-  Status status = Unreadable;
-  if (HBITMAP bitmap = LoadBitmapHandle(windowsName.c_str())) {
-    DeleteObject(AsGdiObject(bitmap));
-    status = Readable;
-  }
-  knownFiles_.emplace(*path, status);
-  return status;
+  Look look{Unreadable};
+  if (HBITMAP bitmap = LoadBitmapHandle(windowsName.c_str())) look = Measured(bitmap);
+  knownFiles_.emplace(*path, look);
+  return look;
 }
 
 CheckedScene CheckSceneFile(const std::string& file, BitmapShelf& bitmaps, CheckReport& report) {
@@ -288,7 +337,12 @@ CheckedScene CheckSceneFile(const std::string& file, BitmapShelf& bitmaps, Check
   scene.opened = true;
   SceneReading(scene, bitmaps, report).Run(scanner);
   if (!scene.headerFound) {
-    report.Error(file, 1, "no line begins with " + std::string(kSceneHeaderWord) + "; the game cannot load this scene");
+    const char* mark =
+        scene.byteOrderMark
+            ? " (the file begins with a UTF-8 byte order mark, which the game reads as part of the first line)"
+            : "";
+    report.Error(file, 1,
+                 "no line begins with " + std::string(kSceneHeaderWord) + mark + "; the game cannot load this scene");
   }
   return scene;
 }

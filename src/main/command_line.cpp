@@ -24,6 +24,7 @@ enum OptionId : int {
   kStart,
   kSet,
   kWatch,
+  kDebug,
   kCheck,
   kGraph,
   kVersionOption,
@@ -46,6 +47,7 @@ constexpr option kOptions[] = {
     {"start", required_argument, nullptr, kStart},
     {"set", required_argument, nullptr, kSet},
     {"watch", no_argument, nullptr, kWatch},
+    {"debug", no_argument, nullptr, kDebug},
     {"check", no_argument, nullptr, kCheck},
     {"graph", no_argument, nullptr, kGraph},
     {"version", no_argument, nullptr, kVersionOption},
@@ -155,6 +157,7 @@ std::string Apply(int id, const std::string& value, CommandLine* out) {
     case kStart: return Text(value, &out->startScene);
     case kSet: return SetOption(value, &out->startValues);
     case kWatch: return Flag(&out->watch);
+    case kDebug: return Flag(&out->debug);
     case kCheck: return Flag(&out->check);
     case kGraph: return Flag(&out->graph);
     case kVersionOption: return Flag(&out->version);
@@ -231,7 +234,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
   "usage: lirae [--game DIR] [--fps N] [--scale N] [--filter F] [--headless] [--frames N]\n" \
   "             [--input FILE] [--screenshot STEP:FILE.png]... [--answer yes|no]\n"          \
   "             [--trace FILE] [--audio-out FILE.wav] [--data-dir DIR]\n"                    \
-  "             [--start SCENE [--set N=VALUE]...] [--watch]\n"                              \
+  "             [--start SCENE[:LINE] [--set N=VALUE]...] [--watch] [--debug]\n"             \
   "       lirae --check [--graph] [--game DIR]\n"                                            \
   "       lirae --help | --version\n"
 
@@ -239,14 +242,15 @@ const char* const kUsage = LIRAE_SYNOPSIS;
 
 const char* const kHelp = LIRAE_SYNOPSIS
     "\n"
-    "Plays a story (the current directory's when it holds a scene folder, else\n"
+    "Plays a story (the current directory's when it holds scene/scn001.txt, else\n"
     "the bundled game). Every option also takes its value as --opt=value.\n"
     "\n"
     "Options:\n"
     "  --game DIR             the game directory; every data file is read relative to it\n"
     "  --data-dir DIR         keeps the player's saves, seen lines and settings.ini there\n"
     "                         (default: $XDG_DATA_HOME/lirae and $XDG_CONFIG_HOME/lirae;\n"
-    "                         the headless host keeps nothing on disk without it)\n"
+    "                         the headless host, and --start or --watch for the saves,\n"
+    "                         keep nothing on disk without it)\n"
     "  --fps N                at most N steps a second (0 to 1000, default 60; 0: unpaced)\n"
     "  --scale N              the window N times larger (1 to 8; 0: the largest that fits)\n"
     "  --filter F             enlargement: nearest, sharp (the default) or linear\n"
@@ -257,9 +261,10 @@ const char* const kHelp = LIRAE_SYNOPSIS
     "  --answer yes|no        headless: the answer to every Yes/No box\n"
     "  --trace FILE           one JSON line per step\n"
     "  --audio-out FILE.wav   headless: the music as a WAV file\n"
-    "  --start SCENE          starts the story at scene SCENE\n"
+    "  --start SCENE[:LINE]   starts the story at scene SCENE (at LINE), as playing there would\n"
     "  --set N=VALUE          with --start: variable N (0 to 49) starts at VALUE; repeatable\n"
     "  --watch                the window: reloads the running scene when its file changes\n"
+    "  --debug                the author's view on F8; the trace adds each step's scene line\n"
     "  --check                checks the story's scene files instead of playing\n"
     "  --graph                with --check: prints the scene graph (Graphviz DOT)\n"
     "  -h, --help             shows this text\n"
@@ -267,10 +272,13 @@ const char* const kHelp = LIRAE_SYNOPSIS
     "\n"
     "Player keys:\n"
     "  left click             advances the text; chooses a menu item or a choice\n"
-    "  Return, Space          advance the text\n"
+    "  Return, Space          advance the text; after Up/Down or 1-3, choose\n"
+    "  Up, Down               at the title and a choice: move the highlight\n"
+    "  1 to 3                 at a choice: highlight that box\n"
     "  right click            shows the message window again after its hide button\n"
     "  Escape                 cuts the opening short; in the story, back to the title\n"
     "  F11, Alt+Enter         fullscreen on/off\n"
+    "  F8                    with --debug: the author's view on/off\n"
     "  F1                     settings\n"
     "  F2                     save screen\n"
     "  F3                     load screen\n"

@@ -25,6 +25,7 @@ struct CommandLine {
   std::string startScene;                        // a scene number or file name; empty: the opening
   std::vector<std::pair<int, int>> startValues;  // --set N=VALUE, in order
   bool watch = false;                            // reload the running scene when its file changes
+  bool debug = false;                            // the author's view on its key, scene lines in the trace
   bool help = false;
   bool version = false;
   bool check = false;  // check the story instead of playing it

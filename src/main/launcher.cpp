@@ -1,5 +1,6 @@
 #include "main/launcher.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -9,7 +10,9 @@
 
 #include "app/game_app.h"
 #include "app/win_main.h"
+#include "author/author_view.h"
 #include "base/ascii.h"
+#include "base/game_numbers.h"
 #include "check/story_check.h"
 #include "main/command_line.h"
 #include "main/output_files.h"
@@ -33,16 +36,12 @@ constexpr int kLostOutput = 1;   // an output asked for was not written
 constexpr int kNoWindow = -1;    // as when the window cannot be created
 constexpr int kSignalled = 128;  // plus the signal, as the shell reports one
 
-// A folder named "scene" in any letter case; error set when dir cannot be
-// listed.
-bool HoldsSceneFolder(const fs::path& dir, std::error_code* error) {
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir, *error)) {
-    std::error_code entryError;
-    if (EqualsIgnoringAsciiCase(entry.path().filename().string(), "scene") && entry.is_directory(entryError)) {
-      return true;
-    }
-  }
-  return false;
+// The current directory is a game when it holds the first scene file, found
+// as the game finds its files (any letter case); error set when it cannot
+// be listed.
+bool HoldsFirstScene(const fs::path& dir, std::error_code* error) {
+  fs::directory_iterator listing(dir, *error);
+  return !*error && ResolveGamePath(kFirstScene).has_value();
 }
 
 std::string CannotReadStartDirectory(const std::error_code& reason) {
@@ -69,7 +68,7 @@ bool GameDirectory(const CommandLine& options, const char* bundledGameDir, std::
   fs::path start;
   if (!StartDirectory(&start, error)) return false;
   std::error_code listError;
-  const bool isGame = HoldsSceneFolder(start, &listError);
+  const bool isGame = HoldsFirstScene(start, &listError);
   if (listError) {
     *error = CannotReadStartDirectory(listError);
     return false;
@@ -141,15 +140,60 @@ std::string StartSceneName(const std::string& written) {
   return name.find('\\') == std::string::npos ? "scene\\" + name : name;
 }
 
+// "SCENE:LINE" splits at its last colon when a whole number follows.
+StartPoint StartPointOf(const CommandLine& options) {
+  std::string scene = options.startScene;
+  int line = 0;
+  const size_t colon = scene.rfind(':');
+  if (colon != std::string::npos && IsWholeNumber(scene.substr(colon + 1))) {
+    line = std::stoi(scene.substr(colon + 1));
+    scene.erase(colon);
+  }
+  return StartPoint{StartSceneName(scene), line, options.startValues};
+}
+
+std::string Slashed(std::string name) {
+  std::replace(name.begin(), name.end(), '\\', '/');
+  return name;
+}
+
+std::string Joined(const std::vector<std::string>& words) {
+  std::string text;
+  for (const std::string& word : words) text += (text.empty() ? "" : ", ") + Slashed(word);
+  return text;
+}
+
+// One line: where the warp arrived, the way it took and what it shows.
+std::string ArrivalLine(const StartPoint& start, const WarpArrival& arrival) {
+  std::string line = "--start: " + Slashed(start.scene) + ":" + std::to_string(arrival.sourceLine);
+  if (!arrival.routeFound) {
+    line += ", which no way from " + Slashed(kFirstScene) + " reaches: nothing of the scenes before is shown";
+  } else if (arrival.route.empty()) {
+    line += ", the first scene";
+  } else {
+    line += " through " + Joined(arrival.route);
+  }
+  line += "; background " + (arrival.background.empty() ? std::string("none") : arrival.background);
+  line += ", song " + (arrival.song < 0 ? std::string("none") : std::to_string(arrival.song));
+  line += ", " + std::to_string(arrival.characters) + (arrival.characters == 1 ? " character" : " characters");
+  if (arrival.blockSkipped) line += "; the line lies in a block these variables skip";
+  return line;
+}
+
 // The warp asked for, checked against the game directory (the current one).
 bool SetStartPoint(const CommandLine& options, const std::string& gameDir, std::string* error) {
   if (options.startScene.empty()) return true;
-  const std::string scene = StartSceneName(options.startScene);
-  if (!ResolveGamePath(scene)) {
-    *error = "--start: scene file '" + scene + "' not found in game directory '" + gameDir + "'";
+  const StartPoint start = StartPointOf(options);
+  if (!ResolveGamePath(start.scene)) {
+    *error = "--start: scene file '" + start.scene + "' not found in game directory '" + gameDir + "'";
     return false;
   }
-  g_gameApp.story.WarpTo(StartPoint{scene, options.startValues});
+  const WarpArrival arrival = g_gameApp.story.WarpTo(start);
+  if (!arrival.arrived) {
+    *error = "--start: " + Slashed(start.scene) + ": " + arrival.problem;
+    return false;
+  }
+  std::fprintf(stderr, "lirae: %s\n", ArrivalLine(start, arrival).c_str());
   return true;
 }
 
@@ -175,12 +219,14 @@ class StepWatch : public StoryLayer {
 };
 
 // The layers over the story, attached for the run: the player's, the
-// step watch, and an author's live reload when asked for.
+// step watch, and an author's live reload and view when asked for.
 int RunGame(const CommandLine& options, PlayerLayer& player, StepWatch& watch) {
   g_runControls.stepLimit = options.frames;
   SceneWatch sceneWatch(g_gameApp.story);
+  AuthorView authorView(g_gameApp.story);
   std::vector<StoryLayer*> layers = {&player, &watch};
   if (options.watch) layers.push_back(&sceneWatch);
+  if (options.debug) layers.push_back(&authorView);
   for (StoryLayer* layer : layers) g_gameApp.story.Attach(*layer);
   const int result = WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
   // A failed start leaves the devices made so far: give them up while the
@@ -200,7 +246,7 @@ struct GameFolder {
 bool FindGame(const CommandLine& options, const char* bundledGameDir, GameFolder* game, std::string* error) {
   if (!GameDirectory(options, bundledGameDir, &game->dir, &game->bundled, error)) return false;
   if (game->dir.empty()) {
-    *error = "no game: the current directory has no scene folder and no bundled game is installed (try --game DIR)";
+    *error = "no game: the current directory has no scene/scn001.txt and no bundled game is installed (try --game DIR)";
     return false;
   }
   std::error_code fsError;
@@ -221,14 +267,31 @@ bool EnterGameFolder(const GameFolder& game, std::string* error) {
   return false;
 }
 
-int CheckGame(const CommandLine& options, const GameFolder& game) {
+// The game folder as a compiler would name a file in it from where the run
+// started: "" there, else the relative path.
+std::string FolderPrefix(const std::string& gameDir) {
+  std::error_code error;
+  const fs::path start = fs::current_path(error);
+  const fs::path folder = fs::weakly_canonical(fs::absolute(gameDir, error), error);
+  if (error) return gameDir + "/";
+  const fs::path relative = folder.lexically_relative(fs::weakly_canonical(start, error));
+  if (relative.empty() || relative == ".") return "";
+  return relative.string() + "/";
+}
+
+int CheckGame(const CommandLine& options, const GameFolder& game, const char* bundledGameDir) {
   std::string error;
+  const std::string prefix = FolderPrefix(game.dir);
+  std::error_code sameError;
+  const bool bundledGame =
+      bundledGameDir != nullptr && *bundledGameDir != '\0' && fs::equivalent(game.dir, bundledGameDir, sameError);
   if (!EnterGameFolder(game, &error)) return Fail(error);
   if (game.bundled) {
-    std::fprintf(stderr, "lirae: no --game given and no scene folder here: checking the bundled game in %s\n",
+    std::fprintf(stderr, "lirae: no --game given and no scene/scn001.txt here: checking the bundled game in %s\n",
                  game.dir.c_str());
   }
-  return FinishStandardOutput(RunStoryCheck(StoryCheckOptions{options.graph, game.dir}, std::cout));
+  return FinishStandardOutput(
+      RunStoryCheck(StoryCheckOptions{options.graph, game.dir, bundledGame, prefix}, std::cout));
 }
 
 // The host the run plays on: one of the two is made.
@@ -259,6 +322,12 @@ int StartHost(const CommandLine& options, RunHost* host) {
   return 0;
 }
 
+// An author's run tries the story out: it leaves the player's saves alone.
+std::string AuthorOption(const CommandLine& options) {
+  if (!options.startScene.empty()) return "--start";  // --set comes with it
+  return options.watch ? "--watch" : "";
+}
+
 void LoadSettings() {
   std::vector<SettingsProblem> problems;
   g_gameSettings = LoadGameSettings(&problems);
@@ -268,7 +337,11 @@ void LoadSettings() {
 // Plays the game on the host, in the game's folder; the run's status.
 int Play(const CommandLine& options, const GameFolder& game, RunHost& host, Trace& trace) {
   SetCurrentHost(host.Current());
-  PlayerLayer player(g_gameApp.story, ResolvePlayerPaths(options.headless, options.dataDir, game.name));
+  std::vector<std::string> notes;
+  const PlayerFilesAsked asked{options.headless, options.dataDir, AuthorOption(options)};
+  PlayerPaths paths = ResolvePlayerPaths(asked, game.name, &notes);
+  for (const std::string& note : notes) std::fprintf(stderr, "lirae: %s\n", note.c_str());
+  PlayerLayer player(g_gameApp.story, std::move(paths));
   StepWatch watch(options.tracePath.empty() ? nullptr : &trace, host.headless.get());
   const int result = RunGame(options, player, watch);
   const bool complete = (!host.headless || host.headless->Finish()) && !watch.traceLost;
@@ -289,7 +362,7 @@ int RunLirae(int argc, char** argv, const char* bundledGameDir) {
   }
   GameFolder game;
   if (!FindGame(options, bundledGameDir, &game, &error)) return Fail(error);
-  if (options.check) return CheckGame(options, game);
+  if (options.check) return CheckGame(options, game, bundledGameDir);
   const std::string clash = OutputClash(options);
   if (!clash.empty()) return Fail(clash);
   if (!MakeOutputPathsAbsolute(&options, &error)) return Fail(error);
@@ -297,6 +370,7 @@ int RunLirae(int argc, char** argv, const char* bundledGameDir) {
   if (const int status = StartHost(options, &host); status != 0) return status;
   Trace trace;
   if (!options.tracePath.empty() && !trace.Open(options.tracePath, &error)) return LostOutput(error);
+  if (options.debug) trace.AddSourceLines();
   if (!EnterGameFolder(game, &error) || !SetStartPoint(options, game.dir, &error)) return Fail(error);
   LoadSettings();
   return Play(options, game, host, trace);

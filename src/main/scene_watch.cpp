@@ -1,7 +1,9 @@
 #include "main/scene_watch.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -10,7 +12,10 @@
 #include "check/checked_scene.h"
 #include "check/scene_check.h"
 #include "platform/services.h"
+#include "script/scene_file.h"
+#include "script/scene_parser.h"
 #include "script/scene_scan.h"
+#include "script/script_command.h"
 
 namespace {
 
@@ -34,6 +39,20 @@ std::string Slashed(std::string name) {
     if (c == '\\') c = '/';
   }
   return name;
+}
+
+// What a reload read again from disk, for its line.
+std::string ReadAgain(const SceneReload& reload) {
+  std::vector<std::string> parts;
+  if (!reload.background.empty()) parts.push_back(reload.background);
+  if (reload.portraits > 0) {
+    parts.push_back(std::to_string(reload.portraits) + (reload.portraits == 1 ? " portrait" : " portraits"));
+  }
+  for (const int song : reload.songs) parts.push_back("song " + std::to_string(song));
+  if (parts.empty()) return "";
+  std::string text = "; read again: ";
+  for (size_t i = 0; i < parts.size(); ++i) text += (i > 0 ? ", " : "") + parts[i];
+  return text;
 }
 
 }  // namespace
@@ -60,48 +79,89 @@ SceneWatch::Stamp SceneWatch::StampOf(const std::string& windowsName) {
   return stamp;
 }
 
+bool SceneWatch::Changed(Watched& file) {
+  const Stamp stamp = StampOf(file.name);
+  if (stamp == file.stamp) return false;
+  file.stamp = stamp;
+  return true;
+}
+
 void SceneWatch::AfterStep(int) {
   if (!story_.InStory()) return;
   const auto now = std::chrono::steady_clock::now();
   if (now - lastLook_ < kLookPeriod) return;
   lastLook_ = now;
+  LookAtSettings();
   const std::string scene = story_.Place().sceneName;
   if (scene.empty()) return;
-  if (scene != scene_) {
+  if (scene != scene_.name) {
     Follow(scene);
     return;
   }
-  const Stamp stamp = StampOf(scene_);
-  if (!stamp.found || stamp == stamp_) return;
-  stamp_ = stamp;
-  Reload();
+  LookAtNextScenes();
+  if (Changed(scene_) && scene_.stamp.found) Reload();
 }
 
-// A new scene was loaded by the game: watch it from now on.
+// A new scene was loaded by the game: watch it, and the scenes it leads
+// to, from now on.
 void SceneWatch::Follow(const std::string& scene) {
-  scene_ = scene;
-  stamp_ = StampOf(scene);
+  scene_ = Watched{scene, StampOf(scene)};
   if (!ReadCommandLines(scene, &lines_)) lines_.clear();
+  nextScenes_.clear();
+  for (const std::string& line : lines_) {
+    const std::unique_ptr<ScriptCommand> command = ParseSceneLine(line.c_str(), 0, 0);
+    if (!command || command->kind != NextScene) continue;
+    const int next = static_cast<const NextSceneCommand&>(*command).scene;
+    const std::string name = next > 0 ? SceneFileName(next) : "";
+    const bool known = std::any_of(nextScenes_.begin(), nextScenes_.end(),
+                                   [&](const Watched& watched) { return watched.name == name; });
+    if (!name.empty() && !known && name != scene) nextScenes_.push_back(Watched{name, StampOf(name)});
+  }
 }
 
 void SceneWatch::Reload() {
-  const std::string file = Slashed(scene_);
+  const std::string file = Slashed(scene_.name);
   std::vector<std::string> newLines;
-  if (!ReportFindings(file) || !ReadCommandLines(scene_, &newLines)) {
+  if (!ReportFindings(file) || !ReadCommandLines(scene_.name, &newLines)) {
     std::fprintf(stderr, "lirae: %s: changed, but the game cannot load it; the running scene goes on\n", file.c_str());
     return;
   }
-  const int resumeAt = ResumePoint(newLines);
-  if (!story_.ReloadScene(resumeAt)) {
+  const SceneReload reload = story_.ReloadScene(ResumePoint(newLines));
+  if (!reload.loaded) {
     std::fprintf(stderr, "lirae: %s: reloading failed\n", file.c_str());
     return;
   }
   lines_ = std::move(newLines);
   const StoryPlace place = story_.Place();
-  const std::string where = place.commandIndex == 0 ? "its top"
-                            : place.sourceLine > 0  ? "line " + std::to_string(place.sourceLine)
-                                                    : "its end";
-  std::fprintf(stderr, "lirae: %s: reloaded, going on at %s\n", file.c_str(), where.c_str());
+  const std::string where = reload.variablesRestored ? "its top with the variables the scene began with"
+                            : place.sourceLine > 0   ? "line " + std::to_string(place.sourceLine)
+                                                     : "its end";
+  std::fprintf(stderr, "lirae: %s: reloaded, going on at %s%s\n", file.c_str(), where.c_str(),
+               ReadAgain(reload).c_str());
+}
+
+// The game reads a next scene from disk when the story gets there: a
+// changed one is checked now.
+void SceneWatch::LookAtNextScenes() {
+  for (Watched& next : nextScenes_) {
+    if (!Changed(next) || !next.stamp.found) continue;
+    const std::string file = Slashed(next.name);
+    const char* verdict =
+        ReportFindings(file) ? "the game reads it anew when the story gets there" : "the game cannot load it as it is";
+    std::fprintf(stderr, "lirae: %s: changed; %s\n", file.c_str(), verdict);
+  }
+}
+
+void SceneWatch::LookAtSettings() {
+  const bool changed = Changed(settings_);
+  if (!settingsStamped_ || !changed) {
+    settingsStamped_ = true;
+    return;
+  }
+  for (const std::string& problem : story_.ReloadGameSettings()) std::fprintf(stderr, "lirae: %s\n", problem.c_str());
+  std::fprintf(stderr,
+               "lirae: game.ini: %s; the opening takes its lines from now on, the window its title at the next start\n",
+               settings_.stamp.found ? "read again" : "gone, the built-in title and lines hold");
 }
 
 // The command being shown (or next to run) when every command before it

@@ -1,7 +1,11 @@
 // Live reload for authors (--watch, the real host): once a second the file
-// of the running scene is looked at; when it has changed on disk, the
-// checker's findings for it go to standard error and the game screen loads
-// it again, keeping the variables.
+// of the running scene, the scenes it leads to and game.ini are looked at.
+// When the running scene has changed on disk, the checker's findings for it
+// go to standard error and the game loads it again: from its top with the
+// variables the scene began with, or at the line shown when nothing before
+// it changed; its pictures and songs are read again. A changed next scene
+// is checked (the game reads it when the story gets there), a changed
+// game.ini read again. Each reload says in one line what it did.
 #pragma once
 
 #include <chrono>
@@ -27,17 +31,27 @@ class SceneWatch : public StoryLayer {
       return found == other.found && size == other.size && modified == other.modified;
     }
   };
+  struct Watched {
+    std::string name;  // the Windows name
+    Stamp stamp;
+  };
 
   static Stamp StampOf(const std::string& windowsName);
+  // True, with the stamp taken, when the file has changed since.
+  static bool Changed(Watched& file);
   void Follow(const std::string& scene);
   void Reload();
+  void LookAtNextScenes();
+  void LookAtSettings();
   int ResumePoint(const std::vector<std::string>& newLines) const;
 
   StoryFace& story_;
   std::chrono::steady_clock::time_point lastLook_{};
-  std::string scene_;               // the file watched, as the game named it
-  Stamp stamp_;                     // as last loaded or looked at
-  std::vector<std::string> lines_;  // its command lines as last loaded
+  Watched scene_;                    // the running scene, as the game named it
+  std::vector<std::string> lines_;   // its command lines as last loaded
+  std::vector<Watched> nextScenes_;  // the scenes its ##nextscene lines name
+  Watched settings_{"game.ini", {}};
+  bool settingsStamped_ = false;
 };
 
 // The lines of a scene file the game makes commands of, line ends dropped;

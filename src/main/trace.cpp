@@ -69,12 +69,14 @@ bool Trace::Open(const std::string& path, std::string* error) {
   return false;
 }
 
-std::string Trace::Line(int step, const GameApp& app) {
+std::string Trace::Line(int step, const GameApp& app, bool sourceLine) {
   std::string line = "{\"step\":" + std::to_string(step);
   AddField(line, "state", app.state);
   if (app.state == GameApp::OpeningRun) AddField(line, "frame", app.opening.frame);
   if (app.state == GameApp::TitleRun) AddField(line, "hovered", app.title.hovered);
   if (app.state == GameApp::GameRun) AddGameFields(line, app.game);
+  StoryLook look;
+  if (sourceLine && app.state == GameApp::GameRun && app.story.Look(&look)) AddField(line, "line", look.sourceLine);
   return line + "}";
 }
 
@@ -82,7 +84,7 @@ std::string Trace::Line(int step, const GameApp& app) {
 bool Trace::Write(int step, const GameApp& app) {
   if (!file_) return false;
   errno = 0;
-  if (std::fputs((Line(step, app) + "\n").c_str(), file_) >= 0 && std::fflush(file_) == 0) return true;
+  if (std::fputs((Line(step, app, sourceLines_) + "\n").c_str(), file_) >= 0 && std::fflush(file_) == 0) return true;
   error_ = CannotWrite(path_, errno != 0 ? std::strerror(errno) : "write failed");
   std::fclose(file_);
   file_ = nullptr;

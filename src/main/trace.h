@@ -19,14 +19,18 @@ class Trace {
   // false when the line could not be written, with the same kind of line
   // in Error(); the trace then takes no further lines.
   bool Write(int step, const GameApp& app);
+  // With --debug: each game step adds "line", the scene file's line of the
+  // command the step ran or rests on.
+  void AddSourceLines() { sourceLines_ = true; }
   const std::string& Error() const { return error_; }
 
-  static std::string Line(int step, const GameApp& app);
+  static std::string Line(int step, const GameApp& app, bool sourceLine = false);
 
  private:
   FILE* file_ = nullptr;
   std::string path_;
   std::string error_;
+  bool sourceLines_ = false;
 };
 
 // text (CP949) as a JSON string literal in UTF-8, quotes included.

@@ -106,6 +106,20 @@ bool MusicPlayer::Load(const wchar_t* fileName, unsigned slot) {
   return false;
 }
 
+bool MusicPlayer::Reload(const wchar_t* fileName, unsigned slot) {
+  if (segments == nullptr || slot >= slotCount) return false;
+  IDirectMusicSegment2* fresh = LoadSegment(fileName);
+  if (fresh == nullptr) return false;
+  const bool playing = PlayingSlot() == static_cast<int>(slot);
+  if (playing) Stop();
+  if (currentSlot == slot) ReleaseSegmentState();
+  if (segments[slot] != nullptr) segments[slot]->SetParam(GUID_Unload, kAllTrackGroups, 0, 0, performance);
+  ReleaseReference(segments[slot]);
+  segments[slot] = fresh;
+  if (playing) Play(slot);
+  return true;
+}
+
 IDirectMusicSegment2* MusicPlayer::LoadSegment(const wchar_t* fileName) {
   // The game directory's path may be of any length the system allows.
   std::unique_ptr<char, decltype(&std::free)> directory(getcwd(nullptr, 0), &std::free);

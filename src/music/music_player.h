@@ -16,6 +16,9 @@ class MusicPlayer {
 
   HRESULT Init(unsigned slotCount);
   bool Load(const wchar_t* fileName, unsigned slot);
+  // The slot's file read again; playing, it starts again from its top.
+  // False, the song held kept, when the file cannot be read.
+  bool Reload(const wchar_t* fileName, unsigned slot);
   HRESULT Play(unsigned slot);
   HRESULT Stop();
   // The slot playing now, -1 when none.

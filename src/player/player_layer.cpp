@@ -66,6 +66,7 @@ bool PlayerLayer::BeforeStep(StoryKeys& keys) {
     waitRelease_ = false;
     TakeGameKeys(keys);
   }
+  Navigate(keys);
   if (story_.AtTitle()) return HandleTitleKeys(keys);
   if (!story_.InStory()) return false;
   if (HandleGameKeys(keys)) return true;
@@ -78,6 +79,12 @@ bool PlayerLayer::HandleTitleKeys(StoryKeys& keys) {
   if (keys.Take(VK_F3)) OpenSlots(SaveScreen::Kind::Load);
   if (keys.Take(VK_F1)) mode_ = Mode::Settings;
   return mode_ != Mode::None;
+}
+
+void PlayerLayer::Navigate(StoryKeys& keys) {
+  if (story_.AtTitle()) return navigation_.AtTitle(story_, keys);
+  if (story_.Place().AtChoice()) return navigation_.AtChoice(story_, keys);
+  navigation_.Forget();
 }
 
 // True when a screen opened.
@@ -157,7 +164,10 @@ void PlayerLayer::OnLineRest(const StoryPlace& place, const StoryLine& line) {
   NoteRest(place);
 }
 
-void PlayerLayer::OnChoiceOpened(const StoryPlace& place) { NoteRest(place); }
+void PlayerLayer::OnChoiceOpened(const StoryPlace& place) {
+  navigation_.Forget();
+  NoteRest(place);
+}
 
 // A new line or choice: the seen lines and the scene's autosave take note.
 void PlayerLayer::NoteRest(const StoryPlace& place) {

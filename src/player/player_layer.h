@@ -1,8 +1,11 @@
 // The player's layer over the story: save slots and quick saves, the
 // autosave, skipping read lines, auto mode, the backlog and the settings
-// screen. It reads only keys the game never reads (F1 F2 F3 F5 F9, Ctrl,
-// Tab, A, Page Up/Down, the arrows and the wheel), draws over the finished
-// frame only while one of its screens or notices is up, and keeps its
+// screen, and the title's items and the choices by the keyboard. It reads
+// only keys the game never reads (F1 F2 F3 F5 F9, Ctrl, Tab, A, Page
+// Up/Down, the arrows, the digits and the wheel), and Return and Space at
+// the title or a choice once the arrows or digits highlighted there. It
+// draws over the finished frame only while one of its screens or notices
+// is up (the keys' highlight is the game's own), and keeps its
 // files under the player's data directory, never in the game's. It knows
 // the story only through the story face.
 #pragma once
@@ -10,6 +13,7 @@
 #include <string>
 
 #include "player/backlog_screen.h"
+#include "player/key_navigation.h"
 #include "player/player_saves.h"
 #include "player/player_settings.h"
 #include "player/player_store.h"
@@ -35,6 +39,7 @@ class PlayerLayer : public StoryLayer {
 
  private:
   bool HandleTitleKeys(StoryKeys& keys);
+  void Navigate(StoryKeys& keys);
   bool HandleGameKeys(StoryKeys& keys);
   void DriveStory(StoryKeys& keys);
   void RunScreen(StoryKeys& keys);
@@ -66,6 +71,7 @@ class PlayerLayer : public StoryLayer {
   SaveScreen slots_;
   BacklogScreen backlog_;
   SettingsScreen settingsScreen_;
+  KeyNavigation navigation_;
   bool waitRelease_ = false;
   bool controlHeld_ = false;
 

@@ -1,12 +1,17 @@
 #include "player/player_store.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <random>
 #include <system_error>
-#include <vector>
 
 #include "base/game_numbers.h"
 #include "platform/services.h"
@@ -15,11 +20,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string EnvironmentDir(const char* variable, const char* fallbackUnderHome) {
+// The variable when it names a folder, else HOME's fallback; empty when
+// neither does (a relative HOME would lead into the game folder).
+std::string UserDir(const char* variable, const char* fallbackUnderHome) {
   const char* value = std::getenv(variable);
   if (value != nullptr && value[0] == '/') return value;
   const char* home = std::getenv("HOME");
-  return std::string(home != nullptr ? home : ".") + "/" + fallbackUnderHome;
+  if (home == nullptr || home[0] != '/') return "";
+  return std::string(home) + "/" + fallbackUnderHome;
 }
 
 // FNV-1a of the first scene file, as eight hex digits.
@@ -47,54 +55,93 @@ std::string SafeName(const std::string& name) {
   return out.empty() ? "game" : out;
 }
 
-}  // namespace
+std::string GameFolder(const std::string& root, const std::string& gameDirName) {
+  return root + "/" + SafeName(gameDirName) + "-" + FirstSceneHash();
+}
 
-PlayerPaths ResolvePlayerPaths(bool headless, const std::string& dataDirOption, const std::string& gameDirName) {
-  std::string root = dataDirOption;
-  std::string settings = root.empty() ? "" : root + "/settings.ini";
-  if (root.empty() && !headless) {
-    root = EnvironmentDir("XDG_DATA_HOME", ".local/share") + "/lirae";
-    settings = EnvironmentDir("XDG_CONFIG_HOME", ".config") + "/lirae/settings.ini";
+// The notes of a real host's run without --data-dir.
+void NoteWhatIsKeptInMemory(bool noData, bool noConfig, const std::string& authorOption,
+                            std::vector<std::string>* notes) {
+  if (noData && noConfig) {
+    notes->push_back(
+        "no HOME, XDG_DATA_HOME or XDG_CONFIG_HOME: the saves, seen lines and settings last for this run only");
+    return;
   }
-  if (root.empty()) return {};
-  return PlayerPaths{root + "/" + SafeName(gameDirName) + "-" + FirstSceneHash(), settings};
-}
-
-std::string PlayerStore::PathOf(const std::string& name) const {
-  return OnDisk() ? paths_.gameDataDir + "/" + name : name;
-}
-
-bool PlayerStore::Read(const std::string& name, std::string* bytes) const {
-  if (OnDisk()) return ReadFile(PathOf(name), bytes);
-  const auto found = memory_.find(name);
-  if (found == memory_.end()) return false;
-  *bytes = found->second;
-  return true;
-}
-
-bool PlayerStore::Write(const std::string& name, const std::string& bytes, std::string* error) {
-  if (!OnDisk()) {
-    memory_[name] = bytes;
-    return true;
+  if (noData) notes->push_back("no HOME or XDG_DATA_HOME: the saves and seen lines last for this run only");
+  if (noConfig) notes->push_back("no HOME or XDG_CONFIG_HOME: the settings last for this run only");
+  if (!noData && !authorOption.empty()) {
+    notes->push_back(authorOption +
+                     ": the player's saves and seen lines are read, never written; this run's last for the run only");
   }
-  return WriteAtomically(PathOf(name), bytes, error);
 }
 
-bool PlayerStore::ReadSettings(std::string* text) const {
-  if (!paths_.settingsPath.empty()) return ReadFile(paths_.settingsPath, text);
-  if (!memorySettingsSet_) return false;
-  *text = memorySettings_;
-  return true;
+// A new file beside path, named PATH.XXXXXX.tmp with random letters, so
+// that no other writer (another instance of the game) shares it; -1 with
+// errno when none can be made.
+int CreateTemporary(const std::string& path, std::string* temporary) {
+  constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  static std::minstd_rand random(static_cast<uint32_t>(getpid()) ^
+                                 static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string letters(6, ' ');
+    for (char& c : letters) c = kLetters[random() % (sizeof kLetters - 1)];
+    *temporary = path + "." + letters + ".tmp";
+    const int fd = open(temporary->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
 }
 
-bool PlayerStore::WriteSettings(const std::string& text, std::string* error) {
-  if (!paths_.settingsPath.empty()) return WriteAtomically(paths_.settingsPath, text, error);
-  memorySettings_ = text;
-  memorySettingsSet_ = true;
-  return true;
+// The reason the bytes could not be written and synced; empty when they were.
+std::string WriteAndSync(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote < 0) return std::strerror(errno);
+    done += static_cast<size_t>(wrote);
+  }
+  return fsync(fd) == 0 ? "" : std::strerror(errno);
 }
 
-bool PlayerStore::ReadFile(const std::string& path, std::string* bytes) {
+// After a rename the folder holds the new name only once it is synced too.
+// The file is already in place: a folder that cannot be synced (some file
+// systems refuse) leaves it as safe as the system keeps it.
+void SyncFolder(const fs::path& folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+// The reason path could not be written whole; empty when it was.
+std::string WriteAtomically(const std::string& path, const std::string& bytes) {
+  const fs::path folder = fs::path(path).parent_path();
+  std::error_code fsError;
+  fs::create_directories(folder, fsError);
+  if (fsError) return fsError.message();
+  std::string temporary;
+  const int fd = CreateTemporary(path, &temporary);
+  if (fd < 0) return std::strerror(errno);
+  std::string reason = WriteAndSync(fd, bytes);
+  if (close(fd) != 0 && reason.empty()) reason = std::strerror(errno);
+  if (reason.empty() && std::rename(temporary.c_str(), path.c_str()) != 0) reason = std::strerror(errno);
+  if (!reason.empty()) {
+    unlink(temporary.c_str());
+    return reason;
+  }
+  SyncFolder(folder);
+  return "";
+}
+
+bool Written(const std::string& path, const std::string& bytes, std::string* error) {
+  const std::string reason = WriteAtomically(path, bytes);
+  if (reason.empty()) return true;
+  *error = path + ": cannot be written: " + reason;
+  return false;
+}
+
+bool ReadFile(const std::string& path, std::string* bytes) {
   // Saves hold a 37 KB picture; the seen lines of a long game some megabytes.
   constexpr uint64_t kMaxPlayerFileBytes = uint64_t{16} << 20;
   std::vector<uint8_t> data;
@@ -108,22 +155,88 @@ bool PlayerStore::ReadFile(const std::string& path, std::string* bytes) {
   return true;
 }
 
-bool PlayerStore::WriteAtomically(const std::string& path, const std::string& bytes, std::string* error) {
+}  // namespace
+
+PlayerPaths ResolvePlayerPaths(const PlayerFilesAsked& asked, const std::string& gameDirName,
+                               std::vector<std::string>* notes) {
+  if (!asked.dataDir.empty()) {
+    return PlayerPaths{GameFolder(asked.dataDir, gameDirName), asked.dataDir + "/settings.ini"};
+  }
+  if (asked.headless) return {};
+  const std::string data = UserDir("XDG_DATA_HOME", ".local/share");
+  const std::string config = UserDir("XDG_CONFIG_HOME", ".config");
+  NoteWhatIsKeptInMemory(data.empty(), config.empty(), asked.authorOption, notes);
+  PlayerPaths paths;
+  if (!data.empty()) paths.gameDataDir = GameFolder(data + "/lirae", gameDirName);
+  if (!config.empty()) paths.settingsPath = config + "/lirae/settings.ini";
+  paths.readOnly = !data.empty() && !asked.authorOption.empty();
+  return paths;
+}
+
+PlayerStore::PlayerStore(PlayerPaths paths) : paths_(std::move(paths)) {
+  if (OnDisk()) LockGameFolder();
+}
+
+PlayerStore::~PlayerStore() {
+  if (lock_ >= 0) close(lock_);
+}
+
+// The folder itself is locked, so that it holds no file but the player's.
+// A lock that cannot be taken for another reason (a file system without
+// locks) leaves the writing on: each file is still written whole.
+void PlayerStore::LockGameFolder() {
+  const std::string& dir = paths_.gameDataDir;
   std::error_code fsError;
-  fs::create_directories(fs::path(path).parent_path(), fsError);
-  const std::string temporary = path + ".tmp";
-  FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr) {
-    *error = path + ": cannot be written";
-    return false;
+  fs::create_directories(dir, fsError);
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;  // each write will say why
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    lock_ = fd;
+    return;
   }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0 &&
-                       fsync(fileno(file)) == 0;
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    *error = path + ": cannot be written";
-    return false;
+  const int reason = errno;
+  close(fd);
+  if (reason != EWOULDBLOCK) {
+    std::fprintf(stderr, "lirae: %s: cannot be locked: %s; another instance could write it at the same time\n",
+                 dir.c_str(), std::strerror(reason));
+    return;
   }
+  paths_.readOnly = true;
+  std::fprintf(stderr,
+               "lirae: %s is in use by another instance of the game: this one plays with saving off (its saves "
+               "and seen lines last for this run only)\n",
+               dir.c_str());
+}
+
+std::string PlayerStore::PathOf(const std::string& name) const {
+  return paths_.gameDataDir.empty() ? name : paths_.gameDataDir + "/" + name;
+}
+
+bool PlayerStore::Read(const std::string& name, std::string* bytes) const {
+  const auto found = memory_.find(name);
+  if (found != memory_.end()) {
+    *bytes = found->second;
+    return true;
+  }
+  return !paths_.gameDataDir.empty() && ReadFile(PathOf(name), bytes);
+}
+
+bool PlayerStore::Write(const std::string& name, const std::string& bytes, std::string* error) {
+  if (OnDisk()) return Written(PathOf(name), bytes, error);
+  memory_[name] = bytes;
+  return true;
+}
+
+bool PlayerStore::ReadSettings(std::string* text) const {
+  if (!paths_.settingsPath.empty()) return ReadFile(paths_.settingsPath, text);
+  if (!memorySettingsSet_) return false;
+  *text = memorySettings_;
+  return true;
+}
+
+bool PlayerStore::WriteSettings(const std::string& text, std::string* error) {
+  if (!paths_.settingsPath.empty()) return Written(paths_.settingsPath, text, error);
+  memorySettings_ = text;
+  memorySettingsSet_ = true;
   return true;
 }

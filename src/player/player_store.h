@@ -1,44 +1,67 @@
 // Where the player's files live: one folder a game under the data
 // directory, and the settings file. Without a directory (the headless host
-// without --data-dir) the files are kept in memory for the run only.
+// without --data-dir, or no HOME to find one) the files are kept in memory
+// for the run only.
 #pragma once
 
 #include <map>
 #include <string>
+#include <vector>
 
 struct PlayerPaths {
   std::string gameDataDir;   // empty: in memory
   std::string settingsPath;  // empty: in memory
+  // The game's folder is read but never written: what the run saves is
+  // kept in memory (an author's run, or another instance holds the folder).
+  bool readOnly = false;
 };
 
-// dataDirOption is --data-dir (empty: not given). The real host uses
-// $XDG_DATA_HOME/lirae/ and $XDG_CONFIG_HOME/lirae/settings.ini (by default
-// under ~/.local/share and ~/.config); the headless host keeps nothing on
-// disk unless the option is given, and then keeps its settings there too.
-// Run from the game directory: the game's folder is named after it and a
-// short hash of its first scene file, so two games never share one.
-PlayerPaths ResolvePlayerPaths(bool headless, const std::string& dataDirOption, const std::string& gameDirName);
+// What the command line asked for.
+struct PlayerFilesAsked {
+  bool headless = false;
+  std::string dataDir;       // --data-dir; empty: not given
+  std::string authorOption;  // "--start" or "--watch" for an author's run; empty: a player's run
+};
+
+// The real host uses $XDG_DATA_HOME/lirae/ and $XDG_CONFIG_HOME/lirae/settings.ini
+// (by default under ~/.local/share and ~/.config); where neither the variable
+// nor HOME names a folder, that part is kept in memory. The headless host
+// keeps nothing on disk unless --data-dir is given, and then keeps its
+// settings there too. An author's run without --data-dir only reads the
+// player's saves and seen lines. Run from the game directory: the game's
+// folder is named after it and a short hash of its first scene file, so two
+// games never share one. notes gets one line for each part kept in memory
+// where the player might have looked for it on disk.
+PlayerPaths ResolvePlayerPaths(const PlayerFilesAsked& asked, const std::string& gameDirName,
+                               std::vector<std::string>* notes);
 
 class PlayerStore {
  public:
-  explicit PlayerStore(PlayerPaths paths) : paths_(std::move(paths)) {}
+  // Takes the game folder's lock; while another instance holds it, this one
+  // writes nothing there and says so once on standard error.
+  explicit PlayerStore(PlayerPaths paths);
+  ~PlayerStore();
+  PlayerStore(const PlayerStore&) = delete;
+  PlayerStore& operator=(const PlayerStore&) = delete;
 
-  bool OnDisk() const { return !paths_.gameDataDir.empty(); }
+  // True when the game's files are written to disk.
+  bool OnDisk() const { return !paths_.gameDataDir.empty() && !paths_.readOnly; }
   // The name players see in messages: the file's path, or its name alone.
   std::string PathOf(const std::string& name) const;
   // False when the file does not exist (or cannot be read).
   bool Read(const std::string& name, std::string* bytes) const;
-  // Written whole or not at all: a temporary file, flushed, then renamed
-  // over the old one. False with the reason in error.
+  // Written whole or not at all: a temporary file of this writer's own,
+  // flushed, renamed over the old one, the folder synced. False with the
+  // path and the reason in error.
   bool Write(const std::string& name, const std::string& bytes, std::string* error);
   bool ReadSettings(std::string* text) const;
   bool WriteSettings(const std::string& text, std::string* error);
 
  private:
-  static bool ReadFile(const std::string& path, std::string* bytes);
-  static bool WriteAtomically(const std::string& path, const std::string& bytes, std::string* error);
+  void LockGameFolder();
 
   PlayerPaths paths_;
+  int lock_ = -1;  // the game folder, flock()ed while this store writes it
   std::map<std::string, std::string> memory_;
   std::string memorySettings_;
   bool memorySettingsSet_ = false;

@@ -9,7 +9,9 @@ constexpr const char kSeenFile[] = "seen.txt";
 
 }  // namespace
 
-SeenLines::SeenLines(PlayerStore& store) : store_(store) {
+SeenLines::SeenLines(PlayerStore& store) : store_(store) { TakeFile(); }
+
+void SeenLines::TakeFile() {
   std::string text;
   if (!store_.Read(kSeenFile, &text)) return;
   size_t pos = 0;
@@ -29,6 +31,7 @@ bool SeenLines::Note(const std::string& scene, int commandIndex) {
 void SeenLines::Write() {
   if (!changed_) return;
   changed_ = false;
+  TakeFile();  // what another run wrote since is kept too
   std::string text;
   for (const std::string& key : seen_) text += key + "\n";
   std::string error;

@@ -1,5 +1,7 @@
 #include "screens/title_screen.h"
 
+#include <utility>
+
 #include "render/render_device.h"
 #include "shell/globals.h"
 #include "shell/key_state.h"
@@ -15,7 +17,7 @@ struct MenuItem {
 };
 
 // The hit areas are narrower than the strips and step to the left.
-constexpr MenuItem kMenuItems[4] = {
+constexpr MenuItem kMenuItems[kTitleItemCount] = {
     {{352, 285}, {491, 287, 612, 313}},
     {{352, 323}, {453, 326, 544, 352}},
     {{352, 361}, {416, 364, 511, 390}},
@@ -37,7 +39,7 @@ void BlitPart(RenderDevice& device, const Picture& picture, POINT at, RECT sourc
 int TitleScreen::Init(RenderDevice& device) {
   titlePicture.Load(device, "data\\title.bmp");
   menuPicture.Load(device, "data\\menuitem.bmp");
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < kTitleItemCount; ++i) {
     itemPos[i] = kMenuItems[i].highlightPos;
     itemRect[i] = kMenuItems[i].hitRect;
   }
@@ -48,8 +50,27 @@ int TitleScreen::Init(RenderDevice& device) {
   fader.srcBlend = D3DBLEND_SRCALPHA;
   fader.destBlend = D3DBLEND_ONE;
   hovered = -1;
+  keyItem = -1;
+  keyChosen = false;
   waiting = 0;
   return 0;
+}
+
+int TitleScreen::HighlightedItem() const {
+  const POINT mouse{g_mouseX, g_mouseY};
+  const bool mouseStill = mouse.x == keyMouse.x && mouse.y == keyMouse.y && g_keyState.pressed[VK_LBUTTON] == 0;
+  if (keyItem >= 0 && mouseStill) return keyItem;
+  int item = -1;
+  for (int i = 0; i < kTitleItemCount; ++i) {
+    if (PtInRect(&itemRect[i], mouse)) item = i;
+  }
+  return item;
+}
+
+void TitleScreen::HighlightItem(int item) {
+  if (item < 0 || item >= kTitleItemCount) return;
+  keyItem = item;
+  keyMouse = POINT{g_mouseX, g_mouseY};
 }
 
 ScreenStep TitleScreen::Update() {
@@ -57,13 +78,14 @@ ScreenStep TitleScreen::Update() {
     fader.Update();
     if (fader.fadeAlpha == 0) fader.SetMode(0);
   }
-  hovered = -1;
-  const POINT mouse{g_mouseX, g_mouseY};
-  for (int i = 0; i < 4; ++i) {
-    if (PtInRect(&itemRect[i], mouse)) hovered = i;
+  hovered = HighlightedItem();
+  // The mouse moved or clicked: the highlight is the mouse's again.
+  if (hovered != keyItem) keyItem = -1;
+  const bool keyChose = std::exchange(keyChosen, false) && keyItem >= 0;
+  if (!keyChose) {
+    if (g_keyState.pressed[VK_LBUTTON] == 0) return ScreenStep::Stay;
+    g_keyState.pressed[VK_LBUTTON] = 0;
   }
-  if (g_keyState.pressed[VK_LBUTTON] == 0) return ScreenStep::Stay;
-  g_keyState.pressed[VK_LBUTTON] = 0;
   if (hovered == kStartItem) return ScreenStep::Leave;
   if (hovered == kQuitItem) return ScreenStep::Quit;
   return ScreenStep::Stay;

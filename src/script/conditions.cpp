@@ -84,7 +84,7 @@ bool GameScreen::EvaluateCondition(const IfCommand& command) {
   const bool rightValid = command.literal == 1 || (command.operand >= 0 && command.operand < kVariableCount);
   if (!leftValid || !rightValid) {
     NoteForAuthor(command, "##if compares a variable above %d; the condition is false", kVariableCount - 1);
-    ShowError(kCompareErrorText, kScriptErrorCaption);
+    if (!quiet) ShowError(kCompareErrorText, kScriptErrorCaption);
     return false;
   }
   const int32_t right = command.literal == 1 ? command.operand : variables[command.operand];

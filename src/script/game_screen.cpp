@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "base/game_numbers.h"
+#include "music/music_player.h"
 #include "platform/ddraw.h"
 #include "render/render_device.h"
 #include "script/scene_file.h"
 #include "script/script_texts.h"
+#include "script/snapshots.h"
 #include "shell/globals.h"
 #include "shell/key_state.h"
 
@@ -28,18 +30,18 @@ int GameScreen::Init(RenderDevice& newDevice) {
   fader.SetColour(newDevice, kOpaqueBlack);
   fader.SetMode(2);
   std::fill(std::begin(variables), std::end(variables), 0);
+  std::fill(std::begin(sceneVariables), std::end(sceneVariables), 0);
   if (messageWindow.Init(newDevice) < 0) return E_FAIL;
   if (selectionWindow.Init(newDevice) < 0) return E_FAIL;
-  const std::optional<StartPoint> start = std::move(startPoint);
-  startPoint.reset();
-  if (!LoadScene(start ? start->scene.c_str() : kFirstScene)) return E_FAIL;
-  if (start) {
-    // The scenes before would have ended the set-up.
-    initEnded = 1;
-    for (const auto& [index, value] : start->values) {
-      if (index >= 0 && index < static_cast<int>(std::size(variables))) variables[index] = value;
-    }
-  }
+  const std::optional<WarpPlace> warp = std::move(arrival);
+  arrival.reset();
+  if (!warp) return LoadScene(kFirstScene) ? 0 : E_FAIL;
+  const GameSnapshot& place = warp->place;
+  if (!RestoreGameSnapshot(*this, place)) return E_FAIL;
+  std::copy(warp->sceneVariables.begin(), warp->sceneVariables.end(), sceneVariables);
+  if (musicPlayer != nullptr) musicPlayer->Switch(place.song);
+  // A played game's fade-in is long over anywhere but at its very start.
+  if (place.sceneName != kFirstScene || place.commandIndex > 0) fader.SetMode(0);
   return 0;
 }
 
@@ -47,6 +49,7 @@ ScreenStep GameScreen::Update() {
   UpdateFadeIn();
   if (waiting == 0) {
     if (programCounter < commandCount) {
+      commandRun = programCounter;
       waiting = ExecuteCommand();
       ++programCounter;
     } else if (std::optional<ScreenStep> final = FinishScene()) {
@@ -87,6 +90,7 @@ std::optional<ScreenStep> GameScreen::FinishScene() {
     return ScreenStep::Leave;
   }
   variables[kNextSceneVariable] = 0;
+  std::copy(std::begin(variables), std::end(variables), sceneVariables);
   return std::nullopt;
 }
 

@@ -12,8 +12,8 @@
 #include "message/message_window.h"
 #include "script/script_command.h"
 #include "script/selection_window.h"
+#include "script/warp_search.h"
 #include "shell/screen.h"
-#include "story/story_start.h"
 #include "visual/character.h"
 #include "visual/picture.h"
 #include "visual/sprite.h"
@@ -37,6 +37,9 @@ class GameScreen : public Screen {
   // as the commands before it made them). The line being shown and an open
   // choice are dropped. False, with the scene gone, when the load fails.
   bool ReloadScene(int resumeAt);
+  // The background shown and the characters' pictures read again from
+  // disk; the number of characters.
+  int ReloadPictures();
   void FreeScene();
   // sourceLine is the file line the command came from, for authors' notes.
   int ParseCommand(const char* line, int sourceLine = 0);
@@ -53,13 +56,22 @@ class GameScreen : public Screen {
   int commandCount = 0;
   int commandCapacity = 0;  // slots allocated in commands
   int programCounter = 0;
+  // The command the last update ran (or rests on); -1 since the scene loaded.
+  int commandRun = -1;
   int initEnded = 0;
   MessageWindow messageWindow;
   SelectionWindow selectionWindow;
   int variables[kVariableCount] = {};
   int conditionFlag = 0;
+  // The variables as the running scene began: a reload from its top
+  // starts from them again.
+  int sceneVariables[kVariableCount] = {};
 
-  std::optional<StartPoint> startPoint;  // an author's warp, used by one Init only
+  // An author's warp: the place the next Init arrives at, used once.
+  std::optional<WarpPlace> arrival;
+  // No notes on standard error and no boxes: a run ahead of the game's
+  // own (the warp's search) plays quietly.
+  bool quiet = false;
 
   // Counted for the layers over the story, which hear of each.
   int scenesLoaded = 0;

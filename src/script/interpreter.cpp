@@ -96,6 +96,7 @@ void GameScreen::RunSelection(const SelectionCommand& command) {
 }
 
 void GameScreen::NoteForAuthor(const ScriptCommand& command, const char* format, ...) const {
+  if (quiet) return;
   std::fprintf(stderr, "lirae: %s:%d: ", sceneName, command.sourceLine);
   va_list arguments;
   va_start(arguments, format);

@@ -52,6 +52,7 @@ void GameScreen::FreeScene() {
   commandCount = 0;
   commandCapacity = 0;
   programCounter = 0;
+  commandRun = -1;
 }
 
 int GameScreen::ParseCommand(const char* line, int sourceLine) {
@@ -85,6 +86,20 @@ bool GameScreen::ReloadScene(int resumeAt) {
   waiting = 0;
   if (!loaded) return false;
   programCounter = std::min(resumeAt, commandCount);
-  if (programCounter == 0) conditionFlag = 0;
+  if (programCounter > 0) return true;
+  conditionFlag = 0;
+  std::copy(std::begin(sceneVariables), std::end(sceneVariables), variables);
   return true;
+}
+
+int GameScreen::ReloadPictures() {
+  if (device == nullptr) return 0;
+  if (backgroundName[0] != '\0') background.Load(*device, backgroundName);
+  int reloaded = 0;
+  for (Character* character : characters) {
+    if (character == nullptr) continue;
+    character->Load(*device);
+    ++reloaded;
+  }
+  return reloaded;
 }

@@ -1,6 +1,7 @@
 #include "script/selection_window.h"
 
 #include <cstring>
+#include <utility>
 
 #include "message/keyed_picture.h"
 #include "render/render_device.h"
@@ -32,6 +33,7 @@ void SelectionWindow::Release() {
   closed = 1;
   count = 0;
   hovered = -1;
+  ForgetKeys();
   std::memset(texts, 0, sizeof texts);
   box.Release();
   checkMark.Release();
@@ -59,17 +61,40 @@ void SelectionWindow::SetChoices(int newCount, const char* first, const char* se
   count = newCount;
   const char* choices[3] = {first, second, third};
   for (int i = 0; i < count; ++i) CopyToTextField(texts[i], sizeof texts[i], choices[i]);
+  ForgetKeys();
   closed = 0;
+}
+
+int SelectionWindow::HighlightedBox() const {
+  const POINT mouse{g_mouseX, g_mouseY};
+  const bool mouseStill = mouse.x == keyMouse.x && mouse.y == keyMouse.y && g_keyState.held[VK_LBUTTON] == 0;
+  if (keyBox >= 0 && keyBox < count && mouseStill) return keyBox;
+  int box = -1;
+  for (int i = 0; i < count; ++i) {
+    if (PtInRect(&hitRects[i], mouse)) box = i;
+  }
+  return box;
+}
+
+void SelectionWindow::HighlightBox(int box) {
+  if (closed == 1 || box < 0 || box >= count) return;
+  keyBox = box;
+  keyMouse = POINT{g_mouseX, g_mouseY};
+}
+
+void SelectionWindow::ForgetKeys() {
+  keyBox = -1;
+  keyChosen = false;
 }
 
 int SelectionWindow::PollChoice() {
   if (closed == 1) return -1;
-  hovered = -1;
-  const POINT mouse{g_mouseX, g_mouseY};
-  for (int i = 0; i < count; ++i) {
-    if (PtInRect(&hitRects[i], mouse)) hovered = i;
-  }
-  if (hovered == -1 || g_keyState.held[VK_LBUTTON] == 0) return -1;
+  hovered = HighlightedBox();
+  // The mouse moved or was held down: the mark is the mouse's again.
+  if (hovered != keyBox) keyBox = -1;
+  const bool keyChose = std::exchange(keyChosen, false) && keyBox >= 0;
+  if (hovered == -1 || (!keyChose && g_keyState.held[VK_LBUTTON] == 0)) return -1;
+  ForgetKeys();
   closed = 1;
   // The click that chose must act nowhere else; held keeps following the
   // button, so it is not taken for a new press on the next poll.

@@ -58,6 +58,11 @@ int RestingCommand(const GameScreen& game) {
 bool TakeGameSnapshot(const GameScreen& game, int song, GameSnapshot* out) {
   const int index = RestingCommand(game);
   if (index < 0) return false;
+  *out = SnapshotAt(game, index, song);
+  return true;
+}
+
+GameSnapshot SnapshotAt(const GameScreen& game, int index, int song) {
   GameSnapshot snapshot;
   snapshot.sceneName = game.sceneName;
   snapshot.commandIndex = index;
@@ -68,8 +73,7 @@ bool TakeGameSnapshot(const GameScreen& game, int song, GameSnapshot* out) {
   for (int slot = 0; slot < 5; ++slot) snapshot.characters[slot] = SnapshotOf(game.characters[slot]);
   snapshot.song = song;
   snapshot.messageHidden = game.messageWindow.visible == 0 ? 1 : 0;
-  *out = std::move(snapshot);
-  return true;
+  return snapshot;
 }
 
 bool RestoreGameSnapshot(GameScreen& game, const GameSnapshot& snapshot) {
@@ -82,6 +86,9 @@ bool RestoreGameSnapshot(GameScreen& game, const GameSnapshot& snapshot) {
   game.waiting = 0;
   game.initEnded = snapshot.initEnded;
   std::copy(std::begin(snapshot.variables), std::end(snapshot.variables), game.variables);
+  // What the scene began with is not saved: a reload from its top starts
+  // from the variables as loaded.
+  std::copy(std::begin(snapshot.variables), std::end(snapshot.variables), game.sceneVariables);
   game.conditionFlag = snapshot.conditionFlag;
   if (snapshot.backgroundName.empty()) {
     game.background.Release();

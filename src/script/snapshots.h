@@ -10,6 +10,8 @@ class GameScreen;
 int RestingCommand(const GameScreen& game);
 // False when the story is not resting.
 bool TakeGameSnapshot(const GameScreen& game, int song, GameSnapshot* out);
+// The screen as a snapshot resting at command index, wherever it stands.
+GameSnapshot SnapshotAt(const GameScreen& game, int index, int song);
 // Rebuilds the screen (it must have been started) so that its next update
 // runs the resting command again. False, with the screen unchanged, when
 // the scene file cannot be loaded or the index lies outside it.

@@ -10,7 +10,17 @@
 
 #include "story/game_snapshot.h"
 #include "story/story_layer.h"
+#include "story/story_look.h"
 #include "story/story_start.h"
+
+// What reloading the running scene did.
+struct SceneReload {
+  bool loaded = false;
+  bool variablesRestored = false;  // at its top: the variables the scene began with
+  std::string background;          // the picture on screen read again; empty: none
+  int portraits = 0;               // characters whose pictures were read again
+  std::vector<int> songs;          // songs read again: the playing one and those the scene plays
+};
 
 class StoryFace {
  public:
@@ -35,6 +45,8 @@ class StoryFace {
   virtual bool Fading() const = 0;  // a screen of the game fades in or out
   // The running scene's description line (its header's text), "" for none.
   virtual std::string SceneDescription() const = 0;
+  // The story as it stands, for an author; false outside the story.
+  virtual bool Look(StoryLook* out) const = 0;
 
   // ---- What a layer may ask of it
   // The line being typed shows whole at once (the story still waits).
@@ -53,10 +65,31 @@ class StoryFace {
   // story from the title. The layer that asked hears OnRestored.
   virtual void RestoreSnapshot(const GameSnapshot& snapshot) = 0;
   virtual void StartStory() = 0;
-  // Loads the running scene's file again, keeping the variables, going on
-  // at command resumeAt (0: its top; above 0 the characters stay). False,
-  // with the scene gone, when the load fails.
-  virtual bool ReloadScene(int resumeAt) = 0;
-  // Before the run: the story begins at start, past the opening and the title.
-  virtual void WarpTo(const StartPoint& start) = 0;
+  // Loads the running scene's file again, going on at command resumeAt:
+  // 0 at its top with the variables the scene began with, above 0 with
+  // the variables and the characters kept. The background shown, the
+  // characters' pictures and the songs playing or played by the scene are
+  // read again from disk. Not loaded, with the scene gone, when it fails.
+  virtual SceneReload ReloadScene(int resumeAt) = 0;
+  // game.ini read again, for the title and the opening from now on; its
+  // problems as lines for the author ("game.ini:3: ...").
+  virtual std::vector<std::string> ReloadGameSettings() = 0;
+  // Before the run: the story begins at start, past the opening and the
+  // title, with what playing there from the first scene would have left.
+  virtual WarpArrival WarpTo(const StartPoint& start) = 0;
+
+  // ---- The title's items and a choice's boxes by the keyboard
+  // The title item (0 to kTitleItemCount - 1) or the open choice's box
+  // highlighted now, by the mouse or by a layer; -1 for none or elsewhere.
+  virtual int TitleItem() const = 0;
+  virtual int ChoiceBox() const = 0;
+  virtual int ChoiceCount() const = 0;  // the open choice's boxes, 0 when none is open
+  // Shown highlighted from this step's frame, as under the mouse, until
+  // the mouse moves or clicks.
+  virtual void HighlightTitleItem(int item) = 0;
+  virtual void HighlightChoice(int box) = 0;
+  // The highlighted item or box is chosen in this step's update, as a click
+  // on it would; nothing when the mouse took the highlight back.
+  virtual void ChooseTitleItem() = 0;
+  virtual void Choose() = 0;
 };

@@ -22,6 +22,8 @@ int ClassicRand() {
 
 void ClassicSrand(unsigned seed) { g_randState = seed; }
 
+unsigned ClassicRandState() { return g_randState; }
+
 Character::Character() : eyePhase(ClassicRand() % kEyeCycle) { name[0] = '\0'; }
 
 Character::~Character() { Character::Release(); }

@@ -12,7 +12,8 @@ class RenderDevice;
 // The C library's classic rand(): state from 1, never seeded, so the start
 // phases of the eyes are the same on every run.
 int ClassicRand();
-void ClassicSrand(unsigned seed);  // for tests
+void ClassicSrand(unsigned seed);  // for tests, and to put the sequence back
+unsigned ClassicRandState();
 
 class Character {
  public:

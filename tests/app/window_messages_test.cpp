@@ -71,9 +71,11 @@ TEST_F(WindowMessagesTest, WindowTakesTheGameSettingsTitle) {
 
 // A warp goes to the game at the first step: no opening, no title.
 TEST_F(WindowMessagesTest, StartPointSkipsTheOpeningAndTheTitleOnce) {
-  g_gameApp.game.startPoint = StartPoint{"scene\\scn003.txt", {}};
+  WarpPlace arrival;
+  arrival.place.sceneName = "scene\\scn003.txt";
+  g_gameApp.game.arrival = arrival;
   EXPECT_EQ(Run(3), 0);
-  g_gameApp.game.startPoint.reset();
+  g_gameApp.game.arrival.reset();
   ASSERT_FALSE(log_.empty());
   EXPECT_EQ(log_.front(), "game.Init");
   EXPECT_EQ(Count(log_, "opening.Init"), 0);

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "check/game_folder_check.h"
 #include "check/story_check.h"
 #include "support/bmp_builder.h"
 #include "support/game_path_fixture.h"
+#include "support/midi_builder.h"
 
 namespace check_test {
 
@@ -36,11 +38,14 @@ inline std::string SceneText(const std::vector<std::string>& lines) {
   return text;
 }
 
-inline std::vector<unsigned char> SmallBitmap() {
+inline std::vector<unsigned char> GreenBitmap(int width, int height) {
   BmpLayout layout;
-  layout.width = 4;
-  layout.height = 4;
-  layout.pixelData = PackRows(std::vector<std::vector<uint32_t>>(4, std::vector<uint32_t>(4, 0x00FF00)), 24, false);
+  layout.width = width;
+  layout.height = height;
+  layout.pixelData =
+      PackRows(std::vector<std::vector<uint32_t>>(static_cast<size_t>(height),
+                                                  std::vector<uint32_t>(static_cast<size_t>(width), 0x00FF00)),
+               24, false);
   const std::vector<uint8_t> bytes = BuildBmp(layout);
   return {bytes.begin(), bytes.end()};
 }
@@ -67,11 +72,21 @@ inline std::vector<Printed> ParseFindings(const std::string& output, std::string
 
 class StoryCheckTest : public GameDirTest {
  protected:
+  // Every picture at the size the game draws from it, and the six songs.
   void SetUp() override {
     GameDirTest::SetUp();
-    for (const char* name : {"yr", "yr_e", "yr_m", "hr", "hr_e", "hr_m", "em", "bg"}) {
-      WriteFile(std::string("data/") + name + ".bmp", SmallBitmap());
+    const struct {
+      const char* name;
+      int width;
+      int height;
+    } kPictures[] = {{"yr", 169, 420},   {"yr_e", 228, 31},       {"yr_m", 78, 20},          {"hr", 272, 400},
+                     {"hr_e", 243, 32},  {"hr_m", 75, 21},        {"em", 197, 366},          {"bg", 640, 480},
+                     {"textwnd", 4, 4},  {"textwnd_btn", 34, 14}, {"textwnd_wait", 174, 24}, {"selwnd", 4, 4},
+                     {"selcheck", 4, 4}, {"title", 640, 480},     {"menuitem", 261, 152}};
+    for (const auto& picture : kPictures) {
+      WriteFile(std::string("data/") + picture.name + ".bmp", GreenBitmap(picture.width, picture.height));
     }
+    WriteTinySongs(Root());
   }
 
   void WriteScene(int number, const std::vector<std::string>& lines) {
@@ -83,14 +98,33 @@ class StoryCheckTest : public GameDirTest {
   CheckRun Check(bool graph = false) {
     std::ostringstream out;
     CheckRun run;
-    run.status = RunStoryCheck(StoryCheckOptions{graph, ""}, out);
+    run.status = RunStoryCheck(StoryCheckOptions{graph, "", true, ""}, out);
     run.output = out.str();
     run.findings = ParseFindings(run.output, &run.summary);
     return run;
   }
 
-  // The errors and warnings, leaving out the notes.
+  // Whether the first scene shows a line before "##initend": an error of
+  // its own, so the exit status is 1 whatever else is found.
+  static bool LacksSetUpEnd(const CheckRun& run) {
+    for (const Printed& finding : run.findings) {
+      if (finding.text.find(kNoSetUpEnd) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  // The errors and warnings, leaving out the notes and the first scene's
+  // want of "##initend", which the small scenes of the tests leave out and
+  // whose own cases look for it.
   static std::vector<Printed> Faults(const CheckRun& run) {
+    std::vector<Printed> faults;
+    for (const Printed& finding : ErrorsAndWarnings(run)) {
+      if (finding.text.find(kNoSetUpEnd) == std::string::npos) faults.push_back(finding);
+    }
+    return faults;
+  }
+
+  static std::vector<Printed> ErrorsAndWarnings(const CheckRun& run) {
     std::vector<Printed> faults;
     for (const Printed& finding : run.findings) {
       if (finding.level != "note") faults.push_back(finding);

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -34,14 +35,18 @@ TEST_F(WholeGameTest, CleanGameGivesNoFindings) {
 }
 
 // The checker looks a picture up as the game does: the executable's own
-// resources first (the icon is one), then the game's files.
+// resources first (the icon is one), then the game's files. The icon is
+// found, and measured: as a background it is too small to be drawn.
 TEST_F(WholeGameTest, PicturesTheExecutableCarriesAreFound) {
   WriteScene(1, {"##loadbg 103.BMP", "##nextscene -1"});
   const CheckRun run = Check();
-  EXPECT_TRUE(run.findings.empty()) << run.output;
-  EXPECT_EQ(run.status, 0);
+  ASSERT_EQ(run.findings.size(), 1u) << run.output;
+  EXPECT_NE(run.findings[0].text.find("background '103.BMP' is 32x32, smaller than the 639x480"), std::string::npos)
+      << run.output;
 }
 
+// Scene 2 is reached only on the way that set variable 5 to 1, so of its
+// two ways only the one back to the title is ever taken.
 TEST_F(WholeGameTest, GraphLabelsEdgesWithChoicesAndConditions) {
   WriteGame();
   const CheckRun run = Check(true);
@@ -55,7 +60,6 @@ TEST_F(WholeGameTest, GraphLabelsEdgesWithChoicesAndConditions) {
             "  \"scn001\" -> \"scn002\" [label=\"The \\\"sea\\\"\"];\n"
             "  \"scn001\" -> \"scn003\" [label=\"The hill\"];\n"
             "  \"scn002\" -> \"title\" [label=\"variable 5 >= 1\"];\n"
-            "  \"scn002\" -> \"scn003\" [label=\"variable 5 < 1\"];\n"
             "  \"scn003\" -> \"title\";\n"
             "}\n");
 }
@@ -151,11 +155,32 @@ TEST_F(WholeGameTest, FindingsQuoteKoreanTextInUtf8) {
   for (int i = 0; i < 130; ++i) text += "\xB0\xA1";  // 가
   WriteScene(1, {"##say 100 \\" + text + "\\", "##nextscene -1"});
   const CheckRun run = Check();
-  ASSERT_EQ(run.findings.size(), 1u) << run.output;
+  ASSERT_EQ(Faults(run).size(), 1u) << run.output;
   // Four full lines hold 4 x 62 bytes, so 6 of the 130 characters are lost.
-  EXPECT_NE(run.findings[0].text.find("'\xEA\xB0\x80\xEA\xB0\x80\xEA\xB0\x80\xEA\xB0\x80\xEA\xB0\x80\xEA\xB0\x80'"),
+  EXPECT_NE(Faults(run)[0].text.find("'\xEA\xB0\x80\xEA\xB0\x80\xEA\xB0\x80\xEA\xB0\x80\xEA\xB0\x80\xEA\xB0\x80'"),
             std::string::npos)
       << run.output;
+}
+
+// The command the finding suggests is run as pasted, in the folder the
+// check ran from: it strips the byte order mark that CP949 has no room for.
+TEST_F(WholeGameTest, TheSuggestedConversionOfAUtf8FileWithAByteOrderMarkWorks) {
+  const std::string utf8Say = "##say 100 \\\xEA\xB0\x80\\\r\n";
+  WriteFile("scene/scn001.txt", "\xEF\xBB\xBF##SceneDescriptor\r\n" + utf8Say + utf8Say + "##nextscene -1\r\n");
+  const CheckRun run = Check();
+  std::string command;
+  for (const Printed& finding : run.findings) {
+    const size_t at = finding.text.find("convert it with: ");
+    if (at != std::string::npos) command = finding.text.substr(at + std::strlen("convert it with: "));
+  }
+  ASSERT_EQ(command.rfind("tail -c +4 scene/scn001.txt | iconv -f UTF-8 -t CP949 > ", 0), 0u) << run.output;
+  EXPECT_NE(run.output.find("scene/scn001.txt:1: error: no line begins with ##SceneDescriptor (the file begins with a "
+                            "UTF-8 byte order mark"),
+            std::string::npos)
+      << run.output;
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  EXPECT_EQ(ReadFileText(Root() / "scene/scn001.txt"),
+            "##SceneDescriptor\r\n##say 100 \\\xB0\xA1\\\r\n##say 100 \\\xB0\xA1\\\r\n##nextscene -1\r\n");
 }
 
 TEST_F(WholeGameTest, ReadsLinesAsTheGameDoes) {
@@ -173,7 +198,9 @@ TEST(BundledGameTest, PassesWithoutErrorsOrWarnings) {
   const std::filesystem::path previous = std::filesystem::current_path();
   std::filesystem::current_path(std::filesystem::path(LIRAE_SOURCE_DIR) / "demo");
   std::ostringstream out;
-  const int status = RunStoryCheck(StoryCheckOptions{}, out);
+  StoryCheckOptions options;
+  options.bundledGame = true;
+  const int status = RunStoryCheck(options, out);
   std::filesystem::current_path(previous);
   std::string summary;
   const std::vector<Printed> findings = ParseFindings(out.str(), &summary);
@@ -195,15 +222,26 @@ class CheckCommandTest : public StoryCheckTest {
   }
 };
 
+// An author's game without game.ini is warned of, and files are named from
+// where the check was run.
 TEST_F(CheckCommandTest, ExitStatusFollowsErrors) {
-  WriteScene(1, {"##midplay 9", "##nextscene -1"});
+  WriteScene(1, {"##initend", "##midplay 9", "##nextscene -1"});
   std::string output;
   EXPECT_EQ(Lirae("--check --game " + Root().string(), &output), 1);
-  EXPECT_NE(output.find("scene/scn001.txt:2: error: ##midplay: song 9 is above 5"), std::string::npos) << output;
-  EXPECT_NE(output.find("1 error, 0 warnings in 1 scene file in " + Root().string() + "\n"), std::string::npos)
+  EXPECT_NE(output.find("scene/scn001.txt:3: error: ##midplay: song 9 is above 5"), std::string::npos) << output;
+  EXPECT_NE(output.find("game.ini:1: warning: the game folder has no game.ini"), std::string::npos) << output;
+  EXPECT_NE(output.find("1 error, 1 warning in 1 scene file in " + Root().string() + "\n"), std::string::npos)
       << output;
+  const std::string name = Root().filename().string();
+  const std::string fromAbove = "cd '" + Root().parent_path().string() + "' && " + LIRAE_BINARY + " --check --game " +
+                                name + " >'" + (Root() / "out.txt").string() + "' 2>&1";
+  EXPECT_NE(std::system(fromAbove.c_str()), 0);
+  std::ifstream above(Root() / "out.txt");
+  const std::string named((std::istreambuf_iterator<char>(above)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(named.rfind(name + "/game.ini:1: warning:", 0), 0u) << named;
+  EXPECT_NE(named.find("\n" + name + "/scene/scn001.txt:3: error: ##midplay"), std::string::npos) << named;
   EXPECT_EQ(Lirae("--check --game " + std::string(LIRAE_SOURCE_DIR) + "/demo", &output), 0) << output;
-  // The current directory holds a scene folder: it is the game.
+  // The current directory holds scene/scn001.txt: it is the game.
   EXPECT_EQ(Lirae("--check --graph", &output), 1) << output;
   EXPECT_EQ(output.rfind("digraph story {\n", 0), 0u) << output;
 }
@@ -217,8 +255,9 @@ TEST_F(CheckCommandTest, OutsideAGameFolderTheBundledGameIsCheckedAndSaid) {
   std::ifstream in(file);
   const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const std::string demo = std::string(LIRAE_SOURCE_DIR) + "/demo";
-  EXPECT_NE(output.find("lirae: no --game given and no scene folder here: checking the bundled game in " + demo + "\n"),
-            std::string::npos)
+  EXPECT_NE(
+      output.find("lirae: no --game given and no scene/scn001.txt here: checking the bundled game in " + demo + "\n"),
+      std::string::npos)
       << output;
   EXPECT_NE(output.find("0 errors, 0 warnings in 6 scene files in " + demo + "\n"), std::string::npos) << output;
 

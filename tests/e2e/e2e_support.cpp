@@ -122,7 +122,7 @@ std::vector<TraceLine> ReadTrace(const fs::path& path) {
 }
 
 HeadlessRun PlayHeadless(const fs::path& game, int steps, const std::string& input,
-                         const std::vector<Screenshot>& shots) {
+                         const std::vector<Screenshot>& shots, const std::vector<std::string>& more) {
   HeadlessRun run;
   const fs::path dir = MakeScratchDirectory("lirae-e2e-play");
   if (dir.empty()) {
@@ -139,6 +139,7 @@ HeadlessRun PlayHeadless(const fs::path& game, int steps, const std::string& inp
     arguments.push_back("--screenshot");
     arguments.push_back(std::to_string(shot.step) + ":" + shot.path);
   }
+  arguments.insert(arguments.end(), more.begin(), more.end());
   static_cast<ProgramRun&>(run) = RunLirae(arguments);
   run.trace = ReadTrace(trace);
   fs::remove_all(dir);

@@ -58,10 +58,10 @@ struct HeadlessRun : ProgramRun {
 };
 
 // Plays the game on the headless host for the steps with the input script,
-// capturing the frames asked for. The script and the trace live in a
-// scratch folder of the run's own.
+// capturing the frames asked for, the further arguments added. The script
+// and the trace live in a scratch folder of the run's own.
 HeadlessRun PlayHeadless(const fs::path& game, int steps, const std::string& input,
-                         const std::vector<Screenshot>& shots = {});
+                         const std::vector<Screenshot>& shots = {}, const std::vector<std::string>& more = {});
 
 // A captured frame as 0x00RRGGBB pixels, top row first.
 struct Frame {

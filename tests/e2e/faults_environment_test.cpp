@@ -126,19 +126,66 @@ TEST_F(FontFaultTest, NoFontAtAllSkipsTextWithOneLine) {
   EXPECT_FALSE(SameRows(frame, *plain_, kWindowTop, frame.height)) << "the text is not";
 }
 
-TEST_F(FontFaultTest, FontWithoutHangulDrawsWhatItHas) {
-  const std::string latinOnly = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
-  if (!fs::exists(latinOnly)) GTEST_SKIP() << latinOnly << " is not installed";
+// How many pixels differ between two frames of one size.
+int Differing(const e2e::Frame& a, const e2e::Frame& b) {
+  int count = 0;
+  for (size_t i = 0; i < std::min(a.pixels.size(), b.pixels.size()); ++i) count += a.pixels[i] != b.pixels[i];
+  return count;
+}
+
+// A machine whose fontconfig knows only these font files.
+std::vector<std::string> OnlyFonts(const fs::path& root, const std::vector<std::string>& files) {
+  const fs::path folder = root / "fonts";
+  fs::create_directories(folder);
+  for (const std::string& file : files) fs::create_symlink(file, folder / fs::path(file).filename());
+  const fs::path conf = root / "only.conf";
+  std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << folder.string() << "</dir><cachedir>"
+                      << (root / "font-cache").string() << "</cachedir></fontconfig>\n";
+  return {"FONTCONFIG_FILE=" + conf.string(), "LIRAE_FONT="};
+}
+
+constexpr const char* kLatinOnly = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kLatinOnlyMono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+constexpr const char* kKoreanMono = "/usr/share/fonts/truetype/nanum/NanumGothicCodingBold.ttf";
+constexpr const char* kNoHangulLine =
+    "lirae: no installed font has Hangul; Korean text will not be drawn (fonts-nanum has one; LIRAE_FONT may "
+    "name one)\n";
+
+// The first line is Korean with a few punctuation marks: without a font
+// that has Hangul only the marks are drawn, and one line says why; a named
+// font without Hangul takes its Korean from any installed font that has it.
+TEST_F(FontFaultTest, KoreanComesFromAnyFontWithHangulOrOneLineSaysThereIsNone) {
+  for (const char* file : {kLatinOnly, kLatinOnlyMono, kKoreanMono}) {
+    if (!fs::exists(file)) GTEST_SKIP() << file << " is not installed";
+  }
   Outcome bare;
   const e2e::Frame noText = FirstLine(NoFonts(), &bare);
-  Outcome run;
-  std::vector<std::string> environment = NoFonts();
-  environment.back() += latinOnly;
-  const e2e::Frame frame = FirstLine(environment, &run);
-  EXPECT_EQ(run.standardError.find("lirae: "), std::string::npos) << run.standardError;
-  EXPECT_TRUE(SameRows(frame, *plain_, 0, kWindowTop));
-  EXPECT_FALSE(SameRows(frame, noText, kWindowTop, frame.height)) << "the line's full stop is drawn";
-  EXPECT_FALSE(SameRows(frame, *plain_, kWindowTop, frame.height)) << "its Korean is not";
+  const int plainInk = Differing(*plain_, noText);
+  const std::string namedLatin = std::string("LIRAE_FONT=") + kLatinOnlyMono;
+  struct Case {
+    const char* what;
+    std::vector<std::string> environment;
+    bool koreanDrawn;
+  } const cases[] = {
+      {"only DejaVu installed", OnlyFonts(game_.Root() / "dejavu", {kLatinOnly, kLatinOnlyMono}), false},
+      {"DejaVu named, no font installed", {NoFonts()[0], namedLatin}, false},
+      {"DejaVu named, NanumGothicCoding installed",
+       {OnlyFonts(game_.Root() / "nanum", {kLatinOnlyMono, kKoreanMono})[0], namedLatin},
+       true},
+  };
+  for (const Case& c : cases) {
+    Outcome run;
+    const e2e::Frame frame = FirstLine(c.environment, &run);
+    EXPECT_EQ(run.standardError, c.koreanDrawn ? "" : kNoHangulLine) << c.what;
+    EXPECT_TRUE(SameRows(frame, *plain_, 0, kWindowTop)) << c.what;
+    const int ink = Differing(frame, noText);
+    EXPECT_GT(ink, 0) << c.what << ": the marks are drawn";
+    if (c.koreanDrawn) {
+      EXPECT_GT(ink, plainInk / 2) << c.what;
+    } else {
+      EXPECT_LT(ink, plainInk / 10) << c.what << ": only the marks are drawn";
+    }
+  }
 }
 
 TEST_F(FontFaultTest, UnreadableFontFileFallsBackToTheKoreanFont) {

@@ -49,14 +49,16 @@ std::string Differences(const Frame& actual, const Frame& expected) {
   return count == 0 ? "" : std::to_string(count) + " pixels differ, " + first;
 }
 
-// Plays the bundled game with the input for the steps, then holds each
-// shot's frame against its reference, or makes it the reference.
-void CheckFrames(int steps, const std::string& input, const std::vector<Shot>& shots) {
+// Plays the bundled game with the input (and the further arguments) for
+// the steps, then holds each shot's frame against its reference, or makes
+// it the reference.
+void CheckFrames(int steps, const std::string& input, const std::vector<Shot>& shots,
+                 const std::vector<std::string>& more = {}) {
   const fs::path dir = MakeScratchDirectory("lirae-golden");
   ASSERT_FALSE(dir.empty());
   std::vector<Screenshot> captures;
   for (const Shot& shot : shots) captures.push_back(Screenshot{shot.step, (dir / shot.file).string()});
-  const e2e::HeadlessRun run = e2e::PlayHeadless(fs::path(LIRAE_SOURCE_DIR) / "demo", steps, input, captures);
+  const e2e::HeadlessRun run = e2e::PlayHeadless(fs::path(LIRAE_SOURCE_DIR) / "demo", steps, input, captures, more);
   ASSERT_EQ(run.status, 0) << run.errors;
   ASSERT_EQ(run.trace.size(), static_cast<size_t>(steps));
   for (const Shot& shot : shots) {
@@ -103,6 +105,14 @@ TEST(GoldenFrames, TitleSpokenLineAndChoice) {
               {{741, "title.png", "hovered", 0},
                {924, "spoken_line.png", "messageState", 12},
                {1050, "choice.png", "selectionOpen", 1}});
+}
+
+// The author's view over a waiting line: warped to scene 3 line 14, F8
+// shows the panel (the scene's set-up, its choice and the variable it set
+// marked) over the frame, whose game pixels stay as drawn beneath.
+TEST(GoldenFrames, AuthorViewOverAWaitingLine) {
+  CheckFrames(60, "2 key f8\n5 key return\n", {{60, "author_view.png", "messageState", 12}},
+              {"--start", "3:14", "--debug"});
 }
 
 }  // namespace

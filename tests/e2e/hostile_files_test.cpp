@@ -206,7 +206,8 @@ const std::vector<Case>& Cases() {
          const std::string scene = ReadFileText(g.File("scene/scn002.txt"));
          g.Write("scene/scn002.txt", SceneNamingOnePictureManyWays() + scene.substr(scene.find('\n') + 1));
        },
-       [](const GameCopy&) { return Check(); }, {}, 0, "0 errors, 0 warnings in 6 scene files"},
+       // The one warning: a copy of the bundled game has no game.ini.
+       [](const GameCopy&) { return Check(); }, {}, 0, "0 errors, 1 warning in 6 scene files"},
       {"a character placed at x 2147483647 speaks",
        [](GameCopy& g) { g.Write("scene/scn001.txt", WithSpeakerAtTheRightEnd(g)); },
        [](const GameCopy&) { return Headless(1000, "slow_clicks.txt"); }, {}, 0, ""},

@@ -54,11 +54,31 @@ TEST_F(ShellE2eTest, OutputPathsAreRelativeToWhereTheRunStarted) {
   EXPECT_FALSE(fs::exists(root_ / "empty" / "a.wav"));
 }
 
-TEST_F(ShellE2eTest, CurrentDirectoryWithASceneFolderIsTheGame) {
-  fs::create_directories(root_ / "mygame" / "SCENE");
-  const ProgramRun run = Lirae("--headless --frames 1", root_ / "mygame");
-  EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.errors.find("midi\\m_op.mid"), std::string::npos) << "its own (missing) songs: " << run.errors;
+// The current directory is the game only when it holds the first scene
+// file, in any letter case; a home folder with a "scene" folder of its own
+// plays the bundled game.
+TEST_F(ShellE2eTest, CurrentDirectoryWithTheFirstSceneIsTheGame) {
+  const struct {
+    const char* file;  // below the current directory
+    bool isGame;
+  } cases[] = {
+      {"Scene/notes.txt", false},
+      {"scene/scn002.txt", false},
+      {"SCENE/SCN001.TXT", true},
+      {"scene/scn001.txt", true},
+  };
+  for (const auto& c : cases) {
+    const fs::path dir = root_ / "work";
+    fs::remove_all(dir);
+    WriteFileText(dir / c.file, "##SceneDescriptor\r\n##nextscene -1\r\n");
+    const ProgramRun run = Lirae("--headless --frames 1 --trace t.jsonl", dir);
+    EXPECT_EQ(run.status, 0) << c.file << ": " << run.errors;
+    // Its own songs are missing; the bundled game has them all.
+    EXPECT_EQ(run.errors.find("midi\\m_op.mid") != std::string::npos, c.isGame) << c.file << ": " << run.errors;
+    const std::vector<TraceLine> trace = ReadTrace(dir / "t.jsonl");
+    ASSERT_EQ(trace.size(), 1u) << c.file;
+    EXPECT_EQ(trace[0].Int("state", -1), c.isGame ? 0 : 11) << c.file;
+  }
 }
 
 TEST_F(ShellE2eTest, BundledGameIsPlayedOtherwise) {

@@ -157,3 +157,47 @@ TEST_F(WatchTest, ChangedSceneIsReloadedKeepingTheVariables) {
 }
 
 }  // namespace
+
+namespace {
+
+// A scene that counts each time it runs: a restart from its top counts from
+// what the scene began with, so the counter stays at one however often the
+// file changes. A changed next scene and game.ini are taken up too.
+TEST_F(WatchTest, RestartFromTheTopGivesBackTheVariablesTheSceneBeganWith) {
+  const auto counting = [&](const std::string& x) {
+    WriteScene({"##loadbg data\\bg_room.bmp", "##midplay 2", "##initend", "##loadchar 0 yr 0",
+                "##appear 0 " + x + " 0 1", "##modifyval 7 1", "##say 0 \\counted\\", "##nextscene 2"});
+  };
+  counting("236");
+  ASSERT_TRUE(game_.Start({LIRAE_BINARY, "--game", (root_ / "game").string(), "--start", "1", "--set", "7=10",
+                           "--watch", "--trace", (root_ / "trace.jsonl").string()},
+                          {"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy"}, (root_ / "errors.txt").string()));
+  ASSERT_TRUE(AwaitThat([&] { return LastStep().Int("messageState", 0) == 12; })) << Errors();
+  ASSERT_EQ(LastStep().List("variables")[7], 11);
+
+  for (const char* x : {"100", "300"}) {
+    const size_t reloadsBefore = e2e::Words(Errors()).size();
+    counting(x);
+    ASSERT_TRUE(AwaitThat([&] { return e2e::Words(Errors()).size() > reloadsBefore; })) << Errors();
+    ASSERT_TRUE(AwaitThat([&] { return LastStep().Int("messageState", 0) == 12; })) << Errors();
+    EXPECT_EQ(LastStep().List("variables")[7], 11) << "after the edit to x " << x << "\n" << Errors();
+  }
+  EXPECT_NE(Errors().find("lirae: scene/scn001.txt: reloaded, going on at its top with the variables the scene "
+                          "began with; read again: data\\bg_room.bmp, song 2\n"),
+            std::string::npos)
+      << Errors();
+
+  WriteFileText(root_ / "game" / "scene" / "scn002.txt", "##SceneDescriptor\r\n##sya 100 \\x\\\r\n##nextscene -1\r\n");
+  ASSERT_TRUE(AwaitThat([&] {
+    return Errors().find("lirae: scene/scn002.txt: changed; the game reads it anew when the story gets there\n") !=
+           std::string::npos;
+  })) << Errors();
+  EXPECT_NE(Errors().find("lirae: scene/scn002.txt:2: error: ##sya: no such command"), std::string::npos) << Errors();
+
+  WriteFileText(root_ / "game" / "game.ini", "title = mine\nstory = x\n");
+  ASSERT_TRUE(AwaitThat([&] { return Errors().find("lirae: game.ini: read again;") != std::string::npos; }))
+      << Errors();
+  EXPECT_NE(Errors().find("lirae: game.ini:2: unknown key 'story'"), std::string::npos) << Errors();
+}
+
+}  // namespace

@@ -17,8 +17,8 @@ class BundledGameTest : public ::testing::Test {
   void SetUp() override {
     root_ = MakeScratchDirectory("lirae-bundled");
     ASSERT_FALSE(root_.empty());
-    for (const char* dir :
-         {"src/demo", "build", "usr/bin", "usr/share/lirae/demo", "other/bin", "xdg1/lirae", "xdg2/lirae/demo"}) {
+    for (const char* dir : {"src/demo", "build", "usr/bin", "usr/games", "usr/share/lirae/demo", "other/bin",
+                            "xdg1/lirae", "xdg2/lirae/demo"}) {
       fs::create_directories(root_ / dir);
     }
   }
@@ -43,6 +43,7 @@ TEST_F(BundledGameTest, BuildTreeUsesTheSourceGameAndInstalledProgramsTheirOwn) 
       {"build/lirae", "src/demo", xdg, Path("src/demo")},
       {"build/lirae", "src/gone", xdg, Path("xdg2/lirae/demo")},  // the source tree moved away
       {"usr/bin/lirae", "src/demo", xdg, Path("usr/share/lirae/demo")},
+      {"usr/games/lirae", "src/demo", xdg, Path("usr/share/lirae/demo")},  // the Debian package's place
       {"other/bin/lirae", "src/demo", xdg, Path("xdg2/lirae/demo")},
       {"other/bin/lirae", "src/demo", Path("xdg1"), ""},
       {"", "src/demo", Path("xdg1"), ""},  // /proc/self/exe unreadable

@@ -137,6 +137,9 @@ TEST(CommandLineTest, ValuesJoinedOrSeparate) {
   EXPECT_EQ(joined.startScene, "3");
   EXPECT_EQ(joined.startValues, (std::vector<std::pair<int, int>>{{4, 7}, {5, 0}}));
   EXPECT_TRUE(Parse({"--watch"}).watch);
+  EXPECT_TRUE(Parse({"--debug", "--headless"}).debug);
+  EXPECT_FALSE(Parse({}).debug);
+  EXPECT_EQ(Parse({"--start", "scn003.txt:14"}).startScene, "scn003.txt:14");
   EXPECT_EQ(Parse({"--game", "--headless"}).gameDir, "--headless");
   EXPECT_FALSE(Parse({"--game", "--headless"}).headless);
   EXPECT_EQ(Parse({"--filter", "linear"}).filter, "linear");

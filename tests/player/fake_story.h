@@ -40,8 +40,18 @@ class FakeStory : public StoryFace {
   }
   void RestoreSnapshot(const GameSnapshot& snapshot) override { restored.push_back(snapshot); }
   void StartStory() override { ++starts; }
-  bool ReloadScene(int) override { return true; }
-  void WarpTo(const StartPoint&) override {}
+  SceneReload ReloadScene(int) override { return {}; }
+  bool Look(StoryLook*) const override { return false; }
+  std::vector<std::string> ReloadGameSettings() override { return {}; }
+  WarpArrival WarpTo(const StartPoint&) override { return {}; }
+  // The highlight moves as the engine's would; a choice asked for is counted.
+  int TitleItem() const override { return atTitle ? titleItem : -1; }
+  int ChoiceBox() const override { return choiceCount > 0 ? choiceBox : -1; }
+  int ChoiceCount() const override { return inStory && place.AtChoice() ? choiceCount : 0; }
+  void HighlightTitleItem(int item) override { titleItem = item; }
+  void HighlightChoice(int box) override { choiceBox = box; }
+  void ChooseTitleItem() override { titleChosen.push_back(titleItem); }
+  void Choose() override { boxesChosen.push_back(choiceBox); }
 
   // Puts the story at a line (typing or waiting) or a choice of scene 1.
   void RestAt(int index, StoryRest rest) {
@@ -64,6 +74,12 @@ class FakeStory : public StoryFace {
   int pace = 100;
   int volume = 100;
   std::vector<GameSnapshot> restored;
+
+  int titleItem = -1;
+  int choiceBox = -1;
+  int choiceCount = 3;
+  std::vector<int> titleChosen;  // the item highlighted at each ChooseTitleItem
+  std::vector<int> boxesChosen;  // the box highlighted at each Choose
 };
 
 class FakeKeys : public StoryKeys {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "player/fake_story.h"
 #include "support/game_path_fixture.h"
@@ -32,6 +33,15 @@ class PlayerLayerTest : public GameDirTest {
   void Press(int key) {
     keys_.pressed.insert(key);
     Step();
+  }
+
+  // The layer's look at one step's presses; the presses it left to the game.
+  std::set<int> PressLeaving(std::set<int> presses) {
+    keys_.pressed = std::move(presses);
+    layer_->BeforeStep(keys_);
+    std::set<int> left;
+    left.swap(keys_.pressed);
+    return left;
   }
 
   // The story comes to rest at a line or a choice, as the engine tells it.
@@ -178,6 +188,66 @@ TEST_F(PlayerLayerTest, TheSettingsScreenSetsTheTypingPaceAndKeepsIt) {
   EXPECT_EQ(story_.pace, 150);
   Press(VK_ESCAPE);
   EXPECT_NE(ReadFileText(data_ / "settings.ini").find("text_speed = 150"), std::string::npos);
+}
+
+TEST_F(PlayerLayerTest, AtTheTitleTheArrowsHighlightAndThenReturnAndSpaceChoose) {
+  story_.atTitle = true;
+  story_.titleItem = 0;  // under the mouse
+  for (const int key : {VK_RETURN, VK_SPACE}) {
+    EXPECT_EQ(PressLeaving({key}), std::set<int>{key}) << "the game's key until the arrows were used";
+  }
+  EXPECT_TRUE(PressLeaving({VK_DOWN, VK_RETURN}).empty()) << "pending from before, dropped";
+  EXPECT_TRUE(story_.titleChosen.empty());
+
+  const struct {
+    int shown;
+    int key;
+    int highlighted;
+  } moves[] = {{-1, VK_DOWN, 0}, {-1, VK_UP, 3}, {0, VK_DOWN, 1}, {2, VK_UP, 1}, {3, VK_DOWN, 3}, {0, VK_UP, 0}};
+  for (const auto& move : moves) {
+    story_.titleItem = move.shown;
+    EXPECT_TRUE(PressLeaving({move.key}).empty());
+    EXPECT_EQ(story_.titleItem, move.highlighted) << "from " << move.shown;
+  }
+  EXPECT_TRUE(PressLeaving({VK_RETURN, VK_SPACE}).empty()) << "the game sees neither";
+  EXPECT_EQ(story_.titleChosen, std::vector<int>{0});
+  EXPECT_TRUE(PressLeaving({VK_SPACE}).empty()) << "the item still shown (quitting was answered No)";
+  EXPECT_EQ(story_.titleChosen.size(), 2u);
+
+  story_.titleItem = 2;  // the mouse moved
+  EXPECT_EQ(PressLeaving({VK_RETURN}), std::set<int>{VK_RETURN});
+  PressLeaving({VK_DOWN});
+  story_.RestAt(0, StoryRest::Waiting);  // into the story and back, the mouse over the item
+  PressLeaving({});
+  story_.inStory = false;
+  story_.atTitle = true;
+  EXPECT_EQ(PressLeaving({VK_RETURN}), std::set<int>{VK_RETURN});
+  EXPECT_EQ(story_.titleChosen.size(), 2u);
+}
+
+TEST_F(PlayerLayerTest, AtAChoiceTheArrowsOrDigitsPickABoxAndThenReturnChoosesIt) {
+  Rest(5, StoryRest::Choice);
+  story_.choiceCount = 2;
+  EXPECT_EQ(PressLeaving({VK_RETURN}), std::set<int>{VK_RETURN});
+  EXPECT_EQ(PressLeaving({'3'}), std::set<int>{'3'}) << "no third box";
+  EXPECT_EQ(story_.choiceBox, -1);
+  EXPECT_TRUE(PressLeaving({'2'}).empty());
+  EXPECT_EQ(story_.choiceBox, 1);
+  EXPECT_TRUE(PressLeaving({VK_UP}).empty());
+  EXPECT_EQ(story_.choiceBox, 0);
+
+  // The layer's own screens keep their keys.
+  Press(VK_F1);
+  EXPECT_TRUE(PressLeaving({VK_DOWN}).empty());
+  EXPECT_EQ(story_.choiceBox, 0);
+  Press(VK_ESCAPE);
+  Step();
+  EXPECT_TRUE(PressLeaving({VK_SPACE}).empty());
+  EXPECT_EQ(story_.boxesChosen, std::vector<int>{0});
+
+  Rest(6, StoryRest::Choice);  // the next choice, the mouse over its first box
+  EXPECT_EQ(PressLeaving({VK_RETURN}), std::set<int>{VK_RETURN});
+  EXPECT_EQ(story_.boxesChosen.size(), 1u);
 }
 
 }  // namespace

@@ -113,6 +113,44 @@ TEST_F(TitleScreenTest, OnlyTheLeftButtonSelects) {
   for (int key : keys) EXPECT_EQ(g_keyState.pressed[key], 1);
 }
 
+TEST_F(TitleScreenTest, AKeysHighlightLooksAndChoosesAsTheMouseWould) {
+  InitWithBitmaps();
+  FinishFade();
+  for (const ItemCase& c : kItems) {
+    SCOPED_TRACE(c.item);
+    const Image hovered = DrawWithMouseAt(c.hit.left, c.hit.top);
+    MoveMouse(0, 0);
+    title_.HighlightItem(c.item);
+    EXPECT_EQ(title_.HighlightedItem(), c.item);
+    const Image keyed = DrawWithMouseAt(0, 0);
+    EXPECT_EQ(title_.hovered, c.item);
+    EXPECT_EQ(keyed.pixels, hovered.pixels);
+    title_.ChooseHighlighted();
+    EXPECT_EQ(title_.Update(), c.click);
+    EXPECT_EQ(title_.Update(), ScreenStep::Stay) << "chosen once";
+  }
+}
+
+TEST_F(TitleScreenTest, TheMouseTakesAKeysHighlightBackByMovingOrClicking) {
+  InitWithBitmaps();
+  MoveMouse(kItems[0].hit.left, kItems[0].hit.top);
+  title_.Update();
+  title_.HighlightItem(3);
+  title_.Update();
+  EXPECT_EQ(title_.hovered, 3) << "over the first item, but the mouse stood still";
+  MoveMouse(1, 1);
+  title_.ChooseHighlighted();
+  EXPECT_EQ(title_.Update(), ScreenStep::Stay);
+  EXPECT_EQ(title_.hovered, -1);
+  MoveMouse(kItems[0].hit.left, kItems[0].hit.top);  // where the key highlighted
+  title_.Update();
+  EXPECT_EQ(title_.hovered, 0);
+
+  title_.HighlightItem(3);
+  EXPECT_EQ(Click(kItems[0].hit.left, kItems[0].hit.top), ScreenStep::Leave) << "the click is the mouse's";
+  EXPECT_EQ(title_.hovered, 0);
+}
+
 TEST_F(TitleScreenTest, FadesInFromWhiteInTwoHundredFiftyFiveUpdates) {
   InitWithBitmaps();
   EXPECT_EQ(title_.fader.mode, 2);

@@ -110,6 +110,52 @@ TEST_F(SelectionWindowTest, AChoiceDropsThePressesKeepsHeldAndCloses) {
   EXPECT_EQ(DrawnFrame().Count(story_test::kBoxColour), 0);
 }
 
+TEST_F(SelectionWindowTest, AKeysMarkLooksAndChoosesAsTheMouseWould) {
+  const POINT over[3] = {{100, 120}, {200, 190}, {300, 250}};
+  for (int box = 0; box < 3; ++box) {
+    SCOPED_TRACE(box);
+    window->SetChoices(3, "a", "b", "c");
+    MoveMouse(over[box].x, over[box].y);
+    window->PollChoice();
+    const Image hovered = DrawnFrame();
+    MoveMouse(0, 0);
+    window->PollChoice();
+    window->HighlightBox(box);
+    EXPECT_EQ(window->PollChoice(), -1);
+    EXPECT_EQ(window->hovered, box);
+    EXPECT_EQ(DrawnFrame().pixels, hovered.pixels);
+    g_keyState.pressed[VK_ESCAPE] = 1;
+    window->ChooseHighlighted();
+    EXPECT_EQ(window->PollChoice(), box);
+    EXPECT_EQ(window->closed, 1);
+    EXPECT_EQ(g_keyState.pressed[VK_ESCAPE], 0) << "the presses go, as with a click";
+  }
+}
+
+TEST_F(SelectionWindowTest, TheMouseTakesAKeysMarkBackAndANewChoiceForgetsIt) {
+  window->SetChoices(2, "a", "b", "");
+  window->HighlightBox(2);
+  EXPECT_EQ(window->HighlightedBox(), -1) << "no third box";
+  window->HighlightBox(1);
+  MoveMouse(100, 120);
+  window->ChooseHighlighted();
+  EXPECT_EQ(window->PollChoice(), -1);
+  EXPECT_EQ(window->hovered, 0);
+
+  MoveMouse(0, 0);
+  window->HighlightBox(1);
+  g_keyState.held[VK_LBUTTON] = 0x80;  // held down away from the boxes
+  EXPECT_EQ(window->PollChoice(), -1);
+  EXPECT_EQ(window->hovered, -1);
+  Lift(VK_LBUTTON);
+
+  window->HighlightBox(1);
+  window->ChooseHighlighted();
+  window->SetChoices(2, "c", "d", "");
+  EXPECT_EQ(window->PollChoice(), -1);
+  EXPECT_EQ(window->hovered, -1);
+}
+
 TEST_F(SelectionWindowTest, MovingOntoABoxWithTheButtonDownChoosesIt) {
   window->SetChoices(3, "a", "b", "c");
   Press(VK_LBUTTON);

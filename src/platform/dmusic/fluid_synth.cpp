@@ -43,9 +43,16 @@ constexpr int kDrumBank = 128;
 std::atomic<int> g_musicVolume{100};
 
 // Our own stderr line explains a failure; FluidSynth's chatter would only
-// add noise to every run.
+// add noise to every run. Its DLS loader's library logs through GLib,
+// which FluidSynth brings: looked up at run time, as nothing else of ours
+// uses it.
 void QuietFluidLog() {
   for (int level : {FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) fluid_set_log_function(level, nullptr, nullptr);
+  using GLogFunc = void (*)(const char*, int, const char*, void*);
+  using SetDefaultHandler = GLogFunc (*)(GLogFunc, void*);
+  if (auto set = reinterpret_cast<SetDefaultHandler>(dlsym(RTLD_DEFAULT, "g_log_set_default_handler"))) {
+    set([](const char*, int, const char*, void*) {}, nullptr);
+  }
 }
 
 // FluidSynth loads the SoundFont's samples with OpenMP when it was built
@@ -66,6 +73,12 @@ std::unique_ptr<FluidSynthesizer> FluidSynthesizer::Create(const std::string& so
   std::string why;
   if (!IsReadableDataFile(soundFontPath, kMaxSoundFontBytes, &why)) {
     *error = "no SoundFont at " + soundFontPath + " (" + why + ")";
+    return nullptr;
+  }
+  // Checked first: any other file goes to the DLS loader, whose library
+  // prints its own complaints on stderr.
+  if (!fluid_is_soundfont(soundFontPath.c_str())) {
+    *error = soundFontPath + " is not a SoundFont (SF2 or SF3)";
     return nullptr;
   }
   fluid_settings_t* settings = new_fluid_settings();
@@ -242,29 +255,33 @@ void FluidSynthesizer::OutputStage(float* stereo, int frames) {
 
 void SetMusicVolume(int percent) { g_musicVolume.store(std::clamp(percent, 0, 200), std::memory_order_relaxed); }
 
-std::vector<std::string> SoundFontCandidates() {
+std::vector<std::string> SoundFontCandidates(const std::string& root) {
   const char* chosen = std::getenv("LIRAE_SOUNDFONT");
   if (chosen != nullptr && *chosen != '\0') return {chosen};
-  return {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2",
-          "/usr/share/sounds/sf2/FluidR3_GM.sf2"};
+  // Every General MIDI SoundFont package sets the SF3 alternative, the SF3
+  // ones only that one.
+  return {root + "/usr/share/sounds/sf3/default-GM.sf3", root + "/usr/share/sounds/sf2/default-GM.sf2",
+          root + "/usr/share/sounds/sf2/TimGM6mb.sf2", root + "/usr/share/sounds/sf2/FluidR3_GM.sf2"};
 }
 
-namespace {
-
-// The first candidate that loads, or null with one line on stderr.
-MidiSink* LoadFirstCandidate() {
-  std::string reason;
-  for (const std::string& path : SoundFontCandidates()) {
+std::unique_ptr<FluidSynthesizer> LoadFirstSoundFont(const std::vector<std::string>& candidates, std::string* loaded) {
+  std::string reason = "no SoundFont to load";
+  for (const std::string& path : candidates) {
     std::string why;
     if (!IsReadableDataFile(path, kMaxSoundFontBytes, &why)) continue;
-    if (MidiSink* made = FluidSynthesizer::Create(path, kAudioSampleRate, &reason).release()) return made;
+    if (auto made = FluidSynthesizer::Create(path, kAudioSampleRate, &reason)) {
+      *loaded = path;
+      return made;
+    }
   }
   std::fprintf(stderr, "lirae: music is silent: %s\n", reason.c_str());
   return nullptr;
 }
 
-bool AnyCandidateReadable(std::string* looked) {
-  for (const std::string& path : SoundFontCandidates()) {
+namespace {
+
+bool AnyCandidateReadable(const std::vector<std::string>& candidates, std::string* looked) {
+  for (const std::string& path : candidates) {
     std::string why;
     if (IsReadableDataFile(path, kMaxSoundFontBytes, &why)) return true;
     *looked += (looked->empty() ? "" : ", ") + path + ": " + why;
@@ -284,17 +301,23 @@ struct AwaitAtExit {
 }  // namespace
 
 // Never destroyed: the game's static objects close the audio device only
-// while the program ends, and the device may render until then. The
-// SoundFont loads on its own thread, off the way to the first frame.
-MidiSink* SharedSynthesizer() {
-  static MidiSink* shared = []() -> MidiSink* {
-    std::string looked;
-    if (AnyCandidateReadable(&looked)) return new DeferredSink(LoadFirstCandidate);
+// while the program ends, and the device may render until then.
+MidiSink* MakeSynthesizer(const std::vector<std::string>& candidates) {
+  std::string looked;
+  if (!AnyCandidateReadable(candidates, &looked)) {
     std::fprintf(stderr,
                  "lirae: music is silent: no readable SoundFont (looked for %s; LIRAE_SOUNDFONT may name one)\n",
                  looked.c_str());
     return nullptr;
-  }();
+  }
+  return new DeferredSink([candidates]() -> MidiSink* {
+    std::string loaded;
+    return LoadFirstSoundFont(candidates, &loaded).release();
+  });
+}
+
+MidiSink* SharedSynthesizer() {
+  static MidiSink* shared = MakeSynthesizer(SoundFontCandidates());
   static AwaitAtExit awaitAtExit{shared};
   return shared;
 }

@@ -51,11 +51,19 @@ class FluidSynthesizer final : public MidiSink {
 };
 
 // Where the SoundFont is looked for: the file that LIRAE_SOUNDFONT names
-// when it is set, else the usual General MIDI paths in order.
-std::vector<std::string> SoundFontCandidates();
+// when it is set, else the General MIDI SoundFonts Debian installs under
+// root ("" for the machine's own): the SF3 default, then the SF2 ones.
+std::vector<std::string> SoundFontCandidates(const std::string& root = "");
 
-// The process's one synthesizer, made on first use from the first
-// candidate that loads; the SoundFont loads on a thread of its own and the
-// first render waits for it. Null when no candidate can be read (music is
-// silent; one line on stderr says why, as it does when none loads).
+// The synthesizer of the first of candidates that loads, with its path in
+// loaded; null, with one line on stderr saying why, when none loads.
+std::unique_ptr<FluidSynthesizer> LoadFirstSoundFont(const std::vector<std::string>& candidates, std::string* loaded);
+
+// A synthesizer of the first of candidates that loads, which loads on a
+// thread of its own, off the way to the first frame; the first render
+// waits for it. Null when no candidate can be read (music is silent; one
+// line on stderr says why, as it does when none loads). Never destroyed.
+MidiSink* MakeSynthesizer(const std::vector<std::string>& candidates);
+
+// The process's one synthesizer, made on first use from SoundFontCandidates().
 MidiSink* SharedSynthesizer();

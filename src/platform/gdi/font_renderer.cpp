@@ -22,6 +22,7 @@ constexpr int kDefaultHeight = 16;
 constexpr uint64_t kMaxFontFileBytes = uint64_t{1} << 30;
 constexpr int kBoldWeight = 600;
 constexpr char32_t kWonSign = 0x20A9;
+constexpr char32_t kHangulGa = 0xAC00;  // 가, in every font with Hangul
 
 // One FreeType library for the process, kept to the end: fonts may be
 // used until the last static object goes away.
@@ -184,6 +185,24 @@ FontRenderer* FontRenderer::FallbackFor(char32_t codePoint) {
   return found->second.get();
 }
 
+bool FontRenderer::HasGlyph(char32_t codePoint) const { return FT_Get_Char_Index(face_->face, codePoint) != 0; }
+
+namespace {
+
+// Checked once, for the first font found: without any font that has
+// Hangul, every Korean character would vanish without a word.
+void SayIfNoFontHasHangul(const FontRenderer& renderer, bool bold) {
+  static bool checked = false;
+  if (checked) return;
+  checked = true;
+  if (renderer.HasGlyph(kHangulGa) || FindFallbackFontFile(kHangulGa, bold)) return;
+  std::fprintf(stderr,
+               "lirae: no installed font has Hangul; Korean text will not be drawn (fonts-nanum has one; "
+               "LIRAE_FONT may name one)\n");
+}
+
+}  // namespace
+
 FontRenderer* FindFontRenderer(const std::string& faceName, int height, int weight) {
   using Key = std::tuple<std::string, int, bool>;
   static auto* renderers = new std::map<Key, std::unique_ptr<FontRenderer>>;
@@ -203,6 +222,7 @@ FontRenderer* FindFontRenderer(const std::string& faceName, int height, int weig
     if (renderer) break;
     std::fprintf(stderr, "lirae: cannot use font file %s\n", file.path.c_str());
   }
+  if (renderer) SayIfNoFontHasHangul(*renderer, bold);
   if (!renderer && !warned) {
     std::fprintf(stderr, "lirae: no usable font found; text will not be drawn\n");
     warned = true;

@@ -47,6 +47,8 @@ class FontRenderer {
   int CellWidth(size_t characterBytes) const { return characterBytes >= 2 ? cellHeight_ : cellHeight_ / 2; }
   // A character of one or two CP949 bytes.
   const Glyph& GlyphFor(std::string_view character);
+  // Whether this face itself has the character, without its fallbacks.
+  bool HasGlyph(char32_t codePoint) const;
 
  private:
   struct Face;

@@ -14,6 +14,12 @@ int VirtualKey(SDL_Keycode key) {
   if (key == SDLK_PAGEDOWN) return VK_NEXT;
   if (key == SDLK_UP) return VK_UP;
   if (key == SDLK_DOWN) return VK_DOWN;
+  if (key == SDLK_LEFT) return VK_LEFT;
+  if (key == SDLK_RIGHT) return VK_RIGHT;
+  if (key == SDLK_HOME) return VK_HOME;
+  if (key == SDLK_END) return VK_END;
+  if (key == SDLK_BACKSPACE) return VK_BACK;
+  if (key == SDLK_DELETE) return VK_DELETE;
   if (key >= SDLK_F1 && key <= SDLK_F12) return VK_F1 + (key - SDLK_F1);
   if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
   if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);

@@ -39,10 +39,13 @@ struct NamedKey {
   int virtualKey;
 };
 
+// "left" and "right" are the mouse buttons; the arrows are "arrowleft" and "arrowright".
 constexpr NamedKey kNamedKeys[] = {
-    {"left", VK_LBUTTON},  {"right", VK_RBUTTON}, {"return", VK_RETURN}, {"space", VK_SPACE},
-    {"escape", VK_ESCAPE}, {"ctrl", VK_CONTROL},  {"tab", VK_TAB},       {"pageup", VK_PRIOR},
-    {"pagedown", VK_NEXT}, {"up", VK_UP},         {"down", VK_DOWN},
+    {"left", VK_LBUTTON},     {"right", VK_RBUTTON},  {"return", VK_RETURN}, {"space", VK_SPACE},
+    {"escape", VK_ESCAPE},    {"ctrl", VK_CONTROL},   {"tab", VK_TAB},       {"pageup", VK_PRIOR},
+    {"pagedown", VK_NEXT},    {"up", VK_UP},          {"down", VK_DOWN},     {"arrowleft", VK_LEFT},
+    {"arrowright", VK_RIGHT}, {"backspace", VK_BACK}, {"delete", VK_DELETE}, {"home", VK_HOME},
+    {"end", VK_END},
 };
 
 // F1 to F12.

@@ -59,8 +59,11 @@ TEST(InputScriptTest, ParsesEveryEvent) {
 // The keys the player's layer reads, and the wheel, which is no key.
 TEST(InputScriptTest, ReadsThePlayersKeysAndTheWheel) {
   const std::pair<const char*, int> keys[] = {
-      {"ctrl", VK_CONTROL}, {"tab", VK_TAB}, {"pageup", VK_PRIOR}, {"pagedown", VK_NEXT}, {"up", VK_UP},
-      {"down", VK_DOWN},    {"f1", VK_F1},   {"F5", VK_F5},        {"f9", VK_F9},         {"f12", VK_F1 + 11},
+      {"ctrl", VK_CONTROL}, {"tab", VK_TAB},       {"pageup", VK_PRIOR},   {"pagedown", VK_NEXT},
+      {"up", VK_UP},        {"down", VK_DOWN},     {"arrowleft", VK_LEFT}, {"arrowright", VK_RIGHT},
+      {"home", VK_HOME},    {"end", VK_END},       {"backspace", VK_BACK}, {"delete", VK_DELETE},
+      {"f1", VK_F1},        {"F5", VK_F5},         {"f9", VK_F9},          {"f12", VK_F1 + 11},
+      {"left", VK_LBUTTON}, {"right", VK_RBUTTON},
   };
   for (const auto& [word, virtualKey] : keys) {
     SCOPED_TRACE(word);
@@ -78,7 +81,7 @@ TEST(InputScriptTest, ReadsThePlayersKeysAndTheWheel) {
   EXPECT_EQ(events[0].step, 2);
   EXPECT_EQ(events[0].wheel, WHEEL_DELTA);
   EXPECT_EQ(events[1].wheel, -WHEEL_DELTA);
-  for (const char* bad : {"1 key f13", "1 key f0", "1 key fx", "1 key f1x", "1 wheelup 2"}) {
+  for (const char* bad : {"1 key f13", "1 key f0", "1 key fx", "1 key f1x", "1 wheelup 2", "1 key arrowup"}) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(ParseInputScript(bad, &events, &error));
   }

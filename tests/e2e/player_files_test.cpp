@@ -1,0 +1,228 @@
+// The player's files end to end: a second instance on a data folder that
+// another holds plays with saving off, and on the real host (under Xvfb)
+// an author's run leaves the player's autosave and seen lines as they were
+// and a run without HOME writes nothing, least of all into the game folder.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "e2e/e2e_support.h"
+#include "support/display_number.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Escape cuts the opening, the title's first item starts the game; its
+// first line (command 6) waits for the player from about step 760.
+constexpr const char kToFirstLine[] = "2 key escape\n640 click 550 300\n700 click 300 300\n";
+constexpr int kFirstLineCounter = 7;
+
+// Every file below dir with its size and a hash of its bytes, short
+// enough to read in a failure.
+std::map<std::string, std::string> FilesBelow(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir)) {
+    const std::string name = entry.path().lexically_relative(dir).string();
+    const std::string bytes = ReadFileText(entry.path());
+    files[name] = entry.is_regular_file()
+                      ? std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(bytes))
+                      : "folder";
+  }
+  return files;
+}
+
+// The one folder in dir.
+fs::path OnlyFolder(const fs::path& dir) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+    if (entry.is_directory()) return entry.path();
+  }
+  return {};
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+class PlayerFilesTest : public e2e::ScratchTest {
+ protected:
+  void SetUp() override {
+    ScratchTest::SetUp();
+    fs::copy(fs::path(LIRAE_SOURCE_DIR) / "demo", Game(), fs::copy_options::recursive);
+  }
+
+  fs::path Game() const { return root_ / "game"; }
+
+  e2e::HeadlessRun PlayHeadless(const std::string& input, int steps, const fs::path& dataDir) {
+    WriteFileText(root_ / "input.txt", input);
+    e2e::HeadlessRun run;
+    static_cast<e2e::ProgramRun&>(run) = e2e::RunLirae(
+        {"--headless", "--game", Game().string(), "--frames", std::to_string(steps), "--input",
+         (root_ / "input.txt").string(), "--trace", (root_ / "trace.jsonl").string(), "--data-dir", dataDir.string()});
+    run.trace = e2e::ReadTrace(root_ / "trace.jsonl");
+    return run;
+  }
+};
+
+TEST_F(PlayerFilesTest, ASecondInstancePlaysWithSavingOffWhileTheFolderIsHeld) {
+  const fs::path data = root_ / "data";
+  ASSERT_EQ(PlayHeadless(kToFirstLine, 780, data).status, 0);
+  const fs::path folder = OnlyFolder(data);
+  const std::map<std::string, std::string> before = FilesBelow(folder);
+  ASSERT_EQ(before.count("auto.sav"), 1u);
+
+  // The first instance's lock, taken here as it takes it.
+  const int held = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  const std::string quickSaveAndLoad = std::string(kToFirstLine) + "760 key f5\n770 click 300 300\n800 key f9\n";
+  const e2e::HeadlessRun second = PlayHeadless(quickSaveAndLoad, 820, data);
+  close(held);
+  ASSERT_EQ(second.status, 0) << second.errors;
+  EXPECT_EQ(Count(second.errors, "lirae: " + folder.string() +
+                                     " is in use by another instance of the game: this one plays with saving off"),
+            1u)
+      << second.errors;
+  EXPECT_GT(second.trace.at(798).Int("programCounter", -1), kFirstLineCounter);
+  EXPECT_EQ(second.trace.at(800).Int("programCounter", -1), kFirstLineCounter) << "its quick save loads";
+  EXPECT_EQ(FilesBelow(folder), before) << "nothing written, nothing left behind";
+
+  // The lock gone with its holder, the next run saves again.
+  const e2e::HeadlessRun after = PlayHeadless(quickSaveAndLoad, 820, data);
+  ASSERT_EQ(after.status, 0) << after.errors;
+  EXPECT_EQ(after.errors.find("in use"), std::string::npos) << after.errors;
+  EXPECT_TRUE(fs::exists(folder / "quick.sav"));
+}
+
+// Runs on the real host over an Xvfb of the suite's own.
+class RealHostFilesTest : public PlayerFilesTest {
+ protected:
+  static void SetUpTestSuite() {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return;
+    server_ = fork();
+    if (server_ == 0) {
+      close(pipeEnds[0]);
+      const int devNull = open("/dev/null", O_WRONLY);
+      dup2(devNull, STDOUT_FILENO);
+      dup2(devNull, STDERR_FILENO);
+      const std::string fd = std::to_string(pipeEnds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "800x600x24",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(pipeEnds[1]);
+    const std::string number = server_ > 0 ? ReadDisplayNumber(pipeEnds[0]) : "";
+    close(pipeEnds[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+  static void TearDownTestSuite() {
+    if (server_ <= 0) return;
+    kill(server_, SIGTERM);
+    waitpid(server_, nullptr, 0);
+    server_ = 0;
+    display_.clear();
+  }
+  void SetUp() override {
+    if (display_.empty()) GTEST_SKIP() << "no Xvfb to show the window on (tools/install-deps.sh installs it)";
+    PlayerFilesTest::SetUp();
+    fs::create_directories(Home());
+  }
+
+  fs::path Home() const { return root_ / "home"; }
+  // Where the real host keeps the games' folders with this HOME.
+  fs::path DataRoot() const { return Home() / ".local" / "share" / "lirae"; }
+
+  // The program from workDir with HOME set to home (unset when empty) and
+  // no XDG folders; standard error is returned.
+  e2e::ProgramRun PlayReal(const std::vector<std::string>& arguments, const fs::path& workDir,
+                           const std::string& home) {
+    const fs::path errors = root_ / "errors.txt";
+    std::vector<std::string> words = {LIRAE_BINARY, "--fps", "0", "--frames", "200"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+      for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) unsetenv(name);
+      if (!home.empty()) setenv("HOME", home.c_str(), 1);
+      setenv("DISPLAY", display_.c_str(), 1);
+      setenv("SDL_VIDEODRIVER", "x11", 1);
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
+      // The window library's session bus client leaks once when no bus is there.
+      const std::string rules = (root_ / "session-bus.supp").string();
+      WriteFileText(rules, "leak:libdbus-1.so\n");
+      const char* lsan = std::getenv("LSAN_OPTIONS");
+      setenv("LSAN_OPTIONS", ((lsan && *lsan ? std::string(lsan) + ":" : "") + "suppressions=" + rules).c_str(), 1);
+      const int out = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out < 0 || dup2(out, STDERR_FILENO) < 0 || chdir(workDir.c_str()) != 0) _exit(127);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    e2e::ProgramRun run;
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    run.errors = ReadFileText(errors);
+    return run;
+  }
+
+  static pid_t server_;
+  static std::string display_;
+};
+
+pid_t RealHostFilesTest::server_ = 0;
+std::string RealHostFilesTest::display_;
+
+// The player's autosave and seen lines, made by a headless run into the
+// folder the real host uses, stay byte for byte as they were after runs
+// that start at a scene; with --data-dir the same run does save.
+TEST_F(RealHostFilesTest, AnAuthorsRunLeavesThePlayersFilesAsTheyWere) {
+  ASSERT_EQ(PlayHeadless(std::string(kToFirstLine) + "760 key f5\n", 780, DataRoot()).status, 0);
+  const fs::path folder = OnlyFolder(DataRoot());
+  const std::map<std::string, std::string> before = FilesBelow(folder);
+  ASSERT_EQ(before.count("auto.sav"), 1u);
+  ASSERT_EQ(before.count("seen.txt"), 1u);
+  for (const char* start : {"1", "2"}) {
+    const e2e::ProgramRun run = PlayReal({"--game", Game().string(), "--start", start}, root_, Home().string());
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(Count(run.errors, "lirae: --start: the player's saves and seen lines are read, never written"), 1u)
+        << run.errors;
+    EXPECT_EQ(FilesBelow(folder), before) << "--start " << start;
+  }
+  const e2e::ProgramRun kept =
+      PlayReal({"--game", Game().string(), "--start", "2", "--data-dir", DataRoot().string()}, root_, "");
+  ASSERT_EQ(kept.status, 0) << kept.errors;
+  const std::map<std::string, std::string> after = FilesBelow(folder);
+  EXPECT_NE(after.at("auto.sav"), before.at("auto.sav")) << "the run saves where it is told to";
+  EXPECT_NE(after.at("seen.txt"), before.at("seen.txt"));
+}
+
+// Started in the game folder with no HOME: the game is played, its folder
+// stays as it was, and one line says the files last for the run.
+TEST_F(RealHostFilesTest, WithoutHomeNothingIsWrittenAndThatIsSaidOnce) {
+  const std::map<std::string, std::string> before = FilesBelow(Game());
+  const e2e::ProgramRun run = PlayReal({"--start", "1"}, Game(), "");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(Count(run.errors,
+                  "lirae: no HOME, XDG_DATA_HOME or XDG_CONFIG_HOME: the saves, seen lines and settings "
+                  "last for this run only\n"),
+            1u)
+      << run.errors;
+  EXPECT_EQ(run.errors.find("never written"), std::string::npos) << "nothing more to say: " << run.errors;
+  EXPECT_EQ(FilesBelow(Game()), before);
+  EXPECT_TRUE(fs::is_empty(Home()));
+}
+
+}  // namespace

@@ -1,0 +1,292 @@
+// Where the player's files go and how they are written: the folders the
+// environment and the command line choose, the lock of a game's folder,
+// writers at once on one file, the reason a write fails, and the seen lines
+// merged with what another run wrote.
+#include "player/player_store.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "player/seen_lines.h"
+#include "support/game_path_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing::internal::CaptureStderr;
+using testing::internal::GetCapturedStderr;
+
+constexpr const char* kUserVariables[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"};
+
+// The three variables as a case sets them, each restored afterwards.
+class UserEnvironment {
+ public:
+  UserEnvironment(const char* home, const char* data, const char* config) {
+    const char* values[] = {home, data, config};
+    for (int i = 0; i < 3; ++i) {
+      const char* was = std::getenv(kUserVariables[i]);
+      saved_[i] = was ? std::optional<std::string>(was) : std::nullopt;
+      if (values[i] != nullptr) {
+        setenv(kUserVariables[i], values[i], 1);
+      } else {
+        unsetenv(kUserVariables[i]);
+      }
+    }
+  }
+  ~UserEnvironment() {
+    for (int i = 0; i < 3; ++i) {
+      if (saved_[i]) {
+        setenv(kUserVariables[i], saved_[i]->c_str(), 1);
+      } else {
+        unsetenv(kUserVariables[i]);
+      }
+    }
+  }
+
+ private:
+  std::optional<std::string> saved_[3];
+};
+
+bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
+
+TEST(ResolvePlayerPathsTest, TheEnvironmentAndTheOptionsChooseTheFolders) {
+  const std::string noHome =
+      "no HOME, XDG_DATA_HOME or XDG_CONFIG_HOME: the saves, seen lines and settings last for this run only";
+  const std::string authorRun =
+      "--start: the player's saves and seen lines are read, never written; this run's last for the run only";
+  const struct {
+    const char* name;
+    const char* home;
+    const char* data;
+    const char* config;
+    PlayerFilesAsked asked;
+    std::string gameData;  // the game's folder starts so, followed by its hash; empty: in memory
+    std::string settings;
+    bool readOnly;
+    std::vector<std::string> notes;
+  } cases[] = {
+      {"home", "/h", nullptr, nullptr, {}, "/h/.local/share/lirae/demo-", "/h/.config/lirae/settings.ini", false, {}},
+      {"xdg", nullptr, "/d", "/c", {}, "/d/lirae/demo-", "/c/lirae/settings.ini", false, {}},
+      {"relative xdg", "/h", "d", "c", {}, "/h/.local/share/lirae/demo-", "/h/.config/lirae/settings.ini", false, {}},
+      {"nothing", nullptr, nullptr, nullptr, {}, "", "", false, {noHome}},
+      {"empty home", "", nullptr, nullptr, {}, "", "", false, {noHome}},
+      {"relative home", ".", nullptr, nullptr, {}, "", "", false, {noHome}},
+      {"config only",
+       nullptr,
+       nullptr,
+       "/c",
+       {},
+       "",
+       "/c/lirae/settings.ini",
+       false,
+       {"no HOME or XDG_DATA_HOME: the saves and seen lines last for this run only"}},
+      {"data only",
+       nullptr,
+       "/d",
+       nullptr,
+       {},
+       "/d/lirae/demo-",
+       "",
+       false,
+       {"no HOME or XDG_CONFIG_HOME: the settings last for this run only"}},
+      {"author",
+       "/h",
+       nullptr,
+       nullptr,
+       {false, "", "--start"},
+       "/h/.local/share/lirae/demo-",
+       "/h/.config/lirae/settings.ini",
+       true,
+       {authorRun}},
+      {"author without home", nullptr, nullptr, nullptr, {false, "", "--watch"}, "", "", false, {noHome}},
+      {"author with --data-dir",
+       "/h",
+       nullptr,
+       nullptr,
+       {false, "/x", "--start"},
+       "/x/demo-",
+       "/x/settings.ini",
+       false,
+       {}},
+      {"headless", "/h", nullptr, nullptr, {true, "", ""}, "", "", false, {}},
+      {"headless with --data-dir",
+       nullptr,
+       nullptr,
+       nullptr,
+       {true, "/x", ""},
+       "/x/demo-",
+       "/x/settings.ini",
+       false,
+       {}},
+  };
+  for (const auto& c : cases) {
+    const UserEnvironment environment(c.home, c.data, c.config);
+    std::vector<std::string> notes;
+    const PlayerPaths paths = ResolvePlayerPaths(c.asked, "demo", &notes);
+    if (c.gameData.empty()) {
+      EXPECT_EQ(paths.gameDataDir, "") << c.name;
+    } else {
+      EXPECT_TRUE(StartsWith(paths.gameDataDir, c.gameData)) << c.name << ": " << paths.gameDataDir;
+      EXPECT_EQ(paths.gameDataDir.size(), c.gameData.size() + 8) << c.name << ": " << paths.gameDataDir;
+    }
+    EXPECT_EQ(paths.settingsPath, c.settings) << c.name;
+    EXPECT_EQ(paths.readOnly, c.readOnly) << c.name;
+    EXPECT_EQ(notes, c.notes) << c.name;
+  }
+}
+
+class PlayerStoreTest : public GameDirTest {
+ protected:
+  void SetUp() override {
+    GameDirTest::SetUp();
+    dir_ = Root() / "data" / "demo-0";
+  }
+
+  PlayerPaths Paths(bool readOnly = false) const {
+    return PlayerPaths{dir_.string(), (Root() / "config" / "settings.ini").string(), readOnly};
+  }
+
+  static std::string Read(const PlayerStore& store, const std::string& name) {
+    std::string bytes;
+    return store.Read(name, &bytes) ? bytes : "(none)";
+  }
+
+  std::vector<std::string> FilesIn(const fs::path& dir) const {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path dir_;
+};
+
+// While one store (or another process) holds the folder, a second one
+// loads what is there and keeps its own saves in memory.
+TEST_F(PlayerStoreTest, ASecondStoreOnAHeldFolderReadsItAndWritesNothingThere) {
+  std::string error;
+  auto first = std::make_unique<PlayerStore>(Paths());
+  ASSERT_TRUE(first->Write("quick.sav", "first", &error)) << error;
+  CaptureStderr();
+  {
+    PlayerStore second(Paths());
+    EXPECT_FALSE(second.OnDisk());
+    EXPECT_EQ(Read(second, "quick.sav"), "first");
+    EXPECT_TRUE(second.Write("quick.sav", "second", &error));
+    EXPECT_EQ(Read(second, "quick.sav"), "second");
+    EXPECT_TRUE(second.WriteSettings("text_speed = 200\n", &error)) << "the settings are no game's: still written";
+  }
+  EXPECT_EQ(GetCapturedStderr(), "lirae: " + dir_.string() +
+                                     " is in use by another instance of the game: this one plays with saving off "
+                                     "(its saves and seen lines last for this run only)\n");
+  EXPECT_EQ(ReadFileText(dir_ / "quick.sav"), "first");
+  EXPECT_EQ(ReadFileText(Root() / "config" / "settings.ini"), "text_speed = 200\n");
+
+  first.reset();
+  PlayerStore after(Paths());
+  EXPECT_TRUE(after.OnDisk()) << "the lock ends with the store that held it";
+
+  // A lock taken by another process: here the test's own flock.
+  const int held = open(Root().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  dir_ = Root();
+  CaptureStderr();
+  EXPECT_FALSE(PlayerStore(Paths()).OnDisk());
+  EXPECT_NE(GetCapturedStderr().find(" is in use by another instance"), std::string::npos);
+  close(held);
+}
+
+TEST_F(PlayerStoreTest, AnAuthorsStoreReadsThePlayersFilesTakesNoLockAndWritesNone) {
+  std::string error;
+  ASSERT_TRUE(PlayerStore(Paths()).Write("auto.sav", "player", &error)) << error;
+  CaptureStderr();
+  PlayerStore author(Paths(true));
+  PlayerStore player(Paths());
+  EXPECT_EQ(GetCapturedStderr(), "");
+  EXPECT_TRUE(player.OnDisk());
+  EXPECT_FALSE(author.OnDisk());
+  EXPECT_EQ(Read(author, "auto.sav"), "player");
+  EXPECT_TRUE(author.Write("auto.sav", "author", &error));
+  EXPECT_EQ(Read(author, "auto.sav"), "author");
+  EXPECT_EQ(ReadFileText(dir_ / "auto.sav"), "player");
+}
+
+// Each writer has its own temporary name: none fails, none is left over,
+// and the file is one writer's whole text. Another's temporary file (or a
+// folder in the way of the old shared name) is left alone.
+TEST_F(PlayerStoreTest, WritersAtOnceEachWriteTheFileWhole) {
+  constexpr int kWriters = 4;
+  constexpr int kWrites = 30;
+  const fs::path config = Root() / "config";
+  fs::create_directories(config / "settings.ini.tmp");
+  WriteFileText(config / "settings.ini.other1.tmp", "another writer's");
+  std::vector<pid_t> writers;
+  for (int writer = 0; writer < kWriters; ++writer) {
+    const pid_t child = fork();
+    if (child == 0) {
+      PlayerStore store(PlayerPaths{"", (config / "settings.ini").string()});
+      const std::string text(40000, static_cast<char>('a' + writer));
+      std::string error;
+      bool all = true;
+      for (int i = 0; i < kWrites; ++i) all = store.WriteSettings(text, &error) && all;
+      _exit(all ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    writers.push_back(child);
+  }
+  for (const pid_t writer : writers) {
+    int status = 0;
+    ASSERT_EQ(waitpid(writer, &status, 0), writer);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write failed";
+  }
+  const std::string text = ReadFileText(config / "settings.ini");
+  ASSERT_EQ(text.size(), 40000u);
+  EXPECT_EQ(text, std::string(40000, text[0]));
+  EXPECT_EQ(FilesIn(config), (std::vector<std::string>{"settings.ini", "settings.ini.other1.tmp", "settings.ini.tmp"}));
+  EXPECT_EQ(ReadFileText(config / "settings.ini.other1.tmp"), "another writer's");
+}
+
+TEST_F(PlayerStoreTest, AWriteThatFailsSaysWhy) {
+  WriteFile("file", "not a folder");
+  const struct {
+    const char* name;
+    std::string folder;
+    const char* obstacle;  // a folder in the way of the file, or nothing
+    std::string reason;
+  } cases[] = {
+      {"a folder where the save goes", (Root() / "data" / "demo-0").string(), "quick.sav", "Is a directory"},
+      {"a file where the folder goes", (Root() / "file" / "demo-0").string(), nullptr, "Not a directory"},
+  };
+  for (const auto& c : cases) {
+    if (c.obstacle != nullptr) fs::create_directories(fs::path(c.folder) / c.obstacle / "inside");
+    PlayerStore store(PlayerPaths{c.folder, ""});
+    std::string error;
+    EXPECT_FALSE(store.Write("quick.sav", "bytes", &error)) << c.name;
+    EXPECT_EQ(error, c.folder + "/quick.sav: cannot be written: " + c.reason) << c.name;
+  }
+  EXPECT_EQ(FilesIn(dir_), std::vector<std::string>{"quick.sav"}) << "no temporary file is left";
+}
+
+// Lines another run wrote after this one read the file are kept.
+TEST_F(PlayerStoreTest, TheSeenLinesAreMergedWithTheFileBeforeTheyAreWritten) {
+  WriteFileText(dir_ / "seen.txt", "scene\\scn001.txt 3\n");
+  PlayerStore store(Paths());
+  SeenLines seen(store);
+  EXPECT_FALSE(seen.Note("scene\\scn001.txt", 3)) << "read before";
+  EXPECT_TRUE(seen.Note("scene\\scn001.txt", 9));
+  WriteFileText(dir_ / "seen.txt", "scene\\scn001.txt 3\nscene\\scn002.txt 5\n");
+  seen.Write();
+  EXPECT_EQ(ReadFileText(dir_ / "seen.txt"), "scene\\scn001.txt 3\nscene\\scn001.txt 9\nscene\\scn002.txt 5\n");
+}
+
+}  // namespace
