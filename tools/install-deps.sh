@@ -10,9 +10,11 @@ packages=(
   clang clang-format libclang-rt-14-dev
   libasound2-dev desktop-file-utils appstream dpkg-dev file
   # The tests' own needs: a virtual X server, whose keys the message box's
-  # tests type through the X test extension, a font without Hangul, and
-  # Python for the test of tools/picture_reference.py.
-  xvfb libxtst6 fonts-dejavu-core python3
+  # tests type through the X test extension, a font without Hangul,
+  # Python for the test of tools/picture_reference.py, and a Wayland
+  # compositor that runs on the virtual X server, with the software GL that
+  # the window library's Wayland windows are drawn through.
+  xvfb libxtst6 fonts-dejavu-core python3 weston libgl1-mesa-dri
   # The package's checks: lintian, and a clean Debian root played in a
   # window closed through the X test extension.
   lintian debootstrap wget libx11-dev libxtst-dev

@@ -171,6 +171,7 @@ inline constexpr UINT MB_OK = 0x00000000;
 inline constexpr UINT MB_TYPEMASK = 0x0000000F;  // the buttons
 inline constexpr UINT MB_DEFMASK = 0x00000F00;   // the default button
 inline constexpr UINT MB_YESNO = 0x00000004;
+inline constexpr UINT MB_ICONMASK = 0x000000F0;  // the icon
 inline constexpr UINT MB_ICONERROR = 0x00000010;
 inline constexpr UINT MB_DEFBUTTON2 = 0x00000100;
 inline constexpr int IDOK = 1;

@@ -23,7 +23,8 @@
 #include <vector>
 
 #include "e2e/e2e_support.h"
-#include "support/display_number.h"
+#include "support/virtual_x_server.h"
+#include "support/x_display.h"
 
 namespace {
 
@@ -401,34 +402,6 @@ TEST_F(HostileEnvironmentTest, ALongLoopOfBoxesKeepsItsMemory) {
 
 // ---- The real host under a virtual X server --------------------------------
 
-std::string FindOnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  for (size_t start = 0; start <= dirs.size();) {
-    const size_t end = std::min(dirs.find(':', start), dirs.size());
-    const std::string candidate = dirs.substr(start, end - start) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return "";
-}
-
-// The child processes of the program's main thread, by their ids.
-std::vector<pid_t> Children(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
-  std::vector<pid_t> children;
-  for (pid_t child; in >> child;) children.push_back(child);
-  return children;
-}
-
-// Gone, or a zombie waiting for whoever adopted it.
-bool IsDead(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const size_t close = stat.rfind(')');
-  return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z' || stat[close + 2] == 'X';
-}
-
 // The window library's session bus client leaks a kilobyte once when no
 // bus is there; the leak checker would turn that into exit status 1.
 std::string SessionBusLeakIgnored(const fs::path& dir) {
@@ -441,74 +414,39 @@ std::string SessionBusLeakIgnored(const fs::path& dir) {
 
 class RealHostSignalTest : public HostileEnvironmentTest {
  protected:
-  static void SetUpTestSuite() {
-    const std::string xvfb = FindOnPath("Xvfb");
-    if (xvfb.empty()) return;
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return;
-    server_ = fork();
-    if (server_ == 0) {
-      close(pipeEnds[0]);
-      const int devNull = open("/dev/null", O_WRONLY);
-      dup2(devNull, STDERR_FILENO);
-      dup2(devNull, STDOUT_FILENO);
-      const std::string fd = std::to_string(pipeEnds[1]);
-      execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "800x600x24",
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(pipeEnds[1]);
-    const std::string number = ReadDisplayNumber(pipeEnds[0]);
-    close(pipeEnds[0]);
-    if (!number.empty()) display_ = ":" + number;
-  }
-  static void TearDownTestSuite() {
-    if (server_ <= 0) return;
-    kill(server_, SIGTERM);
-    waitpid(server_, nullptr, 0);
-    server_ = 0;
-  }
+  static void SetUpTestSuite() { haveServer_ = server_.Start(); }
+  static void TearDownTestSuite() { server_.Stop(); }
   void SetUp() override {
-    if (display_.empty()) GTEST_SKIP() << "no Xvfb to show the window on";
+    if (!haveServer_) GTEST_SKIP() << "no Xvfb to show the window on";
     HostileEnvironmentTest::SetUp();
   }
 
-  static pid_t server_;
-  static std::string display_;
+  static inline VirtualXServer server_;
+  static inline bool haveServer_ = false;
 };
 
-pid_t RealHostSignalTest::server_ = 0;
-std::string RealHostSignalTest::display_;
-
-// A child that stays a copy of the program (the window library also starts
-// a short-lived helper that runs another program).
-bool IsBox(pid_t child) {
-  std::error_code error;
-  const fs::path exe = fs::read_symlink("/proc/" + std::to_string(child) + "/exe", error);
-  return !error && fs::equivalent(exe, LIRAE_BINARY, error);
-}
-
-// The game without its song shows a box at once, from a process of its own.
+// The game without its song shows a box at once, a window of the game's
+// own process that takes the keyboard.
 TEST_F(RealHostSignalTest, ASignalWhileABoxShowsEndsTheRunAndTheBox) {
+  XDisplay x(server_.Display());
+  ASSERT_TRUE(x.Ready()) << "no X test extension";
   const struct {
     int signal;
     int status;  // exit status, or -1 when the signal itself ends it
   } cases[] = {{SIGTERM, 128 + SIGTERM}, {SIGINT, 128 + SIGINT}, {SIGKILL, -1}};
   for (const auto& c : cases) {
     Launch launch = With(e2e::Words("--game empty --trace out/t.jsonl"));
-    launch.environment = {"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11",
+    launch.environment = {"DISPLAY=" + server_.Display(), "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11",
                           SessionBusLeakIgnored(root_)};
-    std::vector<pid_t> box;
-    int seen = 0;  // polls that found the same box
+    bool shown = false;
     const Ended run = Run(launch, [&](pid_t engine) {
-      const std::vector<pid_t> children = Children(engine);
-      seen = children.size() == 1 && children == box && IsBox(children[0]) ? seen + 1 : 0;
-      box = children;
-      if (seen < 10) return true;
+      const unsigned long box = x.FindWindow("DirectMusic");
+      shown = box != 0 && x.Focused() == box;
+      if (!shown) return true;
       kill(engine, c.signal);
       return false;
     });
-    ASSERT_EQ(box.size(), 1u) << strsignal(c.signal) << ": the box was shown: " << run.errors;
+    ASSERT_TRUE(shown) << strsignal(c.signal) << ": the box was shown: " << run.errors;
     if (c.status >= 0) {
       EXPECT_EQ(run.status, c.status) << strsignal(c.signal) << ": " << run.errors;
     } else {
@@ -516,11 +454,10 @@ TEST_F(RealHostSignalTest, ASignalWhileABoxShowsEndsTheRunAndTheBox) {
     }
     bool boxEnded = false;
     for (int i = 0; i < 100 && !boxEnded; ++i) {
-      boxEnded = IsDead(box[0]);
+      boxEnded = x.FindWindow("DirectMusic") == 0;
       if (!boxEnded) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    EXPECT_TRUE(boxEnded) << strsignal(c.signal) << ": the box's process outlived the engine";
-    if (!boxEnded) kill(box[0], SIGKILL);
+    EXPECT_TRUE(boxEnded) << strsignal(c.signal) << ": the box's window outlived the engine";
     EXPECT_EQ(run.errors.find("cannot be shown"), std::string::npos) << run.errors;
   }
 }

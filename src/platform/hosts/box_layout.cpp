@@ -19,6 +19,8 @@ constexpr int kMinTextWidth = 200;
 constexpr int kButtonWidth = 88;
 constexpr int kButtonGap = 12;
 constexpr int kLineGap = 4;
+constexpr int kIconSize = 32;
+constexpr int kIconGap = 12;
 
 void WrapLine(FontRenderer& font, std::string_view line, int width, std::vector<std::string>& lines) {
   while (!line.empty()) {
@@ -40,6 +42,11 @@ void WrapLine(FontRenderer& font, std::string_view line, int width, std::vector<
     line.remove_prefix(cut);
     while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
   }
+}
+
+BoxIcon IconFor(UINT type) {
+  if ((type & MB_ICONMASK) == MB_ICONERROR) return BoxIcon::kError;
+  return (type & MB_TYPEMASK) == MB_YESNO ? BoxIcon::kQuestion : BoxIcon::kInformation;
 }
 
 }  // namespace
@@ -71,12 +78,16 @@ std::vector<std::string> WrapBoxText(FontRenderer& font, const std::string& text
 
 BoxLayout LayOutBox(FontRenderer& font, const std::string& textCp949, UINT type) {
   BoxLayout box;
+  box.icon = IconFor(type);
+  box.iconArea = BoxRect{kMargin, kMargin, kIconSize, kIconSize};
   box.lineHeight = font.CellHeight() + kLineGap;
   box.lines = WrapBoxText(font, textCp949, kTextWidth);
   int textWidth = kMinTextWidth;
   for (const std::string& line : box.lines) textWidth = std::max(textWidth, BoxTextWidth(font, line));
   const int textHeight = static_cast<int>(box.lines.size()) * box.lineHeight;
-  box.textArea = BoxRect{kMargin, kMargin, textWidth, textHeight};
+  // A short text stands level with the icon's middle.
+  const int textTop = kMargin + std::max(0, (kIconSize - textHeight) / 2);
+  box.textArea = BoxRect{kMargin + kIconSize + kIconGap, textTop, textWidth, textHeight};
   if ((type & MB_TYPEMASK) == MB_YESNO) {
     box.buttons = {BoxButton{IDYES, kYesCp949, {}}, BoxButton{IDNO, kNoCp949, {}}};
     box.defaultButton = (type & MB_DEFMASK) == MB_DEFBUTTON2 ? 1 : 0;
@@ -84,11 +95,11 @@ BoxLayout LayOutBox(FontRenderer& font, const std::string& textCp949, UINT type)
   } else {
     box.buttons = {BoxButton{IDOK, kOkCp949, {}}};
   }
-  box.width = textWidth + 2 * kMargin;
+  box.width = box.textArea.x + textWidth + kMargin;
   const int buttonHeight = font.CellHeight() + 12;
   const int count = static_cast<int>(box.buttons.size());
   const int rowWidth = count * kButtonWidth + (count - 1) * kButtonGap;
-  const int top = kMargin + textHeight + kMargin;
+  const int top = kMargin + std::max(kIconSize, textHeight) + kMargin;
   for (int i = 0; i < count; ++i) {
     box.buttons[i].rect =
         BoxRect{(box.width - rowWidth) / 2 + i * (kButtonWidth + kButtonGap), top, kButtonWidth, buttonHeight};

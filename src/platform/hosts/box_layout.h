@@ -1,6 +1,6 @@
-// Where the parts of the real host's message box go: its CP949 text
-// wrapped to the box's width on the game font's character grid, and one
-// button a answer, centred in a row below.
+// Where the parts of the real host's message box go: its icon, its CP949
+// text wrapped to the box's width on the game font's character grid
+// beside it, and one button an answer, centred in a row below.
 #pragma once
 
 #include <string>
@@ -25,10 +25,16 @@ struct BoxButton {
   BoxRect rect;
 };
 
+// The type's icon; a box that names none shows the question mark when it
+// asks Yes or No, else the information mark.
+enum class BoxIcon { kError, kQuestion, kInformation };
+
 struct BoxLayout {
   int width = 0;
   int height = 0;
   int lineHeight = 0;
+  BoxIcon icon = BoxIcon::kInformation;
+  BoxRect iconArea;
   BoxRect textArea;
   std::vector<std::string> lines;  // CP949
   std::vector<BoxButton> buttons;  // left to right
@@ -44,5 +50,5 @@ int BoxTextWidth(FontRenderer& font, std::string_view textCp949);
 std::vector<std::string> WrapBoxText(FontRenderer& font, const std::string& textCp949, int width);
 
 // The box for a text and a MessageBox type (MB_OK or MB_YESNO, with
-// MB_DEFBUTTON2 making No the default).
+// MB_DEFBUTTON2 making No the default, and MB_ICONERROR).
 BoxLayout LayOutBox(FontRenderer& font, const std::string& textCp949, UINT type);

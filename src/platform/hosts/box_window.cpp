@@ -3,17 +3,23 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <climits>
 #include <string_view>
 
 #include "platform/gdi/font_renderer.h"
+#include "platform/hosts/sdl_error.h"
+#include "platform/hosts/stop_signals.h"
 #include "platform/text/cp949.h"
 
 namespace {
 
-// The game's own face, as the message window asks for it.
+// The game's own face, as the message window asks for it; the icon's
+// mark in its bold.
 constexpr const char* kFace = "GULIMCHE";
 constexpr int kFontHeight = 16;
+constexpr int kMarkHeight = 24;
 constexpr int kNormalWeight = 400;
+constexpr int kBoldWeight = 700;
 
 constexpr uint32_t kBackground = 0xF0F0F0;
 constexpr uint32_t kInk = 0x000000;
@@ -21,6 +27,31 @@ constexpr uint32_t kButtonFace = 0xE1E1E1;
 constexpr uint32_t kButtonEdge = 0x8C8C8C;
 constexpr uint32_t kFocusFace = 0xD8E6F8;
 constexpr uint32_t kFocusEdge = 0x2A64C8;
+constexpr uint32_t kMarkInk = 0xFFFFFF;
+
+// How often the box looks for events and a stop signal. It polls: a
+// signal wakes no wait on the display, and SDL's wait asks another
+// connection to wake it with an event sent to the window, which the X
+// server may get after the box's window is gone, an error that ends the
+// program.
+constexpr uint32_t kPollMs = 10;
+
+struct IconLook {
+  uint32_t face;
+  const char* mark;
+};
+
+IconLook LookOf(BoxIcon icon) {
+  switch (icon) {
+    case BoxIcon::kError:
+      return {0xC42B1C, "X"};
+    case BoxIcon::kQuestion:
+      return {0x2A64C8, "?"};
+    case BoxIcon::kInformation:
+      break;
+  }
+  return {0x2A64C8, "i"};
+}
 
 int IndexOf(const BoxLayout& layout, int answer) {
   for (size_t i = 0; i < layout.buttons.size(); ++i) {
@@ -28,6 +59,32 @@ int IndexOf(const BoxLayout& layout, int answer) {
   }
   return -1;
 }
+
+// The window an event happened in; 0 for events of no window.
+uint32_t WindowOf(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_WINDOWEVENT:
+      return event.window.windowID;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      return event.key.windowID;
+    case SDL_TEXTEDITING:
+      return event.edit.windowID;
+    case SDL_TEXTINPUT:
+      return event.text.windowID;
+    case SDL_MOUSEMOTION:
+      return event.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      return event.button.windowID;
+    case SDL_MOUSEWHEEL:
+      return event.wheel.windowID;
+    default:
+      return 0;
+  }
+}
+
+bool IsInput(const SDL_Event& event) { return event.type >= SDL_KEYDOWN && event.type <= SDL_MOUSEWHEEL; }
 
 }  // namespace
 
@@ -40,50 +97,91 @@ std::unique_ptr<BoxWindow> BoxWindow::Open(const BoxRequest& request, std::strin
   BoxLayout layout = LayOutBox(*font, request.textCp949, request.type);
   int x = static_cast<int>(SDL_WINDOWPOS_CENTERED);
   int y = static_cast<int>(SDL_WINDOWPOS_CENTERED);
-  if (request.hasOwner) {
-    x = request.owner.x + (request.owner.width - layout.width) / 2;
-    y = request.owner.y + (request.owner.height - layout.height) / 2;
+  if (request.owner) {
+    int ownerX = 0;
+    int ownerY = 0;
+    int ownerWidth = 0;
+    int ownerHeight = 0;
+    SDL_GetWindowPosition(request.owner, &ownerX, &ownerY);
+    SDL_GetWindowSize(request.owner, &ownerWidth, &ownerHeight);
+    x = ownerX + (ownerWidth - layout.width) / 2;
+    y = ownerY + (ownerHeight - layout.height) / 2;
   }
   const std::string title = Cp949ToUtf8(request.captionCp949);
+  SDL_ClearError();
   SDL_Window* window = SDL_CreateWindow(title.c_str(), x, y, layout.width, layout.height, SDL_WINDOW_HIDDEN);
   if (!window) {
-    *error = std::string("cannot open the box's window: ") + SDL_GetError();
+    *error = "the display refused the box's window: " + SdlErrorOr("SDL gave no reason");
     return nullptr;
   }
-  std::unique_ptr<BoxWindow> box(new BoxWindow(*font, std::move(layout), window));
+  // Where the display knows of it, the box stays above the game's window.
+  if (request.owner) SDL_SetWindowModalFor(window, request.owner);
+  std::unique_ptr<BoxWindow> box(new BoxWindow(*font, std::move(layout), window, request.owner));
   box->Draw();
   SDL_ShowWindow(window);
   SDL_RaiseWindow(window);
-  box->Present();
+  if (!box->Present()) {
+    *error = "cannot draw into the box's window: " + NoSurfaceReason();
+    return nullptr;
+  }
   return box;
 }
 
-BoxWindow::BoxWindow(FontRenderer& font, BoxLayout layout, SDL_Window* window)
-    : font_(font), layout_(std::move(layout)), window_(window), focused_(layout_.defaultButton) {}
+BoxWindow::BoxWindow(FontRenderer& font, BoxLayout layout, SDL_Window* window, SDL_Window* owner)
+    : font_(font), layout_(std::move(layout)), window_(window), owner_(owner), focused_(layout_.defaultButton) {}
 
 BoxWindow::~BoxWindow() { SDL_DestroyWindow(window_); }
 
 uint32_t BoxWindow::WindowId() const { return SDL_GetWindowID(window_); }
 
-int BoxWindow::Run() {
+int BoxWindow::CancelAnswer() const { return layout_.buttons[layout_.cancelButton].answer; }
+
+int BoxWindow::Run(const std::function<void()>& repaintOwner) {
+  std::vector<SDL_Event> kept;
+  int answer = CancelAnswer();
   SDL_Event event;
-  int answer = layout_.buttons[layout_.cancelButton].answer;
-  while (SDL_WaitEvent(&event)) {
-    if (Take(event, &answer)) return answer;
+  while (StopSignal() == 0) {
+    if (!SDL_PollEvent(&event)) {
+      SDL_Delay(kPollMs);
+      continue;
+    }
+    if (WindowOf(event) != WindowId()) KeepForTheGame(event, repaintOwner, kept);
+    if (Take(event, &answer)) break;
   }
+  // Pushed back in the order they came, before anything newer is taken.
+  for (SDL_Event& waiting : kept) SDL_PushEvent(&waiting);
   return answer;
 }
 
+void BoxWindow::KeepForTheGame(const SDL_Event& event, const std::function<void()>& repaintOwner,
+                               std::vector<SDL_Event>& kept) const {
+  if (IsInput(event)) return;
+  if (event.type == SDL_WINDOWEVENT) {
+    const uint8_t what = event.window.event;
+    if (what == SDL_WINDOWEVENT_CLOSE) return;
+    const bool ownerShows = owner_ && event.window.windowID == SDL_GetWindowID(owner_) &&
+                            (what == SDL_WINDOWEVENT_EXPOSED || what == SDL_WINDOWEVENT_SIZE_CHANGED);
+    if (ownerShows && repaintOwner) repaintOwner();
+  }
+  kept.push_back(event);
+}
+
 bool BoxWindow::Take(const SDL_Event& event, int* answer) {
-  const uint32_t id = WindowId();
+  if (event.type == SDL_QUIT) {  // a stop signal, which ends the game too
+    *answer = CancelAnswer();
+    return true;
+  }
+  // The keyboard is the box's while it shows, whichever window the window
+  // library still takes to have it while the focus moves. A key held since
+  // before the box answers nothing.
+  if (event.type == SDL_KEYDOWN) {
+    return !event.key.repeat && OnKey(event.key.keysym.sym, (event.key.keysym.mod & KMOD_SHIFT) != 0, answer);
+  }
+  if (WindowOf(event) != WindowId()) return false;
   switch (event.type) {
-    case SDL_QUIT:
-      *answer = layout_.buttons[layout_.cancelButton].answer;
-      return true;
     case SDL_WINDOWEVENT:
-      if (event.window.windowID != id) return false;
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-        *answer = layout_.buttons[layout_.cancelButton].answer;
+        *answer = CancelAnswer();
         return true;
       }
       if (event.window.event == SDL_WINDOWEVENT_SHOWN) SDL_SetWindowInputFocus(window_);
@@ -91,22 +189,30 @@ bool BoxWindow::Take(const SDL_Event& event, int* answer) {
         Present();
       }
       return false;
-    case SDL_KEYDOWN:
-      return event.key.windowID == id && OnKey(event.key.keysym.sym, answer);
-    case SDL_MOUSEBUTTONUP:
-      if (event.button.windowID != id || event.button.button != SDL_BUTTON_LEFT) return false;
-      for (const BoxButton& button : layout_.buttons) {
-        if (!button.rect.Contains(event.button.x, event.button.y)) continue;
-        *answer = button.answer;
-        return true;
-      }
+    case SDL_MOUSEBUTTONDOWN:
+      if (event.button.button == SDL_BUTTON_LEFT) pressed_ = ButtonAt(event.button.x, event.button.y);
       return false;
+    case SDL_MOUSEBUTTONUP: {
+      if (event.button.button != SDL_BUTTON_LEFT) return false;
+      const int released = ButtonAt(event.button.x, event.button.y);
+      const bool clicked = released >= 0 && released == pressed_;
+      pressed_ = -1;
+      if (clicked) *answer = layout_.buttons[released].answer;
+      return clicked;
+    }
     default:
       return false;
   }
 }
 
-bool BoxWindow::OnKey(int key, int* answer) {
+int BoxWindow::ButtonAt(int x, int y) const {
+  for (size_t i = 0; i < layout_.buttons.size(); ++i) {
+    if (layout_.buttons[i].rect.Contains(x, y)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool BoxWindow::OnKey(int key, bool backwards, int* answer) {
   const int count = static_cast<int>(layout_.buttons.size());
   const int byLetter = key == SDLK_y ? IndexOf(layout_, IDYES) : key == SDLK_n ? IndexOf(layout_, IDNO) : -1;
   if (byLetter >= 0) {
@@ -118,12 +224,13 @@ bool BoxWindow::OnKey(int key, int* answer) {
     return true;
   }
   if (key == SDLK_ESCAPE) {
-    *answer = layout_.buttons[layout_.cancelButton].answer;
+    *answer = CancelAnswer();
     return true;
   }
-  const int step = key == SDLK_LEFT ? count - 1 : key == SDLK_RIGHT || key == SDLK_TAB ? 1 : 0;
-  if (step == 0) return false;
-  focused_ = (focused_ + step) % count;
+  const bool back = key == SDLK_LEFT || key == SDLK_UP || (key == SDLK_TAB && backwards);
+  const bool forward = key == SDLK_RIGHT || key == SDLK_DOWN || (key == SDLK_TAB && !backwards);
+  if (!back && !forward) return false;
+  focused_ = (focused_ + (back ? count - 1 : 1)) % count;
   Draw();
   Present();
   return false;
@@ -154,8 +261,40 @@ void BoxWindow::DrawText(int x, int y, const std::string& textCp949, uint32_t co
   }
 }
 
+// A disc of the icon's colour with its mark in the middle.
+void BoxWindow::DrawIcon() {
+  const IconLook look = LookOf(layout_.icon);
+  const BoxRect& area = layout_.iconArea;
+  const int radius2 = area.width * area.width;  // in half pixels, squared
+  for (int y = 0; y < area.height; ++y) {
+    for (int x = 0; x < area.width; ++x) {
+      const int dx = 2 * x + 1 - area.width;
+      const int dy = 2 * y + 1 - area.height;
+      if (dx * dx + dy * dy <= radius2) FillRect(BoxRect{area.x + x, area.y + y, 1, 1}, look.face);
+    }
+  }
+  FontRenderer* markFont = FindFontRenderer(kFace, kMarkHeight, kBoldWeight);
+  if (!markFont) return;
+  const Glyph& glyph = markFont->GlyphFor(look.mark);
+  if (glyph.runs.empty()) return;
+  int left = INT_MAX;
+  int right = INT_MIN;
+  int top = INT_MAX;
+  int bottom = INT_MIN;
+  for (const InkRun& run : glyph.runs) {
+    left = std::min(left, run.left);
+    right = std::max(right, run.left + run.length);
+    top = std::min(top, run.row);
+    bottom = std::max(bottom, run.row + 1);
+  }
+  const int x = area.x + (area.width - (right - left)) / 2 - left;
+  const int y = area.y + (area.height - (bottom - top)) / 2 - top;
+  for (const InkRun& run : glyph.runs) FillRect(BoxRect{x + run.left, y + run.row, run.length, 1}, kMarkInk);
+}
+
 void BoxWindow::Draw() {
   pixels_.assign(static_cast<size_t>(layout_.width) * layout_.height, kBackground);
+  DrawIcon();
   const BoxRect& area = layout_.textArea;
   for (size_t i = 0; i < layout_.lines.size(); ++i) {
     DrawText(area.x, area.y + static_cast<int>(i) * layout_.lineHeight, layout_.lines[i], kInk);
@@ -171,13 +310,15 @@ void BoxWindow::Draw() {
   }
 }
 
-void BoxWindow::Present() {
+// False, with SDL's reason set, when the window cannot be drawn into.
+bool BoxWindow::Present() {
+  SDL_ClearError();
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (!surface) return;
+  if (!surface) return false;
   SDL_Surface* image = SDL_CreateRGBSurfaceWithFormatFrom(pixels_.data(), layout_.width, layout_.height, 32,
                                                           layout_.width * 4, SDL_PIXELFORMAT_RGB888);
-  if (!image) return;
+  if (!image) return false;
   SDL_BlitSurface(image, nullptr, surface, nullptr);
   SDL_FreeSurface(image);
-  SDL_UpdateWindowSurface(window_);
+  return SDL_UpdateWindowSurface(window_) == 0;
 }

@@ -3,27 +3,13 @@
 #include <cstdio>
 
 #include "platform/formats/png_writer.h"
-#include "platform/text/cp949.h"
+#include "platform/hosts/message_box_line.h"
 
 namespace {
 
 // Boxes kept for tests; a run that shows more has them on standard error
 // only, so a long run's memory does not grow with its boxes.
 constexpr size_t kMessageBoxLogLimit = 1000;
-
-const char* AnswerName(int answer) {
-  if (answer == IDYES) return "Yes";
-  if (answer == IDNO) return "No";
-  return "OK";
-}
-
-// The log keeps one line per box.
-std::string OneLine(std::string text) {
-  for (char& c : text) {
-    if (c == '\n' || c == '\r') c = ' ';
-  }
-  return text;
-}
 
 }  // namespace
 
@@ -91,8 +77,7 @@ int HeadlessHost::Answer(UINT type) const {
 
 int HeadlessHost::ShowMessageBox(HWND, const char* text, const char* caption, UINT type) {
   const int answer = Answer(type);
-  const std::string line =
-      OneLine(Cp949ToUtf8(caption ? caption : "") + ": " + Cp949ToUtf8(text ? text : "")) + " -> " + AnswerName(answer);
+  const std::string line = MessageBoxLine(text, caption, answer);
   std::fprintf(stderr, "messagebox: %s\n", line.c_str());
   if (MessageBoxLog().size() < kMessageBoxLogLimit) MessageBoxLog().push_back(line);
   return answer;

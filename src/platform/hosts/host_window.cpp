@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/host.h"
+#include "platform/hosts/sdl_error.h"
 #include "platform/text/cp949.h"
 #include "platform/win32/icon_resource.h"
 
@@ -23,10 +24,11 @@ void HostWindow::Open(HWND window, int scale) {
   clientWidth_ = client.right;
   clientHeight_ = client.bottom;
   const int factor = Scale(scale);
+  SDL_ClearError();
   sdlWindow_ = SDL_CreateWindow(titleUtf8_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 clientWidth_ * factor, clientHeight_ * factor, 0);
   if (!sdlWindow_) {
-    std::fprintf(stderr, "lirae: cannot open the window: %s\n", SDL_GetError());
+    std::fprintf(stderr, "lirae: the display refused the window: %s\n", SdlErrorOr("SDL gave no reason").c_str());
     return;
   }
   SetIcon(window);

@@ -29,12 +29,9 @@ bool RealHost::Start(std::string* error) {
   // The window's close button asks first; only a signal ends the run at once.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-  // The frame is composed in memory already: copying it out in software
-  // costs less than driving a GL rasterizer, which on machines without a
-  // GPU is software too. The environment's SDL_RENDER_DRIVER and
-  // SDL_FRAMEBUFFER_ACCELERATION still win.
-  SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
-  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+  // As on Windows, the click that activates a window reaches it: a message
+  // box's button answers at the first click.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_Init(SDL_INIT_EVENTS) != 0) {
     *error = std::string("cannot start SDL: ") + SDL_GetError();
     return false;
@@ -96,8 +93,9 @@ void RealHost::ReportFirstFrame() {
   std::fprintf(stderr, "lirae: first frame presented at %lld.%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
 }
 
-int RealHost::ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) {
-  const int answer = ShowHostMessageBox(owner ? window_.Sdl() : nullptr, text, caption, type);
+// Over the game's window whenever it is open, whichever window asks.
+int RealHost::ShowMessageBox(HWND, const char* text, const char* caption, UINT type) {
+  const int answer = ShowHostMessageBox(window_.Sdl(), text, caption, type, [this] { Repaint(); });
   // The box had the input: releases it saw never reached the window.
   keys_.ReleaseAll();
   painter_.Invalidate();

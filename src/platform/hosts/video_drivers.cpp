@@ -32,6 +32,20 @@ std::vector<std::string> VideoDrivers() {
   return drivers;
 }
 
+// The frame is composed in memory already: on X11, copying it out through
+// shared memory costs less than driving a GL rasterizer, which on machines
+// without a GPU is software too. Other drivers, Wayland's among them, have no
+// framebuffer of their own: forbidding the texture would leave the window
+// without a surface. SDL decides this when the video starts. The
+// environment's SDL_FRAMEBUFFER_ACCELERATION still wins.
+void SetFramebufferWay(const std::string& driver) {
+  if (driver == "x11") {
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+  } else {
+    SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+  }
+}
+
 }  // namespace
 
 bool StartVideo(std::string* error) {
@@ -42,6 +56,7 @@ bool StartVideo(std::string* error) {
   }
   std::string reasons;
   for (const std::string& driver : drivers) {
+    SetFramebufferWay(driver);
     SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
     reasons += (reasons.empty() ? "" : "; ") + driver + ": " + SDL_GetError();

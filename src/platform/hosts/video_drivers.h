@@ -1,6 +1,6 @@
 // Which of SDL's video drivers the real host tries, and starting the
 // first that works: only drivers that show a window, unless the player
-// named one.
+// named one, each with the way its windows' pictures go out.
 #pragma once
 
 #include <string>

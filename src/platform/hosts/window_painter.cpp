@@ -5,12 +5,16 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/hosts/sdl_error.h"
+
 // The staging image has the window surface's size (which changes with
 // fullscreen); true when it is ready to draw in.
 bool WindowPainter::PrepareStaging(const HostWindow& window) {
+  SDL_ClearError();
   SDL_Surface* surface = SDL_GetWindowSurface(window.Sdl());
   if (!surface) {
-    std::fprintf(stderr, "lirae: cannot draw into the window: %s\n", SDL_GetError());
+    if (!failureSaid_) std::fprintf(stderr, "lirae: cannot draw into the window: %s\n", NoSurfaceReason().c_str());
+    failureSaid_ = true;
     return false;
   }
   if (stagingSurface_ && stagingSurface_->w == surface->w && stagingSurface_->h == surface->h) return true;

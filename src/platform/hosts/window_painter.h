@@ -1,6 +1,7 @@
 // Puts the client as shown onto the SDL window: enlarged by the filter
 // into a staging image of the window surface's size, black bars around
-// it, the whole window or only the areas that changed.
+// it, the whole window or only the areas that changed. A window that
+// cannot be drawn into is said once, with why.
 #pragma once
 
 #include <cstdint>
@@ -33,4 +34,5 @@ class WindowPainter {
   std::vector<uint32_t> staging_;
   SDL_Surface* stagingSurface_ = nullptr;
   bool mustPresent_ = true;
+  bool failureSaid_ = false;  // a window that cannot be drawn into is said once
 };
