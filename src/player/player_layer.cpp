@@ -2,17 +2,22 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "base/game_numbers.h"
 #include "platform/services.h"
 #include "player/layer_look.h"
+#include "player/layer_text.h"
 
 namespace {
 
 constexpr int kNoticeSteps = 180;
 constexpr int kStillStepsForSkip = 300;  // a scene standing this long ends a skip
 constexpr size_t kNoticeBytes = 90;
+constexpr LayerText kSavedIn{"", "Saved in "};
+constexpr LayerText kSavedInEnd{"에 저장했습니다", ""};
+constexpr LayerText kDeleted{"지웠습니다: ", "Deleted: "};
 constexpr const char kCannotSaveHere[] = "The story can be saved only at a line or a choice";
 // The keys the game reads: while any is down after a screen of the layer
 // closed, the game waits, so the press that closed it does not act twice.
@@ -49,7 +54,9 @@ PlayerLayer::PlayerLayer(StoryFace& story, PlayerPaths paths)
 
 void PlayerLayer::ApplySettings() {
   story_.SetMusicVolume(settings_.musicVolume);
-  story_.SetTypingPace(settings_.textSpeed);
+  story_.SetTypingPace(settings_.textSpeed == kInstantTextSpeed ? kInstantTypingPace : settings_.textSpeed);
+  const LayerLanguage asked = settings_.language == 1 ? LayerLanguage::Korean : LayerLanguage::English;
+  SetLayerLanguage(settings_.language == 0 ? LanguageFromLang(std::getenv("LANG")) : asked);
 }
 
 // ---- Each step ------------------------------------------------------------------
@@ -212,11 +219,15 @@ bool PlayerLayer::CaptureRecord(SaveRecord* record) {
   return true;
 }
 
-// The time, the scene's description and the small picture of the frame.
-void PlayerLayer::Stamp(SaveRecord* record) {
+void PlayerLayer::StampTime(SaveRecord* record) {
   const std::time_t now = std::time(nullptr);
   record->savedAt = static_cast<int64_t>(now);
   record->savedText = LocalTimeText(now);
+}
+
+// The time, the scene's description and the small picture of the frame.
+void PlayerLayer::Stamp(SaveRecord* record) {
+  StampTime(record);
   record->description = Description(record->game.sceneName);
   record->thumbnail = story_.FramePicture(kThumbnailWidth, kThumbnailHeight);
   const bool pictured = !record->thumbnail.empty();
@@ -324,20 +335,36 @@ void PlayerLayer::RunScreen(StoryKeys& keys) {
   }
 }
 
+// The screen asked before overwriting or deleting; this carries it out.
 void PlayerLayer::RunSlots(StoryKeys& keys) {
   const SaveScreen::Step step = slots_.Run(keys);
-  if (step.closed) return Close();
-  if (step.slot < 0) return;
-  if (slots_.Shown() == SaveScreen::Kind::Save) {
-    if (!capturedValid_) return;
-    Save(SlotFileName(step.slot), captured_, "Saved in slot " + std::to_string(step.slot + 1));
-    slots_.Open(SaveScreen::Kind::Save, saves_);
-    return;
+  switch (step.action) {
+    case SaveScreen::Action::None:
+      return;
+    case SaveScreen::Action::Close:
+      return Close();
+    case SaveScreen::Action::Save:
+      if (!capturedValid_) return;
+      StampTime(&captured_);  // when written, not when the screen opened
+      Save(step.file, captured_, Said(kSavedIn) + step.name + Said(kSavedInEnd));
+      return slots_.Refresh();
+    case SaveScreen::Action::Delete: {
+      std::string error;
+      if (!saves_.Remove(step.file, &error)) {
+        std::fprintf(stderr, "lirae: %s\n", error.c_str());
+        Notice(error);
+      } else {
+        Notice(Said(kDeleted) + step.name);
+      }
+      return slots_.Refresh();
+    }
+    case SaveScreen::Action::Load: {
+      SaveRecord record;
+      if (!ReadRecord(step.file, &record)) return;
+      Close();
+      return LoadRecord(record);
+    }
   }
-  SaveRecord record;
-  if (!ReadRecord(SlotFileName(step.slot), &record)) return;
-  Close();
-  LoadRecord(record);
 }
 
 // ---- Drawing --------------------------------------------------------------------

@@ -49,6 +49,7 @@ class PlayerLayer : public StoryLayer {
 
   void NoteRest(const StoryPlace& place);
   bool CaptureRecord(SaveRecord* record);
+  void StampTime(SaveRecord* record);
   void Stamp(SaveRecord* record);
   void Save(const std::string& name, const SaveRecord& record, const std::string& done);
   bool ReadRecord(const std::string& name, SaveRecord* record);
