@@ -33,10 +33,10 @@ constexpr LayerText kEmpty{"비어 있음", "empty"};
 constexpr LayerText kDamaged{"손상된 파일", "damaged"};
 constexpr LayerText kOverwrite{"이 칸의 저장을 덮어쓸까요?", "Overwrite the save in this slot?"};
 constexpr LayerText kDelete{"이 저장을 지울까요?", "Delete this save?"};
-constexpr LayerText kSaveHelp{"방향키, PgUp/PgDn: 고르기  Return, 클릭: 저장  Delete: 지우기  Esc, F2: 닫기",
-                              "Arrows, PgUp/PgDn: choose  Return, click: save  Delete: delete  Esc, F2: back"};
-constexpr LayerText kLoadHelp{"방향키, PgUp/PgDn: 고르기  Return, 클릭: 불러오기  Delete: 지우기  Esc, F3: 닫기",
-                              "Arrows, PgUp/PgDn: choose  Return, click: load  Delete: delete  Esc, F3: back"};
+constexpr LayerText kSaveHelp{"방향키, PgUp/PgDn: 고르기 · Return, 클릭: 저장 · Delete: 지우기 · Esc, F2: 닫기",
+                              "Arrows, PgUp/PgDn: choose · Return, click: save · Delete: delete · Esc, F2: back"};
+constexpr LayerText kLoadHelp{"방향키, PgUp/PgDn: 고르기 · Return, 클릭: 불러오기 · Delete: 지우기 · Esc, F3: 닫기",
+                              "Arrows, PgUp/PgDn: choose · Return, click: load · Delete: delete · Esc, F3: back"};
 
 RECT CellRect(int cell) {
   const int left = 2 + (cell % kColumns) * kCellStep, top = kGridTop + (cell / kColumns) * kRowStep;
@@ -184,7 +184,7 @@ void SaveScreen::AskAbout(Action action, const LayerText& question) {
   asked_ = action;
   const SlotView& view = views_[cell_];
   std::string about = NameOf(cell_);
-  if (view.found == PlayerSaves::Found::Record) about += "  " + view.record.savedText;
+  if (view.found == PlayerSaves::Found::Record) about += " \xA1\xA4 " + view.record.savedText;  // " · "
   question_.Ask({Said(question), about});
 }
 

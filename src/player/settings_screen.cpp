@@ -38,8 +38,8 @@ constexpr LayerText kLanguageAuto{"자동 (LANG)", "Automatic (LANG)"};
 constexpr LayerText kKorean{"한국어", "한국어"};
 constexpr LayerText kEnglish{"English", "English"};
 constexpr LayerText kSeconds{"초", " s"};
-constexpr LayerText kHelp{"위/아래: 고르기   왼쪽/오른쪽, 휠: 바꾸기   Esc, 오른쪽 클릭, F1: 닫기",
-                          "Up/Down: choose   Left/Right, wheel: change   Esc, right click, F1: back"};
+constexpr LayerText kHelp{"위/아래: 고르기 · 왼쪽/오른쪽, 휠: 바꾸기 · Esc, 오른쪽 클릭, F1: 닫기",
+                          "Up/Down: choose · Left/Right, wheel: change · Esc, right click, F1: back"};
 
 std::string Percent(int value) {
   if (value == kInstantTextSpeed) return Said(kInstant);
