@@ -30,7 +30,7 @@ constexpr LayerText kQuickSave{"빠른 저장", "Quick save"};
 constexpr LayerText kSlotBefore{"", "Slot "};
 constexpr LayerText kSlotAfter{"번 칸", ""};
 constexpr LayerText kEmpty{"비어 있음", "empty"};
-constexpr LayerText kDamaged{"손상된 파일", "damaged"};
+constexpr LayerText kDamaged{"손상됨", "damaged"};
 constexpr LayerText kOverwrite{"이 칸의 저장을 덮어쓸까요?", "Overwrite the save in this slot?"};
 constexpr LayerText kDelete{"이 저장을 지울까요?", "Delete this save?"};
 constexpr LayerText kSaveHelp{"방향키, PgUp/PgDn: 고르기 · Return, 클릭: 저장 · Delete: 지우기 · Esc, F2: 닫기",
