@@ -272,6 +272,17 @@ TEST_F(PlayerLayerEndToEnd, TheSettingsFileSetsTheTextSpeedAndTheMusicVolume) {
   EXPECT_EQ(Loudest(root_ / "set.wav"), 0);
 }
 
+TEST_F(PlayerLayerEndToEnd, TheInstantTextSpeedShowsALineWholeAsItBegins) {
+  fs::create_directories(DataDir());
+  WriteFileText(DataDir() / "settings.ini", "text_speed = 0\n");
+  const e2e::HeadlessRun run = Play("2 key escape\n640 click 550 300\n", 700);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const int begun = FirstStepWith(run, "messageState", 11);
+  ASSERT_GT(begun, 640);
+  EXPECT_LE(FirstStepWith(run, "messageState", 12) - begun, 2);
+  EXPECT_GT(FirstStepWith(run, "messageState", 12), begun);
+}
+
 TEST_F(PlayerLayerEndToEnd, TheSettingsScreenChangesAValueAndKeepsIt) {
   // At the title: F1, down to the music volume, Enter (100 wraps to 0), Escape.
   const e2e::HeadlessRun run = Play("2 key escape\n640 key f1\n645 key down\n650 key return\n655 key escape\n", 670);
