@@ -2,8 +2,9 @@
 // autosave, skipping read lines, auto mode, the backlog and the settings
 // screen, and the title's items and the choices by the keyboard. It reads
 // only keys the game never reads (F1 F2 F3 F5 F9, Ctrl, Tab, A, Page
-// Up/Down, the arrows, the digits and the wheel), and Return and Space at
-// the title or a choice once the arrows or digits highlighted there. It
+// Up/Down, the arrows, the digits and the wheel; in its screens Home, End,
+// Delete, Y and N too), and Return and Space at the title or a choice once
+// the arrows or digits highlighted there. It
 // draws over the finished frame only while one of its screens or notices
 // is up (the keys' highlight is the game's own), and keeps its
 // files under the player's data directory, never in the game's. It knows
