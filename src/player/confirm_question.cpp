@@ -9,7 +9,6 @@ namespace {
 constexpr RECT kBox{150, 180, 490, 300};
 constexpr RECT kYesButton{190, 250, 300, 280};
 constexpr RECT kNoButton{340, 250, 450, 280};
-constexpr size_t kRowBytes = (kBox.right - kBox.left - 24) / 7;
 constexpr COLORREF kPanel = 0x00302020;
 constexpr COLORREF kButton = 0x00504040;
 constexpr COLORREF kHighlightedButton = 0x00207090;
@@ -17,11 +16,11 @@ constexpr COLORREF kHighlightedButton = 0x00207090;
 constexpr LayerText kYes{"예", "Yes"};
 constexpr LayerText kNo{"아니요", "No"};
 
-// The label centred in the button, 7 px a byte.
 void Button(LayerCanvas& canvas, RECT area, const std::string& label, bool highlighted) {
   Fill(canvas, area, highlighted ? kHighlightedButton : kButton);
-  const int x = (area.left + area.right - 7 * static_cast<int>(label.size())) / 2;
-  canvas.Text(x, area.top + 8, label, highlighted ? kLayerYellow : kLayerWhite);
+  const int x = (area.left + area.right - LayerByteWidth() * static_cast<int>(label.size())) / 2;
+  const int y = (area.top + area.bottom - LayerTextHeight()) / 2;
+  Write(canvas, x, y, label, highlighted ? kLayerYellow : kLayerWhite);
 }
 
 }  // namespace
@@ -53,9 +52,10 @@ ConfirmQuestion::Answer ConfirmQuestion::Run(StoryKeys& keys) {
 void ConfirmQuestion::Draw(LayerCanvas& canvas) const {
   if (!asking_) return;
   Fill(canvas, kBox, kPanel);
+  const size_t rowBytes = static_cast<size_t>((kBox.right - kBox.left - 24) / LayerByteWidth());
   int y = kBox.top + 16;
-  for (size_t i = 0; i < rows_.size() && i < 2; ++i, y += 20) {
-    canvas.Text(kBox.left + 12, y, FitRow(rows_[i], kRowBytes), kLayerWhite);
+  for (size_t i = 0; i < rows_.size() && i < 2; ++i, y += LayerTextHeight() + 6) {
+    Write(canvas, kBox.left + 12, y, FitRow(rows_[i], rowBytes), kLayerWhite);
   }
   Button(canvas, kYesButton, Said(kYes), yesHighlighted_);
   Button(canvas, kNoButton, Said(kNo), !yesHighlighted_);

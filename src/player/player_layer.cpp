@@ -57,6 +57,7 @@ void PlayerLayer::ApplySettings() {
   story_.SetTypingPace(settings_.textSpeed == kInstantTextSpeed ? kInstantTypingPace : settings_.textSpeed);
   const LayerLanguage asked = settings_.language == 1 ? LayerLanguage::Korean : LayerLanguage::English;
   SetLayerLanguage(settings_.language == 0 ? LanguageFromLang(std::getenv("LANG")) : asked);
+  SetLargeLayerText(settings_.largeText != 0);
 }
 
 // ---- Each step ------------------------------------------------------------------

@@ -6,6 +6,7 @@
 //   skip_unseen = 0         1: skipping also passes lines never read
 //   wheel_rollback = 0      1: the wheel turned up rolls back instead of opening the backlog
 //   language = 0            the layer's words: 0 as LANG says, 1 Korean, 2 English
+//   large_text = 0          1: the layer's screens in larger text
 //
 // "#" starts a comment; unknown keys are kept out, and a bad value leaves
 // its default with a note.
@@ -24,6 +25,7 @@ struct PlayerSettings {
   int skipUnseen = 0;
   int wheelRollback = 0;
   int language = 0;
+  int largeText = 0;
 };
 
 // The notes say, line by line, what was not taken.

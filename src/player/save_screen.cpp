@@ -13,11 +13,9 @@ constexpr int kCellWidth = 208;
 constexpr int kCellHeight = 136;
 constexpr int kRowStep = 140;
 constexpr int kGridTop = 26;
-constexpr int kTabWidth = 36;
+constexpr int kTabWidth = 40;
 constexpr int kTabCount = kPageCount + 3;  // "<", the pages from 0, ">"
 constexpr RECT kTabRow{kScreenWidth - 8 - kTabCount * kTabWidth, 2, kScreenWidth - 8, 22};
-constexpr int kSideBytes = 10;  // beside the picture
-constexpr size_t kDescriptionBytes = (kCellWidth - 8) / 7;
 constexpr COLORREF kTabColour = 0x00403030;
 constexpr COLORREF kShownTabColour = 0x00207090;
 constexpr COLORREF kHighlightColour = 0x0040C0E0;
@@ -55,6 +53,18 @@ int CellAt(POINT point, int count) {
     if (PtInRect(&area, point)) return cell;
   }
   return -1;
+}
+
+// Every other pixel of every other row: the picture at half its size.
+std::vector<uint8_t> Halved(const std::vector<uint8_t>& rgb, int width, int height) {
+  std::vector<uint8_t> out;
+  for (int y = 0; y + 1 < height; y += 2) {
+    for (int x = 0; x + 1 < width; x += 2) {
+      const auto at = rgb.begin() + (static_cast<ptrdiff_t>(y) * width + x) * 3;
+      out.insert(out.end(), at, at + 3);
+    }
+  }
+  return out;
 }
 
 void Outline(LayerCanvas& canvas, RECT area, COLORREF colour) {
@@ -200,11 +210,10 @@ SaveScreen::Step SaveScreen::Answer(ConfirmQuestion::Answer answer) {
 
 void SaveScreen::Draw(LayerCanvas& canvas) const {
   canvas.Shade(RECT{0, 0, kScreenWidth, kScreenHeight}, 64);
-  canvas.Text(8, 6, Said(kind_ == Kind::Save ? kSaveTitle : kLoadTitle), kLayerYellow);
+  Write(canvas, 8, 6, Said(kind_ == Kind::Save ? kSaveTitle : kLoadTitle), kLayerYellow);
   DrawTabs(canvas);
   for (int cell = 0; cell < CellCount(); ++cell) DrawCell(canvas, cell);
-  canvas.Text(8, kHelpLineY, FitRow(Said(kind_ == Kind::Save ? kSaveHelp : kLoadHelp), kScreenWidth / 7 - 2),
-              kLayerGrey);
+  WriteHelp(canvas, Said(kind_ == Kind::Save ? kSaveHelp : kLoadHelp), 1);  // the grid above
   question_.Draw(canvas);
 }
 
@@ -217,41 +226,53 @@ void SaveScreen::DrawTabs(LayerCanvas& canvas) const {
     Fill(canvas, area, shown ? kShownTabColour : kTabColour);
     std::string label = index == 0 ? "<" : index == kTabCount - 1 ? ">" : std::to_string(page);
     if (page == 0) label = Said(kAutoQuickTab);
-    const int x = (area.left + area.right - 7 * static_cast<int>(label.size())) / 2;
-    canvas.Text(x, area.top + 3, label, shown ? kLayerYellow : kLayerWhite);
+    const int x = (area.left + area.right - LayerByteWidth() * static_cast<int>(label.size())) / 2;
+    Write(canvas, x, (area.top + area.bottom - LayerTextHeight()) / 2, label, shown ? kLayerYellow : kLayerWhite);
   }
 }
 
 // The picture, beside it the slot's name and the time it was written, under
-// it two rows of the description.
+// it two rows of the description. In larger text the picture shows at half
+// its size, to leave the rows their room.
 void SaveScreen::DrawCell(LayerCanvas& canvas, int cell) const {
   const RECT area = CellRect(cell);
   const bool highlighted = cell == cell_;
   canvas.Shade(area, highlighted ? 200 : 110);
   if (highlighted) Outline(canvas, area, kHighlightColour);
   const SlotView& view = views_[cell];
+  const bool halved = LayerTextHeight() == kLargeTextHeight;
   const int pictureX = area.left + 4, pictureY = area.top + 4;
-  const int sideX = pictureX + kThumbnailWidth + 4;
+  const int pictureWidth = halved ? kThumbnailWidth / 2 : kThumbnailWidth;
+  const int pictureHeight = halved ? kThumbnailHeight / 2 : kThumbnailHeight;
+  const int sideX = pictureX + pictureWidth + 4, sideRow = LayerTextHeight() + 4;
+  const size_t sideBytes = static_cast<size_t>((area.right - sideX - 2) / LayerByteWidth());
   const COLORREF nameColour = highlighted ? kLayerYellow : kLayerWhite;
-  canvas.Text(sideX, pictureY, FitRow(NameOf(cell), kSideBytes), nameColour);
+  Write(canvas, sideX, pictureY, FitRow(NameOf(cell), sideBytes), nameColour);
   if (view.found == PlayerSaves::Found::Nothing) {
-    canvas.Text(sideX, pictureY + 18, FitRow(Said(kEmpty), kSideBytes), kLayerGrey);
+    Write(canvas, sideX, pictureY + sideRow, FitRow(Said(kEmpty), sideBytes), kLayerGrey);
     return;
   }
   if (view.found == PlayerSaves::Found::Damaged) {
-    canvas.Text(sideX, pictureY + 18, FitRow(Said(kDamaged), kSideBytes), kLayerYellow);
+    Write(canvas, sideX, pictureY + sideRow, FitRow(Said(kDamaged), sideBytes), kLayerYellow);
     return;
   }
   const SaveRecord& record = view.record;
-  canvas.Picture(pictureX, pictureY, record.thumbnailWidth, record.thumbnailHeight, record.thumbnail);
+  if (halved) {
+    canvas.Picture(pictureX, pictureY, record.thumbnailWidth / 2, record.thumbnailHeight / 2,
+                   Halved(record.thumbnail, record.thumbnailWidth, record.thumbnailHeight));
+  } else {
+    canvas.Picture(pictureX, pictureY, record.thumbnailWidth, record.thumbnailHeight, record.thumbnail);
+  }
   const std::string& when = record.savedText;  // "YYYY-MM-DD HH:MM"
   const size_t blank = when.find(' ');
-  canvas.Text(sideX, pictureY + 18, FitRow(when.substr(0, blank), kSideBytes), kLayerWhite);
-  if (blank != std::string::npos)
-    canvas.Text(sideX, pictureY + 34, FitRow(when.substr(blank + 1), kSideBytes), kLayerWhite);
-  int y = pictureY + kThumbnailHeight + 2;
-  for (const std::string& row : FitRows(record.description, kDescriptionBytes, 2)) {
-    canvas.Text(pictureX, y, row, kLayerGrey);
-    y += 16;
+  Write(canvas, sideX, pictureY + sideRow, FitRow(when.substr(0, blank), sideBytes), kLayerWhite);
+  if (blank != std::string::npos) {
+    Write(canvas, sideX, pictureY + 2 * sideRow, FitRow(when.substr(blank + 1), sideBytes), kLayerWhite);
+  }
+  const size_t rowBytes = static_cast<size_t>((kCellWidth - 8) / LayerByteWidth());
+  int y = pictureY + std::max(pictureHeight, 3 * sideRow) + 2;
+  for (const std::string& row : FitRows(record.description, rowBytes, 2)) {
+    Write(canvas, pictureX, y, row, kLayerGrey);
+    y += LayerTextHeight() + 2;
   }
 }

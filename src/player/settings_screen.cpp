@@ -17,7 +17,6 @@ constexpr int kRowHeight = 30;
 constexpr int kLabelX = 60;
 constexpr int kLowerX = 300;  // "<" before the value, ">" after it
 constexpr int kValueX = 324;
-constexpr int kRaiseX = 450;
 constexpr int kArrowHalfWidth = 12;
 constexpr int kValueBytes = 18;
 
@@ -28,6 +27,7 @@ constexpr LayerText kAutoPause{"자동 모드 쉼", "Auto mode pause"};
 constexpr LayerText kSkipUnseen{"안 읽은 대사도 건너뛰기", "Skip unread lines"};
 constexpr LayerText kWheelUp{"휠 위로", "Wheel up"};
 constexpr LayerText kLanguage{"언어", "Language"};
+constexpr LayerText kLargeText{"큰 글씨", "Large text"};
 constexpr LayerText kInstant{"즉시", "Instant"};
 constexpr LayerText kGameOwn{"100% (기본)", "100% (the game's)"};
 constexpr LayerText kOn{"켬", "On"};
@@ -79,6 +79,7 @@ const std::vector<SettingRow>& SettingRows() {
       {&kSkipUnseen, &PlayerSettings::skipUnseen, {0, 1}, OnOff},
       {&kWheelUp, &PlayerSettings::wheelRollback, {0, 1}, WheelUse},
       {&kLanguage, &PlayerSettings::language, {0, 1, 2}, LanguageName},
+      {&kLargeText, &PlayerSettings::largeText, {0, 1}, OnOff},
   };
   return rows;
 }
@@ -117,6 +118,8 @@ int Stepped(const SettingRow& row, int value, int step) {
 
 int RowTop(int row) { return kFirstRowY + kRowHeight * row; }
 
+int RaiseX() { return kValueX + kValueBytes * LayerByteWidth(); }  // ">" after the longest value
+
 // The row under the point, or -1.
 int RowAt(POINT point) {
   if (point.y < kFirstRowY) return -1;
@@ -144,7 +147,7 @@ int SettingsScreen::AskedStep(StoryKeys& keys) {
   row_ = pointed;
   const int x = keys.Mouse().x;
   if (std::abs(x - kLowerX - kArrowHalfWidth / 2) < kArrowHalfWidth) return -1;
-  if (std::abs(x - kRaiseX - kArrowHalfWidth / 2) < kArrowHalfWidth) return 1;
+  if (std::abs(x - RaiseX() - kArrowHalfWidth / 2) < kArrowHalfWidth) return 1;
   return 2;
 }
 
@@ -161,18 +164,18 @@ SettingsScreen::Step SettingsScreen::Run(StoryKeys& keys, PlayerSettings* settin
 
 void SettingsScreen::Draw(LayerCanvas& canvas, const PlayerSettings& settings) const {
   canvas.Shade(RECT{0, 0, kScreenWidth, kScreenHeight}, 64);
-  canvas.Shade(RECT{kLabelX - 12, RowTop(row_), kRaiseX + 24, RowTop(row_) + kRowHeight - 2}, 128);
-  canvas.Text(8, 6, Said(kTitle), kLayerYellow);
+  canvas.Shade(RECT{kLabelX - 12, RowTop(row_), RaiseX() + 24, RowTop(row_) + kRowHeight - 2}, 128);
+  Write(canvas, 8, 6, Said(kTitle), kLayerYellow);
   const std::vector<SettingRow>& rows = SettingRows();
   for (int i = 0; i < RowCount(); ++i) {
     const int value = settings.*rows[i].field;
     const COLORREF colour = i == row_ ? kLayerYellow : kLayerWhite;
-    const int y = RowTop(i) + 7;
-    canvas.Text(kLabelX, y, Said(*rows[i].label), colour);
-    canvas.Text(kValueX, y, FitRow(rows[i].shown(value), kValueBytes), colour);
+    const int y = RowTop(i) + (kRowHeight - LayerTextHeight()) / 2 - 1;
+    Write(canvas, kLabelX, y, Said(*rows[i].label), colour);
+    Write(canvas, kValueX, y, FitRow(rows[i].shown(value), kValueBytes), colour);
     if (i != row_) continue;
-    if (Stepped(rows[i], value, -1) != value) canvas.Text(kLowerX, y, "<", colour);
-    if (Stepped(rows[i], value, 1) != value) canvas.Text(kRaiseX, y, ">", colour);
+    if (Stepped(rows[i], value, -1) != value) Write(canvas, kLowerX, y, "<", colour);
+    if (Stepped(rows[i], value, 1) != value) Write(canvas, RaiseX(), y, ">", colour);
   }
-  canvas.Text(8, kHelpLineY, FitRow(Said(kHelp), kScreenWidth / 7 - 2), kLayerGrey);
+  WriteHelp(canvas, Said(kHelp), 2);
 }

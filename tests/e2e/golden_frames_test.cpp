@@ -151,7 +151,8 @@ fs::path PlayerDataWithSaves() {
 }
 
 // F2 at the first waiting line shows the first page with slot 1 highlighted;
-// Return on it asks before overwriting. F1 at the title shows the settings.
+// Return on it asks before overwriting. F1 at the title shows the settings,
+// in the game's font and in the larger text.
 TEST(GoldenFrames, TheSaveScreenItsQuestionAndTheSettingsInKorean) {
   const fs::path data = PlayerDataWithSaves();
   const std::vector<std::string> more = {"--data-dir", data.string()};
@@ -160,6 +161,9 @@ TEST(GoldenFrames, TheSaveScreenItsQuestionAndTheSettingsInKorean) {
               more);
   CheckFrames(652, "2 key escape\n640 key f1\n645 key down\n",
               {{651, "settings_screen.png", "state", GameApp::TitleRun}}, more);
+  WriteFileText(data / "settings.ini", "language = 1\nlarge_text = 1\n");
+  CheckFrames(652, "2 key escape\n640 key f1\n645 key down\n",
+              {{651, "settings_screen_large.png", "state", GameApp::TitleRun}}, more);
   fs::remove_all(data);
 }
 

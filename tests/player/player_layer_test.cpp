@@ -452,7 +452,7 @@ TEST_F(PlayerLayerTest, TheLanguageRowSwitchesTheLayersWords) {
   setenv("LANG", "en_US.UTF-8", 1);
   Restart("language = 1\n");
   story_.inStory = true;
-  PressAll({VK_F1, VK_END});
+  PressAll({VK_F1, VK_END, VK_UP});  // the language, above the larger text
   EXPECT_TRUE(ShowsSaid("설정"));
   const struct {
     int key;
@@ -478,6 +478,25 @@ TEST_F(PlayerLayerTest, TheLanguageRowSwitchesTheLayersWords) {
     setenv("LANG", kept.c_str(), 1);
   }
   SetLayerLanguage(LayerLanguage::Korean);
+}
+
+TEST_F(PlayerLayerTest, TheLargeTextRowWritesTheScreensLargerAndIsKept) {
+  Rest(3, StoryRest::Waiting);
+  PressAll({VK_F1, VK_END});
+  EXPECT_EQ(canvas_.largeTexts, 0);
+  Press(VK_RIGHT);
+  EXPECT_EQ(canvas_.largeTexts, static_cast<int>(canvas_.texts.size()));
+  PressAll({VK_ESCAPE});
+  Step();
+  Press(VK_F2);
+  EXPECT_GT(canvas_.largeTexts, 0) << "the save screen too";
+  Press(VK_ESCAPE);
+  Restart(ReadFileText(data_ / "settings.ini"));
+  Step();
+  PressAll({VK_F1, VK_END});
+  EXPECT_GT(canvas_.largeTexts, 0) << "kept in settings.ini";
+  Press(VK_LEFT);
+  EXPECT_EQ(canvas_.largeTexts, 0);
 }
 
 }  // namespace
