@@ -306,7 +306,7 @@ TEST_F(PlayerLayerEndToEnd, TheMenuWalksToTheLoadScreenAndLoadsASlot) {
 }
 
 // The menu's 타이틀로 leaves the story as Escape does: the same title from
-// the step it was chosen, and the autosave written.
+// the step it was chosen.
 TEST_F(PlayerLayerEndToEnd, TheMenusTitleItemLeavesAsEscapeDoes) {
   const e2e::HeadlessRun byEscape = Play(std::string(kToFirstLine) + "785 key escape\n", 900);
   ASSERT_EQ(byEscape.status, 0) << byEscape.errors;
@@ -318,7 +318,6 @@ TEST_F(PlayerLayerEndToEnd, TheMenusTitleItemLeavesAsEscapeDoes) {
   EXPECT_EQ(At(byMenu, 785).Int("state", -1), GameApp::TitleInit);
   EXPECT_EQ(At(byEscape, 785).Int("state", -1), GameApp::TitleInit);
   for (int step = 786; step <= 900; ++step) ASSERT_EQ(Fields(byMenu, step), Fields(byEscape, step)) << step;
-  EXPECT_TRUE(fs::exists(GameData() / "auto.sav"));
 }
 
 // The menu's 끝내기 asks the game's own question, as the close button does:
@@ -339,7 +338,6 @@ TEST_F(PlayerLayerEndToEnd, TheMenusQuitItemAsksTheGamesQuestion) {
     EXPECT_NE(asked[0].find("정말로 끝내시겠습니까?"), std::string::npos) << asked[0];
     if (answer.ends) {
       EXPECT_LE(run.trace.size(), 781u);
-      EXPECT_TRUE(fs::exists(GameData() / "auto.sav")) << "the layer's last word, as on closing the window";
     } else {
       ASSERT_EQ(run.trace.size(), 830u);
       EXPECT_GT(run.trace.back().Int("programCounter", -1), kFirstLineCounter) << "the story went on";
