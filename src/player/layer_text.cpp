@@ -53,6 +53,12 @@ std::string Said(const LayerText& text) {
   return Utf8ToCp949(g_layerLanguage == LayerLanguage::Korean ? text.korean : text.english);
 }
 
+std::string SaidWith(const LayerText& text, const std::string& part) {
+  std::string said = Said(text);
+  const size_t at = said.find("{}");
+  return at == std::string::npos ? said : said.replace(at, 2, part);
+}
+
 std::vector<std::string> FitRows(const std::string& text, size_t rowBytes, size_t maxRows) {
   std::vector<std::string> rows;
   if (rowBytes == 0 || maxRows == 0) return rows;

@@ -4,6 +4,7 @@
 
 #include "base/game_numbers.h"
 #include "player/layer_look.h"
+#include "player/layer_text.h"
 
 namespace {
 
@@ -11,6 +12,14 @@ constexpr int kCellWidth = 213;
 constexpr int kCellHeight = 140;
 constexpr int kGridTop = 28;
 constexpr size_t kDescriptionBytes = 28;
+constexpr LayerText kSaveHeading{"저장", "Save"};
+constexpr LayerText kLoadHeading{"불러오기", "Load"};
+constexpr LayerText kEmpty{"비어 있음", "empty"};
+constexpr LayerText kDamagedFile{"손상된 파일", "damaged file"};
+constexpr LayerText kSaveHelp{"1-9 또는 클릭: 그 칸에 저장   Esc, 오른쪽 클릭 또는 F2: 돌아가기",
+                              "1-9 or click: save in that slot   Esc, right click or F2: back"};
+constexpr LayerText kLoadHelp{"1-9 또는 클릭: 그 칸을 불러오기   Esc, 오른쪽 클릭 또는 F3: 돌아가기",
+                              "1-9 or click: load that slot   Esc, right click or F3: back"};
 
 RECT CellRect(int slot) {
   const int left = 4 + (slot % 3) * kCellWidth, top = kGridTop + (slot / 3) * kCellHeight;
@@ -59,22 +68,20 @@ void SaveScreen::Draw(LayerCanvas& canvas) const {
                      view.record.thumbnail);
     }
   }
-  canvas.Text(8, 6, kind_ == Kind::Save ? "Save" : "Load", kLayerYellow);
+  canvas.Text(8, 6, Said(kind_ == Kind::Save ? kSaveHeading : kLoadHeading), kLayerYellow);
   for (int slot = 0; slot < kSaveSlotCount; ++slot) {
     const RECT cell = CellRect(slot);
     const SlotView& view = slots_[slot];
     const std::string number = std::to_string(slot + 1);
     const int textTop = cell.top + 4 + kThumbnailHeight + 2;
     if (view.found == PlayerSaves::Found::Nothing) {
-      canvas.Text(cell.left + 4, textTop, number + "  empty", kLayerGrey);
+      canvas.Text(cell.left + 4, textTop, number + "  " + Said(kEmpty), kLayerGrey);
     } else if (view.found == PlayerSaves::Found::Damaged) {
-      canvas.Text(cell.left + 4, textTop, number + "  damaged file", kLayerYellow);
+      canvas.Text(cell.left + 4, textTop, number + "  " + Said(kDamagedFile), kLayerYellow);
     } else {
       canvas.Text(cell.left + 4, textTop, number + "  " + view.record.savedText, kLayerWhite);
       canvas.Text(cell.left + 4, textTop + 16, CutText(view.record.description, kDescriptionBytes), kLayerGrey);
     }
   }
-  const char* help = kind_ == Kind::Save ? "1-9 or click: save in that slot   Esc, right click or F2: back"
-                                         : "1-9 or click: load that slot   Esc, right click or F3: back";
-  canvas.Text(8, kHelpLineY, help, kLayerGrey);
+  canvas.Text(8, kHelpLineY, Said(kind_ == Kind::Save ? kSaveHelp : kLoadHelp), kLayerGrey);
 }

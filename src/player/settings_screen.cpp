@@ -5,6 +5,7 @@
 
 #include "base/game_numbers.h"
 #include "player/layer_look.h"
+#include "player/layer_text.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ constexpr int kFirstRowY = 80;
 constexpr int kRowHeight = 30;
 
 struct SettingRow {
-  const char* label;
+  LayerText label;
   int PlayerSettings::*field;
   std::vector<int> choices;
   const char* unit;
@@ -20,13 +21,19 @@ struct SettingRow {
 
 const std::vector<SettingRow>& SettingRows() {
   static const std::vector<SettingRow> rows = {
-      {"Text speed", &PlayerSettings::textSpeed, {50, 100, 150, 200, 400, 800}, "%"},
-      {"Music volume", &PlayerSettings::musicVolume, {0, 25, 50, 75, 100}, "%"},
-      {"Auto mode pause", &PlayerSettings::autoDelayMs, {500, 1000, 2000, 3000, 5000}, " ms"},
-      {"Skip unseen lines", &PlayerSettings::skipUnseen, {0, 1}, ""},
+      {{"글자 속도", "Text speed"}, &PlayerSettings::textSpeed, {50, 100, 150, 200, 400, 800}, "%"},
+      {{"음악 음량", "Music volume"}, &PlayerSettings::musicVolume, {0, 25, 50, 75, 100}, "%"},
+      {{"자동 진행 간격", "Auto mode pause"}, &PlayerSettings::autoDelayMs, {500, 1000, 2000, 3000, 5000}, " ms"},
+      {{"읽지 않은 대사도 넘기기", "Skip unseen lines"}, &PlayerSettings::skipUnseen, {0, 1}, ""},
   };
   return rows;
 }
+
+constexpr LayerText kHeading{"설정", "Settings"};
+constexpr LayerText kYes{"예", "yes"};
+constexpr LayerText kNo{"아니요", "no"};
+constexpr LayerText kHelp{"위/아래: 고르기   Enter, Space, 클릭 또는 휠: 바꾸기   Esc, 오른쪽 클릭 또는 F1: 돌아가기",
+                          "Up/Down: choose   Return, Space, click or wheel: change   Esc, right click or F1: back"};
 
 // The next choice above value, wrapping to the first.
 int NextChoice(const std::vector<int>& choices, int value) {
@@ -60,16 +67,15 @@ SettingsScreen::Step SettingsScreen::Run(StoryKeys& keys, PlayerSettings* settin
 
 void SettingsScreen::Draw(LayerCanvas& canvas, const PlayerSettings& settings) const {
   canvas.Shade(RECT{0, 0, kScreenWidth, kScreenHeight}, 64);
-  canvas.Text(8, 6, "Settings", kLayerYellow);
+  canvas.Text(8, 6, Said(kHeading), kLayerYellow);
   const std::vector<SettingRow>& rows = SettingRows();
   for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
     const int value = settings.*rows[i].field;
-    const std::string shown = rows[i].field == &PlayerSettings::skipUnseen ? (value != 0 ? "yes" : "no")
+    const std::string shown = rows[i].field == &PlayerSettings::skipUnseen ? Said(value != 0 ? kYes : kNo)
                                                                            : std::to_string(value) + rows[i].unit;
     const COLORREF colour = i == row_ ? kLayerYellow : kLayerWhite;
-    canvas.Text(60, kFirstRowY + 6 + kRowHeight * i, rows[i].label, colour);
+    canvas.Text(60, kFirstRowY + 6 + kRowHeight * i, Said(rows[i].label), colour);
     canvas.Text(300, kFirstRowY + 6 + kRowHeight * i, shown, colour);
   }
-  canvas.Text(8, kHelpLineY, "Up/Down: choose   Return, Space, click or wheel: change   Esc, right click or F1: back",
-              kLayerGrey);
+  canvas.Text(8, kHelpLineY, Said(kHelp), kLayerGrey);
 }
