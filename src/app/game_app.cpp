@@ -77,10 +77,7 @@ int GameApp::RunState() {
     case GameInit:
       return EnterGame();
     case GameRun:
-      if (gameScreen->Update() == ScreenStep::Leave) {
-        story.LeftForTitle();
-        LeaveScreen(*gameScreen, TitleInit);
-      }
+      if (gameScreen->Update() == ScreenStep::Leave) LeaveStory();
       return 1;
     case Quit:
       return 0;
@@ -118,6 +115,11 @@ bool GameApp::StartGameFromTitle() {
   LeaveScreen(*titleScreen, GameInit);
   EnterGame();
   return state == GameRun;
+}
+
+void GameApp::LeaveStory() {
+  story.LeftForTitle();
+  LeaveScreen(*gameScreen, TitleInit);
 }
 
 int GameApp::RunTitle() {

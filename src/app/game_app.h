@@ -39,6 +39,8 @@ class GameApp {
   // Leaves the title for a new game at once, as its first item does; true
   // when the game screen runs. Only the story face asks it, between steps.
   bool StartGameFromTitle();
+  // Leaves the story for the title, as Escape in it does; the layers hear of it.
+  void LeaveStory();
   // The songs' files read again (the numbers of no song are passed over);
   // those that could be read.
   std::vector<int> ReloadSongs(std::vector<int> songs);

@@ -199,6 +199,13 @@ void GameStory::Choose() {
   if (ChoiceCount() > 0) app_.game.selectionWindow.ChooseHighlighted();
 }
 
+// ---- Leaving, as the player's menu asks ----------------------------------------------
+
+void GameStory::LeaveForTitle() { leaveRequest_ = InStory(); }
+
+// The close button's own message: the window asks its question.
+void GameStory::AskToQuit() { PostMessageA(app_.window, WM_CLOSE, 0, 0); }
+
 // A choice asked for in a step the game stands still goes with its presses.
 void GameStory::DropChoosing() {
   app_.title.keyChosen = false;
@@ -233,6 +240,10 @@ void GameStory::CarryOutRequests() {
     const GameSnapshot snapshot = std::move(*restoreRequest_);
     restoreRequest_.reset();
     Restore(snapshot);
+  }
+  if (leaveRequest_) {
+    leaveRequest_ = false;
+    if (InStory()) app_.LeaveStory();
   }
 }
 

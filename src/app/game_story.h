@@ -48,6 +48,8 @@ class GameStory : public StoryFace {
   void HighlightChoice(int box) override;
   void ChooseTitleItem() override;
   void Choose() override;
+  void LeaveForTitle() override;
+  void AskToQuit() override;
 
   // ---- The controller's calls, in the order of a step
   // The layers look at the step's keys; what they asked is carried out.
@@ -85,6 +87,7 @@ class GameStory : public StoryFace {
   bool finishedNow_ = false;
   std::optional<GameSnapshot> restoreRequest_;
   bool startRequest_ = false;
+  bool leaveRequest_ = false;
   std::string restKey_;
   int scenesNoted_ = 0;
   // The running scene's command lines, for Look, read once a scene load.

@@ -67,11 +67,13 @@ std::string OutputClash(const CommandLine& options) {
 }
 
 int FinishStandardOutput(int status) {
+  // A write that failed already (a text longer than the buffer) left its reason.
+  const int earlier = std::ferror(stdout) ? errno : 0;
   errno = 0;
   std::cout.flush();
   const bool lost = std::fflush(stdout) != 0 || std::ferror(stdout) || !std::cout;
   if (!lost) return status;
-  const int reason = errno;
+  const int reason = errno != 0 ? errno : earlier;
   std::fprintf(stderr, "lirae: cannot write the report: %s\n", reason != 0 ? std::strerror(reason) : "write failed");
   return kLostOutput;
 }

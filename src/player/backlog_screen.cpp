@@ -4,12 +4,15 @@
 
 #include "base/game_numbers.h"
 #include "player/layer_look.h"
+#include "player/layer_text.h"
 
 namespace {
 
 constexpr size_t kKeptLines = 100;
 constexpr int kRowsShown = 21;
 constexpr size_t kRowBytes = 76;
+constexpr LayerText kHelp{"휠, 화살표, Page Up/Down: 넘겨 보기   끝에서 휠 아래로, 오른쪽 클릭 또는 Esc: 돌아가기",
+                          "Wheel, arrows, Page Up/Down: scroll   wheel down at the end, right click or Esc: back"};
 
 // Rows of at most width bytes, never splitting a character.
 void WrapInto(const std::string& text, size_t width, std::vector<std::string>* rows) {
@@ -64,6 +67,5 @@ void BacklogScreen::Draw(LayerCanvas& canvas) const {
     const bool speaker = !row.empty() && row[0] == '\x01';
     canvas.Text(speaker ? 24 : 40, 30 + 19 * i, speaker ? row.substr(1) : row, speaker ? kLayerYellow : kLayerWhite);
   }
-  canvas.Text(8, kHelpLineY, "Wheel, arrows, Page Up/Down: scroll   wheel down at the end, right click or Esc: back",
-              kLayerGrey);
+  canvas.Text(8, kHelpLineY, Said(kHelp), kLayerGrey);
 }

@@ -42,8 +42,10 @@ std::string WithEllipsis(const std::string& row, size_t rowBytes) {
 
 }  // namespace
 
+// "C.UTF-8" (many systems' default) names no language, as "C" does.
 LayerLanguage LanguageFromLang(const char* lang) {
-  if (lang == nullptr || lang[0] == '\0' || std::strcmp(lang, "C") == 0 || std::strcmp(lang, "POSIX") == 0) {
+  if (lang == nullptr || lang[0] == '\0' || std::strcmp(lang, "POSIX") == 0 || std::strcmp(lang, "C") == 0 ||
+      std::strncmp(lang, "C.", 2) == 0) {
     return LayerLanguage::Korean;
   }
   return std::strncmp(lang, "ko", 2) == 0 ? LayerLanguage::Korean : LayerLanguage::English;
@@ -55,6 +57,12 @@ LayerLanguage CurrentLayerLanguage() { return g_layerLanguage; }
 
 std::string Said(const LayerText& text) {
   return Utf8ToCp949(g_layerLanguage == LayerLanguage::Korean ? text.korean : text.english);
+}
+
+std::string SaidWith(const LayerText& text, const std::string& part) {
+  std::string said = Said(text);
+  const size_t at = said.find("{}");
+  return at == std::string::npos ? said : said.replace(at, 2, part);
 }
 
 std::vector<std::string> FitRows(const std::string& text, size_t rowBytes, size_t maxRows) {

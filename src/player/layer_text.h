@@ -24,6 +24,8 @@ LayerLanguage CurrentLayerLanguage();
 
 // The text in the current language, in CP949 for the canvas.
 std::string Said(const LayerText& text);
+// Said with its "{}" replaced by part (CP949): a name or a number.
+std::string SaidWith(const LayerText& text, const std::string& part);
 
 // CP949 text in rows of at most rowBytes bytes, broken at blanks where a
 // row has one (a word longer than a row is cut between characters), runs of

@@ -15,10 +15,24 @@ namespace {
 constexpr int kNoticeSteps = 180;
 constexpr int kStillStepsForSkip = 300;  // a scene standing this long ends a skip
 constexpr size_t kNoticeBytes = 90;
-constexpr LayerText kSavedIn{"", "Saved in "};
-constexpr LayerText kSavedInEnd{"에 저장했습니다", ""};
-constexpr LayerText kDeleted{"지웠습니다: ", "Deleted: "};
-constexpr const char kCannotSaveHere[] = "The story can be saved only at a line or a choice";
+constexpr size_t kNoticeRows = 2;
+
+// What the layer says over the frame; "{}" stands for the name or number.
+constexpr LayerText kCannotSaveHere{"대사나 선택지에서만 저장할 수 있습니다",
+                                    "The story can be saved only at a line or a choice"};
+constexpr LayerText kQuickSaved{"빠른 저장을 했습니다", "Quick saved"};
+constexpr LayerText kSavedIn{"{}에 저장했습니다", "Saved in {}"};
+constexpr LayerText kDeleted{"지웠습니다: {}", "Deleted: {}"};
+constexpr LayerText kCannotWrite{"저장하지 못했습니다: {}", "Could not save {}"};
+constexpr LayerText kLoaded{"{}에 저장한 곳을 불러왔습니다", "Loaded {}"};
+constexpr LayerText kNothingSaved{"{}에 아직 저장된 것이 없습니다", "Nothing saved in {} yet"};
+constexpr LayerText kDamaged{"저장 파일이 손상되어 불러올 수 없습니다: {}",
+                             "The save file {} is damaged and cannot be loaded"};
+constexpr LayerText kNotRebuilt{"저장된 장면을 되살릴 수 없습니다: {}", "The saved scene '{}' cannot be rebuilt"};
+constexpr LayerText kSceneGone{"저장된 장면이 이 게임에 없습니다: {}", "The saved scene '{}' is not in this game"};
+constexpr LayerText kNothingToContinue{"아직 이어할 곳이 저장되지 않았습니다", "No saved place to continue from yet"};
+constexpr LayerText kSkipMark{"넘기기", "SKIP"};
+constexpr LayerText kAutoMark{"자동", "AUTO"};
 // The keys the game reads: while any is down after a screen of the layer
 // closed, the game waits, so the press that closed it does not act twice.
 constexpr int kGameKeys[] = {VK_LBUTTON, VK_RBUTTON, VK_RETURN, VK_SPACE, VK_ESCAPE};
@@ -86,6 +100,7 @@ bool PlayerLayer::HandleTitleKeys(StoryKeys& keys) {
   if (keys.Take(VK_F9)) ContinueNewest();
   if (keys.Take(VK_F3)) OpenSlots(SaveScreen::Kind::Load);
   if (keys.Take(VK_F1)) mode_ = Mode::Settings;
+  if (keys.Take(kMenuKey)) OpenMenu(keys.Mouse());
   return mode_ != Mode::None;
 }
 
@@ -98,28 +113,17 @@ void PlayerLayer::Navigate(StoryKeys& keys) {
 // True when a screen opened.
 bool PlayerLayer::HandleGameKeys(StoryKeys& keys) {
   if (keys.Take(VK_F5)) quickSavePending_ = true;
-  if (keys.Take(VK_F9)) {
-    SaveRecord record;
-    if (ReadRecord(kQuickSaveName, &record)) LoadRecord(record);
-  }
+  if (keys.Take(VK_F9)) QuickLoad();
   if (keys.Take(VK_TAB)) skipToggled_ = !skipToggled_;
   if (keys.Take('A')) {
     autoMode_ = !autoMode_;
     autoWait_ = 0;
   }
-  if (keys.Take(VK_F2)) {
-    if (story_.CanSave()) {
-      OpenSlots(SaveScreen::Kind::Save);
-    } else {
-      Notice(kCannotSaveHere);
-    }
-  }
+  if (keys.Take(VK_F2)) OpenSave();
   if (keys.Take(VK_F3)) OpenSlots(SaveScreen::Kind::Load);
   if (keys.Take(VK_F1)) mode_ = Mode::Settings;
-  if (keys.Take(VK_PRIOR) || keys.Wheel() > 0) {
-    mode_ = Mode::Backlog;
-    backlog_.Open();
-  }
+  if (keys.Take(VK_PRIOR) || keys.Wheel() > 0) OpenBacklog();
+  if (keys.Take(kMenuKey)) OpenMenu(keys.Mouse());
   return mode_ != Mode::None;
 }
 
@@ -155,7 +159,7 @@ void PlayerLayer::AfterFrame(LayerCanvas& canvas) {
   if (quickSavePending_) {
     quickSavePending_ = false;
     SaveRecord record;
-    if (CaptureRecord(&record)) Save(kQuickSaveName, record, "Quick saved");
+    if (CaptureRecord(&record)) Save(kQuickSaveName, record, Said(kQuickSaved));
   }
   if (capturePending_) {
     capturePending_ = false;
@@ -198,13 +202,13 @@ void PlayerLayer::OnEnding() {
 }
 
 void PlayerLayer::OnRestored(const GameSnapshot& snapshot, RestoreResult result) {
-  if (result == RestoreResult::NotRebuilt) Notice("The saved scene '" + snapshot.sceneName + "' cannot be rebuilt");
+  if (result == RestoreResult::NotRebuilt) Notice(SaidWith(kNotRebuilt, snapshot.sceneName));
   if (result != RestoreResult::Restored) return;
   restValid_ = false;
   autosavePending_ = false;
   skipToggled_ = false;
   waitRelease_ = true;
-  Notice("Loaded " + loadingText_);
+  Notice(SaidWith(kLoaded, loadingText_));
 }
 
 // ---- Saving and loading -----------------------------------------------------------
@@ -212,7 +216,7 @@ void PlayerLayer::OnRestored(const GameSnapshot& snapshot, RestoreResult result)
 bool PlayerLayer::CaptureRecord(SaveRecord* record) {
   SaveRecord out;
   if (!story_.TakeSnapshot(&out.game)) {
-    Notice(kCannotSaveHere);
+    Notice(Said(kCannotSaveHere));
     return false;
   }
   Stamp(&out);
@@ -240,7 +244,7 @@ void PlayerLayer::Save(const std::string& name, const SaveRecord& record, const 
   std::string error;
   if (!saves_.Write(name, record, &error)) {
     std::fprintf(stderr, "lirae: %s\n", error.c_str());
-    Notice(error);
+    Notice(SaidWith(kCannotWrite, name));
     return;
   }
   if (!done.empty()) Notice(done);
@@ -252,11 +256,11 @@ bool PlayerLayer::ReadRecord(const std::string& name, SaveRecord* record) {
     case PlayerSaves::Found::Record:
       return true;
     case PlayerSaves::Found::Nothing:
-      Notice("Nothing saved in " + name + " yet");
+      Notice(SaidWith(kNothingSaved, name));
       return false;
     case PlayerSaves::Found::Damaged:
       std::fprintf(stderr, "lirae: %s\n", problem.c_str());
-      Notice(problem);
+      Notice(SaidWith(kDamaged, name));
       return false;
   }
   return false;
@@ -265,7 +269,7 @@ bool PlayerLayer::ReadRecord(const std::string& name, SaveRecord* record) {
 // A save of a scene that is gone leaves the player where they are.
 void PlayerLayer::LoadRecord(const SaveRecord& record) {
   if (!ResolveGamePath(record.game.sceneName)) {
-    Notice("The saved scene '" + record.game.sceneName + "' is not in this game");
+    Notice(SaidWith(kSceneGone, record.game.sceneName));
     return;
   }
   loadingText_ = record.savedText;
@@ -275,7 +279,7 @@ void PlayerLayer::LoadRecord(const SaveRecord& record) {
 void PlayerLayer::ContinueNewest() {
   const std::optional<SaveRecord> newest = saves_.Newest();
   if (!newest) {
-    Notice("No saved place to continue from yet");
+    Notice(Said(kNothingToContinue));
     return;
   }
   LoadRecord(*newest);
@@ -296,12 +300,27 @@ std::string PlayerLayer::Description(const std::string& sceneName) {
   return description_;
 }
 
-void PlayerLayer::Notice(const std::string& text) {
-  notice_ = text;
+void PlayerLayer::Notice(const std::string& textCp949) {
+  notice_ = textCp949;
   noticeSteps_ = kNoticeSteps;
 }
 
 // ---- The screens ----------------------------------------------------------------
+
+void PlayerLayer::OpenSave() {
+  if (story_.CanSave()) return OpenSlots(SaveScreen::Kind::Save);
+  Notice(Said(kCannotSaveHere));
+}
+
+void PlayerLayer::QuickLoad() {
+  SaveRecord record;
+  if (ReadRecord(kQuickSaveName, &record)) LoadRecord(record);
+}
+
+void PlayerLayer::OpenBacklog() {
+  mode_ = Mode::Backlog;
+  backlog_.Open();
+}
 
 void PlayerLayer::OpenSlots(SaveScreen::Kind kind) {
   mode_ = Mode::Slots;
@@ -322,6 +341,8 @@ void PlayerLayer::RunScreen(StoryKeys& keys) {
   switch (mode_) {
     case Mode::Slots:
       return RunSlots(keys);
+    case Mode::Menu:
+      return RunMenu(keys);
     case Mode::Backlog:
       if (!backlog_.Run(keys)) Close();
       return;
@@ -347,7 +368,7 @@ void PlayerLayer::RunSlots(StoryKeys& keys) {
     case SaveScreen::Action::Save:
       if (!capturedValid_) return;
       StampTime(&captured_);  // when written, not when the screen opened
-      Save(step.file, captured_, Said(kSavedIn) + step.name + Said(kSavedInEnd));
+      Save(step.file, captured_, SaidWith(kSavedIn, step.name));
       return slots_.Refresh();
     case SaveScreen::Action::Delete: {
       std::string error;
@@ -355,7 +376,7 @@ void PlayerLayer::RunSlots(StoryKeys& keys) {
         std::fprintf(stderr, "lirae: %s\n", error.c_str());
         Notice(error);
       } else {
-        Notice(Said(kDeleted) + step.name);
+        Notice(SaidWith(kDeleted, step.name));
       }
       return slots_.Refresh();
     }
@@ -368,12 +389,55 @@ void PlayerLayer::RunSlots(StoryKeys& keys) {
   }
 }
 
+// ---- The menu -------------------------------------------------------------------
+
+void PlayerLayer::OpenMenu(POINT mouse) {
+  mode_ = Mode::Menu;
+  menu_.Open(story_.AtTitle(), mouse);
+}
+
+void PlayerLayer::RunMenu(StoryKeys& keys) {
+  const MenuScreen::Step step = menu_.Run(keys);
+  if (step.closed) return Close();
+  if (step.chosen) CarryOut(*step.chosen);
+}
+
+// An item does what its key does outside the menu, and the menu closes: a
+// screen opened from it closes back to the story (or the title).
+void PlayerLayer::CarryOut(MenuItem item) {
+  Close();
+  switch (item) {
+    case MenuItem::Continue:
+      return ContinueNewest();
+    case MenuItem::Save:
+      return OpenSave();
+    case MenuItem::Load:
+      return OpenSlots(SaveScreen::Kind::Load);
+    case MenuItem::Settings:
+      mode_ = Mode::Settings;
+      return;
+    case MenuItem::History:
+      return OpenBacklog();
+    case MenuItem::QuickSave:
+      quickSavePending_ = true;
+      return;
+    case MenuItem::QuickLoad:
+      return QuickLoad();
+    case MenuItem::Title:
+      return story_.LeaveForTitle();
+    case MenuItem::Quit:
+      return story_.AskToQuit();
+  }
+}
+
 // ---- Drawing --------------------------------------------------------------------
 
 void PlayerLayer::DrawScreen(LayerCanvas& canvas) const {
   switch (mode_) {
     case Mode::Slots:
       return slots_.Draw(canvas);
+    case Mode::Menu:
+      return menu_.Draw(canvas);
     case Mode::Backlog:
       return backlog_.Draw(canvas);
     case Mode::Settings:
@@ -387,8 +451,12 @@ void PlayerLayer::DrawScreen(LayerCanvas& canvas) const {
 void PlayerLayer::DrawMarks(LayerCanvas& canvas) const {
   const bool skipping = story_.InStory() && (skipToggled_ || controlHeld_);
   const bool automatic = story_.InStory() && autoMode_;
-  if (noticeSteps_ > 0) canvas.Shade(RECT{0, 0, kScreenWidth, 22}, 0);
-  if (skipping || automatic) canvas.Shade(RECT{kScreenWidth - 80, 24, kScreenWidth, 44}, 80);
-  if (noticeSteps_ > 0) canvas.Text(6, 4, CutText(notice_, kNoticeBytes), kLayerWhite);
-  if (skipping || automatic) canvas.Text(572, 27, skipping ? "SKIP" : "AUTO", kLayerYellow);
+  // A notice too long for one row wraps to a second one, or ends in an ellipsis.
+  const std::vector<std::string> rows =
+      noticeSteps_ > 0 ? FitRows(notice_, kNoticeBytes, kNoticeRows) : std::vector<std::string>{};
+  const int marksTop = rows.size() > 1 ? 42 : 24;
+  if (!rows.empty()) canvas.Shade(RECT{0, 0, kScreenWidth, 4 + 18 * static_cast<int>(rows.size())}, 0);
+  if (skipping || automatic) canvas.Shade(RECT{kScreenWidth - 80, marksTop, kScreenWidth, marksTop + 20}, 80);
+  for (size_t i = 0; i < rows.size(); ++i) canvas.Text(6, 4 + 18 * static_cast<int>(i), rows[i], kLayerWhite);
+  if (skipping || automatic) canvas.Text(572, marksTop + 3, Said(skipping ? kSkipMark : kAutoMark), kLayerYellow);
 }

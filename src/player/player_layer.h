@@ -1,10 +1,10 @@
 // The player's layer over the story: save slots and quick saves, the
-// autosave, skipping read lines, auto mode, the backlog and the settings
-// screen, and the title's items and the choices by the keyboard. It reads
-// only keys the game never reads (F1 F2 F3 F5 F9, Ctrl, Tab, A, Page
-// Up/Down, the arrows, the digits and the wheel; in its screens Home, End,
-// Delete, Y and N too), and Return and Space at the title or a choice once
-// the arrows or digits highlighted there. It
+// autosave, skipping read lines, auto mode, the backlog, the settings
+// screen and the menu, and the title's items and the choices by the
+// keyboard. It reads only keys the game never reads (F1 F2 F3 F5 F9 F10,
+// Ctrl, Tab, A, Page Up/Down, the arrows, the digits and the wheel; in its
+// screens Home, End, Delete, Y and N too), and Return and Space at the
+// title or a choice once the arrows or digits highlighted there. It
 // draws over the finished frame only while one of its screens or notices
 // is up (the keys' highlight is the game's own), and keeps its
 // files under the player's data directory, never in the game's. It knows
@@ -15,6 +15,7 @@
 
 #include "player/backlog_screen.h"
 #include "player/key_navigation.h"
+#include "player/menu_screen.h"
 #include "player/player_saves.h"
 #include "player/player_settings.h"
 #include "player/player_store.h"
@@ -36,7 +37,7 @@ class PlayerLayer : public StoryLayer {
   void OnEnding() override;
   void OnRestored(const GameSnapshot& snapshot, RestoreResult result) override;
 
-  enum class Mode { None, Slots, Backlog, Settings };
+  enum class Mode { None, Slots, Backlog, Settings, Menu };
 
  private:
   bool HandleTitleKeys(StoryKeys& keys);
@@ -45,8 +46,14 @@ class PlayerLayer : public StoryLayer {
   void DriveStory(StoryKeys& keys);
   void RunScreen(StoryKeys& keys);
   void RunSlots(StoryKeys& keys);
+  void OpenSave();
+  void QuickLoad();
+  void OpenBacklog();
   void OpenSlots(SaveScreen::Kind kind);
   void Close();
+  void OpenMenu(POINT mouse);
+  void RunMenu(StoryKeys& keys);
+  void CarryOut(MenuItem item);
 
   void NoteRest(const StoryPlace& place);
   bool CaptureRecord(SaveRecord* record);
@@ -58,7 +65,7 @@ class PlayerLayer : public StoryLayer {
   void ContinueNewest();
   void WriteAutosave();
   void ApplySettings();
-  void Notice(const std::string& text);
+  void Notice(const std::string& textCp949);
   std::string Description(const std::string& sceneName);
 
   void DrawScreen(LayerCanvas& canvas) const;
@@ -73,6 +80,7 @@ class PlayerLayer : public StoryLayer {
   SaveScreen slots_;
   BacklogScreen backlog_;
   SettingsScreen settingsScreen_;
+  MenuScreen menu_;
   KeyNavigation navigation_;
   bool waitRelease_ = false;
   bool controlHeld_ = false;

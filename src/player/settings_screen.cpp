@@ -22,9 +22,9 @@ constexpr int kValueBytes = 18;
 
 constexpr LayerText kTitle{"설정", "Settings"};
 constexpr LayerText kTextSpeed{"글자 속도", "Text speed"};
-constexpr LayerText kMusicVolume{"음악 크기", "Music volume"};
-constexpr LayerText kAutoPause{"자동 모드 쉼", "Auto mode pause"};
-constexpr LayerText kSkipUnseen{"안 읽은 대사도 건너뛰기", "Skip unread lines"};
+constexpr LayerText kMusicVolume{"음악 음량", "Music volume"};
+constexpr LayerText kAutoPause{"자동 진행 간격", "Auto mode pause"};
+constexpr LayerText kSkipUnseen{"읽지 않은 대사도 넘기기", "Skip unread lines"};
 constexpr LayerText kWheelUp{"휠 위로", "Wheel up"};
 constexpr LayerText kLanguage{"언어", "Language"};
 constexpr LayerText kLargeText{"큰 글씨", "Large text"};

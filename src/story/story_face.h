@@ -95,4 +95,13 @@ class StoryFace {
   // on it would; nothing when the mouse took the highlight back.
   virtual void ChooseTitleItem() = 0;
   virtual void Choose() = 0;
+
+  // ---- Leaving, as the player's menu asks
+  // Back to the title as Escape in the story goes (the layers hear
+  // OnLeftForTitle), carried out once the layers' BeforeStep is over;
+  // nothing outside the story.
+  virtual void LeaveForTitle() = 0;
+  // The game's quit question, asked once this step is over as the window's
+  // close button asks it; the program ends on Yes.
+  virtual void AskToQuit() = 0;
 };

@@ -119,6 +119,14 @@ TEST(GoldenFrames, AuthorViewOverAWaitingLine) {
               {"--start", "3:14", "--debug"});
 }
 
+// The layer's menu in Korean: over the title (the highlight moved down to
+// 불러오기) and over the first line, waiting.
+TEST(GoldenFrames, TheMenuOverTheTitleAndTheStory) {
+  CheckFrames(720, "2 key escape\n700 key f10\n710 key down\n", {{720, "menu_title.png", "state", 21}});
+  CheckFrames(780, "2 key escape\n640 click 550 300\n700 click 300 300\n770 key f10\n",
+              {{780, "menu_story.png", "messageState", 12}});
+}
+
 // A data directory with the layer in Korean and, in the game's folder,
 // slot 1 filled with a fixed time, picture and a description longer than
 // two rows, and slot 2 damaged. The folder's name comes from a first run.

@@ -1,7 +1,7 @@
 // The player's layer played end to end on the bundled game: quick save and
 // load at a line and at a choice, a slot continued in a new run from the
 // title, a damaged save refused, skipping read lines, auto mode, the
-// backlog, and a run that uses none of it left exactly as it was.
+// backlog, the menu, and a run that uses none of it left exactly as it was.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -89,6 +89,12 @@ class PlayerLayerEndToEnd : public e2e::ScratchTest {
 
   static const e2e::TraceLine& At(const e2e::HeadlessRun& run, int step) { return run.trace.at(step - 1); }
 
+  // A step's line without its number.
+  static std::string Fields(const e2e::HeadlessRun& run, int step) {
+    const std::string text = At(run, step).Text();
+    return text.substr(text.find("\"state\""));
+  }
+
   // The place of the story: scene, command and variables.
   static void ExpectSamePlace(const e2e::TraceLine& a, const e2e::TraceLine& b) {
     EXPECT_EQ(a.Int("state", -1), GameApp::GameRun);
@@ -136,8 +142,9 @@ TEST_F(PlayerLayerEndToEnd, ASlotIsContinuedInANewRunFromTheTitle) {
   ASSERT_TRUE(fs::exists(GameData() / "slot3.sav"));
   EXPECT_EQ(GameData().filename().string().rfind("demo-", 0), 0u);
   const e2e::TraceLine saved = At(saving, 760);
-  // F9 at the title continues from the newest save; F3 opens the slots.
-  for (const char* keys : {"640 key f9\n", "640 key f3\n645 key 3\n"}) {
+  // F9 at the title continues from the newest save, and so does the menu's
+  // first item there; F3 opens the slots.
+  for (const char* keys : {"640 key f9\n", "640 key f10\n645 key return\n", "640 key f3\n645 key 3\n"}) {
     SCOPED_TRACE(keys);
     const e2e::HeadlessRun continued = Play(std::string("2 key escape\n") + keys, 660);
     ASSERT_EQ(continued.status, 0) << continued.errors;
@@ -305,6 +312,79 @@ TEST_F(PlayerLayerEndToEnd, ARunThatDoesNotUseTheLayerIsUnchanged) {
   EXPECT_EQ(ReadFileText(root_ / "plain.png"), ReadFileText(root_ / "kept.png"));
   EXPECT_TRUE(fs::exists(GameData() / "auto.sav"));
   EXPECT_TRUE(fs::exists(GameData() / "seen.txt"));
+}
+
+// F10 over a line played on: the menu's second item opens the load screen,
+// whose slot 3 loads the place saved there. The game stands still while
+// the menu or the screen shows.
+TEST_F(PlayerLayerEndToEnd, TheMenuWalksToTheLoadScreenAndLoadsASlot) {
+  const std::string input = std::string(kToFirstLine) +
+                            "760 key f2\n765 key 3\n770 key escape\n780 click 300 300\n800 click 300 300\n"
+                            "830 key f10\n835 key down\n840 key return\n845 key 3\n";
+  const e2e::HeadlessRun run = Play(input, 860);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const e2e::TraceLine saved = At(run, 760);
+  ASSERT_GT(At(run, 829).Int("programCounter", -1), kFirstLineCounter);
+  for (int step = 831; step < 845; ++step) EXPECT_EQ(Fields(run, step), Fields(run, 830)) << step;
+  ExpectSamePlace(run.trace.back(), saved);
+  EXPECT_EQ(run.trace.back().Int("messageState", -1), 11);  // the saved line types anew
+}
+
+// The menu's 타이틀로 leaves the story as Escape does: the same title from
+// the step it was chosen.
+TEST_F(PlayerLayerEndToEnd, TheMenusTitleItemLeavesAsEscapeDoes) {
+  const e2e::HeadlessRun byEscape = Play(std::string(kToFirstLine) + "785 key escape\n", 900);
+  ASSERT_EQ(byEscape.status, 0) << byEscape.errors;
+  fs::remove_all(DataDir());
+  const e2e::HeadlessRun byMenu =
+      Play(std::string(kToFirstLine) + "770 key f10\n775 key end\n780 key up\n785 key return\n", 900);
+  ASSERT_EQ(byMenu.status, 0) << byMenu.errors;
+  EXPECT_EQ(At(byMenu, 784).Int("state", -1), GameApp::GameRun);
+  EXPECT_EQ(At(byMenu, 785).Int("state", -1), GameApp::TitleInit);
+  EXPECT_EQ(At(byEscape, 785).Int("state", -1), GameApp::TitleInit);
+  for (int step = 786; step <= 900; ++step) ASSERT_EQ(Fields(byMenu, step), Fields(byEscape, step)) << step;
+}
+
+// The menu's 끝내기 asks the game's own question, as the close button does:
+// Yes ends the run, No leaves the story going on.
+TEST_F(PlayerLayerEndToEnd, TheMenusQuitItemAsksTheGamesQuestion) {
+  const std::string input = std::string(kToFirstLine) + "770 key f10\n775 key end\n780 key return\n800 click 300 300\n";
+  const struct {
+    const char* answer;
+    bool ends;
+  } answers[] = {{"yes", true}, {"no", false}};
+  for (const auto& answer : answers) {
+    SCOPED_TRACE(answer.answer);
+    extraArguments_ = {"--answer", answer.answer};
+    const e2e::HeadlessRun run = Play(input, 830);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const std::vector<std::string> asked = e2e::MessageBoxes(run.errors);
+    ASSERT_EQ(asked.size(), 1u) << run.errors;
+    EXPECT_NE(asked[0].find("정말로 끝내시겠습니까?"), std::string::npos) << asked[0];
+    if (answer.ends) {
+      EXPECT_LE(run.trace.size(), 781u);
+    } else {
+      ASSERT_EQ(run.trace.size(), 830u);
+      EXPECT_GT(run.trace.back().Int("programCounter", -1), kFirstLineCounter) << "the story went on";
+    }
+  }
+}
+
+// The menu opened and closed again (by Escape or by F10) leaves the run
+// as it was, shifted by the steps it showed: trace and frames.
+TEST_F(PlayerLayerEndToEnd, TheMenuOpenedAndClosedAgainOnlyShiftsTheRun) {
+  constexpr int kShown = 11;  // open at 720, closed at 730
+  const e2e::HeadlessRun plain = Play(kToFirstLine, 900, {{880, "plain.png"}});
+  ASSERT_EQ(plain.status, 0) << plain.errors;
+  for (const char* close : {"escape", "f10"}) {
+    SCOPED_TRACE(close);
+    const std::string input = std::string(kToFirstLine) + "720 key f10\n730 key " + close + "\n";
+    const e2e::HeadlessRun menu = Play(input, 900 + kShown, {{880 + kShown, "menu.png"}});
+    ASSERT_EQ(menu.status, 0) << menu.errors;
+    for (int step = 1; step < 720; ++step) ASSERT_EQ(Fields(menu, step), Fields(plain, step)) << step;
+    for (int step = 720; step <= 900; ++step) ASSERT_EQ(Fields(menu, step + kShown), Fields(plain, step)) << step;
+    EXPECT_EQ(ReadFileText(root_ / "menu.png"), ReadFileText(root_ / "plain.png"));
+  }
 }
 
 }  // namespace

@@ -168,4 +168,29 @@ TEST(CommandLineTest, ReadsThePlayersDataDirectory) {
   EXPECT_EQ(error, "--data-dir needs a value");
 }
 
+// The player's keys: every group there, each key's words in one column
+// (continued lines too), and no line wider than a terminal.
+TEST(CommandLineTest, HelpListsThePlayersKeysInOneColumn) {
+  const std::string help = kHelp;
+  const size_t keys = help.find("Player keys:\n");
+  ASSERT_NE(keys, std::string::npos);
+  const std::string block = help.substr(keys, help.find("\n\n", keys) - keys);
+  for (const char* line : {"  reading\n", "  screens\n", "  menu\n", "  gamepad\n", "    F10 ", "    Left arrow ",
+                           "    F12 ", "    V ", "    Start ", "    L, R shoulders "}) {
+    EXPECT_NE(block.find(line), std::string::npos) << line;
+  }
+  constexpr size_t kColumn = 25;
+  size_t start = block.find('\n') + 1;
+  while (start < block.size()) {
+    const size_t end = std::min(block.find('\n', start), block.size());
+    const std::string line = block.substr(start, end - start);
+    start = end + 1;
+    EXPECT_LE(line.size(), 80u) << line;
+    if (line.rfind("    ", 0) != 0) continue;  // a group's name
+    EXPECT_GT(line.size(), kColumn) << line;
+    EXPECT_EQ(line.substr(kColumn - 2, 2), "  ") << line;
+    EXPECT_NE(line[kColumn], ' ') << line;
+  }
+}
+
 }  // namespace

@@ -52,6 +52,8 @@ class FakeStory : public StoryFace {
   void HighlightChoice(int box) override { choiceBox = box; }
   void ChooseTitleItem() override { titleChosen.push_back(titleItem); }
   void Choose() override { boxesChosen.push_back(choiceBox); }
+  void LeaveForTitle() override { ++leavesForTitle; }
+  void AskToQuit() override { ++quitQuestions; }
 
   // Puts the story at a line (typing or waiting) or a choice of scene 1.
   void RestAt(int index, StoryRest rest) {
@@ -80,6 +82,8 @@ class FakeStory : public StoryFace {
   int choiceCount = 3;
   std::vector<int> titleChosen;  // the item highlighted at each ChooseTitleItem
   std::vector<int> boxesChosen;  // the box highlighted at each Choose
+  int leavesForTitle = 0;
+  int quitQuestions = 0;
 };
 
 class FakeKeys : public StoryKeys {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 
 #include "platform/services.h"
@@ -14,13 +16,31 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The layer's words as drawn: CP949.
+std::string Cp949(const char* utf8) { return Utf8ToCp949(utf8); }
+
 class PlayerLayerTest : public GameDirTest {
  protected:
+  // The layer's words in Korean, as LANG names no language, whatever the tester's.
   void SetUp() override {
     GameDirTest::SetUp();
+    const char* lang = std::getenv("LANG");
+    if (lang != nullptr) testersLang_ = lang;
+    setenv("LANG", "C.UTF-8", 1);
     WriteFile("scene/scn001.txt", "##SceneDescriptor\n");
     data_ = Root() / "data-home";
     layer_ = std::make_unique<PlayerLayer>(story_, PlayerPaths{data_.string(), (data_ / "settings.ini").string()});
+  }
+
+  void TearDown() override {
+    layer_.reset();
+    if (testersLang_) {
+      setenv("LANG", testersLang_->c_str(), 1);
+    } else {
+      unsetenv("LANG");
+    }
+    SetLayerLanguage(LayerLanguage::Korean);
+    GameDirTest::TearDown();
   }
 
   // One step: the layer's look at the keys, then the finished frame.
@@ -76,6 +96,7 @@ class PlayerLayerTest : public GameDirTest {
   FakeCanvas canvas_;
   fs::path data_;
   std::unique_ptr<PlayerLayer> layer_;
+  std::optional<std::string> testersLang_;
 };
 
 TEST_F(PlayerLayerTest, SkipFinishesAndPassesOnlyLinesReadBefore) {
@@ -91,7 +112,7 @@ TEST_F(PlayerLayerTest, SkipFinishesAndPassesOnlyLinesReadBefore) {
   story_.place.rest = StoryRest::Waiting;
   Step();
   EXPECT_EQ(story_.advances, 1);
-  EXPECT_TRUE(canvas_.Shows("SKIP"));
+  EXPECT_TRUE(canvas_.Shows(Cp949("넘기기")));
 
   story_.messageShown = false;
   Step();
@@ -120,14 +141,14 @@ TEST_F(PlayerLayerTest, AutoModeAdvancesAWaitingLineAfterItsPause) {
   EXPECT_EQ(story_.advances, 0);
   Step();
   EXPECT_EQ(story_.advances, 1);
-  EXPECT_TRUE(canvas_.Shows("AUTO"));
+  EXPECT_TRUE(canvas_.Shows(Cp949("자동")));
 }
 
 TEST_F(PlayerLayerTest, AQuickSaveIsTakenOnlyWhereTheStoryRests) {
   story_.inStory = true;
   Press(VK_F5);
   EXPECT_FALSE(Saved("quick.sav"));
-  EXPECT_TRUE(canvas_.Shows("saved only at a line or a choice"));
+  EXPECT_TRUE(canvas_.Shows(Cp949("선택지에서만 저장할 수 있습니다")));
 
   Rest(4, StoryRest::Choice);
   Press(VK_F5);
@@ -144,7 +165,7 @@ TEST_F(PlayerLayerTest, ASaveOfASceneThatIsGoneIsNotRestored) {
   fs::remove(Root() / "scene/scn001.txt");
   Press(VK_F9);
   EXPECT_TRUE(story_.restored.empty());
-  EXPECT_TRUE(canvas_.Shows("is not in this game"));
+  EXPECT_TRUE(canvas_.Shows(Cp949("이 게임에 없습니다")));
 }
 
 TEST_F(PlayerLayerTest, EscapeAtAnOpenChoiceWritesNoSave) {
@@ -183,7 +204,7 @@ TEST_F(PlayerLayerTest, AtTheTitleContinueAsksForTheNewestSave) {
   story_.atTitle = true;
   Press(VK_F9);
   EXPECT_TRUE(story_.restored.empty());
-  EXPECT_TRUE(canvas_.Shows("No saved place"));
+  EXPECT_TRUE(canvas_.Shows(Cp949("이어할 곳이")));
 
   Rest(3, StoryRest::Waiting);
   Press(VK_F5);
@@ -193,7 +214,7 @@ TEST_F(PlayerLayerTest, AtTheTitleContinueAsksForTheNewestSave) {
   ASSERT_EQ(story_.restored.size(), 1u);
   layer_->OnRestored(story_.restored[0], RestoreResult::Restored);
   Step();
-  EXPECT_TRUE(canvas_.Shows("Loaded"));
+  EXPECT_TRUE(canvas_.Shows(Cp949("불러왔습니다")));
 }
 
 TEST_F(PlayerLayerTest, TheSettingsScreenSetsTheTypingPaceAndKeepsIt) {
@@ -263,6 +284,146 @@ TEST_F(PlayerLayerTest, AtAChoiceTheArrowsOrDigitsPickABoxAndThenReturnChoosesIt
   Rest(6, StoryRest::Choice);  // the next choice, the mouse over its first box
   EXPECT_EQ(PressLeaving({VK_RETURN}), std::set<int>{VK_RETURN});
   EXPECT_EQ(story_.boxesChosen.size(), 1u);
+}
+
+// English while it lives, Korean again after.
+class EnglishWhileAlive {
+ public:
+  EnglishWhileAlive() { SetLayerLanguage(LayerLanguage::English); }
+  ~EnglishWhileAlive() { SetLayerLanguage(LayerLanguage::Korean); }
+};
+
+TEST_F(PlayerLayerTest, NoticesAndMarksAreKoreanUnlessEnglishIsAsked) {
+  Rest(0, StoryRest::Waiting);
+  keys_.held = {VK_CONTROL};
+  Press(VK_F9);
+  EXPECT_TRUE(canvas_.Shows(Cp949("quick.sav에 아직 저장된 것이 없습니다")));
+  EXPECT_TRUE(canvas_.Shows(Cp949("넘기기")));
+  const EnglishWhileAlive english;
+  Press(VK_F9);
+  EXPECT_TRUE(canvas_.Shows("Nothing saved in quick.sav yet"));
+  EXPECT_TRUE(canvas_.Shows("SKIP"));
+}
+
+// A notice longer than the window's width wraps at a blank, and one too
+// long for two rows ends in an ellipsis: nothing runs past the edge.
+TEST_F(PlayerLayerTest, ALongNoticeWrapsToTwoRowsAtMost) {
+  const std::string ellipsis = "\xA1\xA6";
+  const struct {
+    size_t nameBytes;
+    size_t rows;
+    bool shortened;
+  } cases[] = {{10, 1, false}, {80, 2, false}, {300, 2, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.nameBytes);
+    GameSnapshot snapshot;
+    snapshot.sceneName = "scene\\" + std::string(c.nameBytes - 6, 'n');
+    layer_->OnRestored(snapshot, RestoreResult::NotRebuilt);
+    Step();
+    ASSERT_EQ(canvas_.texts.size(), c.rows);
+    for (const std::string& row : canvas_.texts) EXPECT_LE(6 + 7 * row.size(), 640u) << row;
+    EXPECT_EQ(
+        canvas_.texts.back().size() >= 2 && canvas_.texts.back().substr(canvas_.texts.back().size() - 2) == ellipsis,
+        c.shortened);
+    EXPECT_EQ(canvas_.texts.front().rfind(Cp949("저장된 장면을 되살릴 수 없습니다:"), 0), 0u);
+  }
+}
+
+// ---- The menu
+
+const char* const kStoryItems[] = {"저장",      "불러오기",      "설정",     "지난 대사",
+                                   "빠른 저장", "빠른 불러오기", "타이틀로", "끝내기"};
+
+TEST_F(PlayerLayerTest, F10OpensTheMenuWhichHoldsTheGameUntilClosed) {
+  Rest(0, StoryRest::Waiting);
+  for (const int close : {VK_ESCAPE, VK_RBUTTON, kMenuKey}) {
+    SCOPED_TRACE(close);
+    keys_.pressed = {kMenuKey};
+    EXPECT_TRUE(Step());
+    for (const char* item : kStoryItems) EXPECT_TRUE(canvas_.Shows(Cp949(item))) << item;
+    Press('A');  // auto mode and skip stay off while the menu shows: no mark once it closed
+    Press(VK_TAB);
+    keys_.pressed = {close};
+    keys_.held = {close};
+    EXPECT_TRUE(Step());
+    keys_.held.clear();
+    EXPECT_FALSE(Step());
+    EXPECT_FALSE(canvas_.Marked());
+  }
+  EXPECT_EQ(PressLeaving({VK_RETURN, VK_LBUTTON}), (std::set<int>{VK_RETURN, VK_LBUTTON})) << "the game's keys again";
+  EXPECT_EQ(story_.advances + story_.finishes + story_.leavesForTitle + story_.quitQuestions, 0);
+}
+
+TEST_F(PlayerLayerTest, EachItemOfTheStorysMenuDoesWhatItsKeyDoes) {
+  story_.line = StoryLine{"", Cp949("첫 대사")};
+  Rest(0, StoryRest::Waiting);
+  // Down from the first item this many times, then Return.
+  const auto choose = [&](const std::vector<int>& moves) {
+    Press(kMenuKey);
+    for (const int key : moves) Press(key);
+    keys_.pressed = {VK_RETURN};
+    EXPECT_TRUE(Step());
+  };
+  const auto closeScreen = [&] {
+    Press(VK_ESCAPE);
+    EXPECT_FALSE(Step());
+  };
+  // The screens of F2, F3, F1 and Page Up.
+  const struct {
+    int downs;
+    const char* shows;
+  } screens[] = {{0, "클릭: 저장"}, {1, "클릭: 불러오기"}, {2, "글자 속도"}, {3, "첫 대사"}};
+  for (const auto& screen : screens) {
+    SCOPED_TRACE(screen.shows);
+    choose(std::vector<int>(screen.downs, VK_DOWN));
+    EXPECT_TRUE(canvas_.Shows(Cp949(screen.shows)));
+    EXPECT_FALSE(canvas_.Shows(Cp949("타이틀로"))) << "the menu closed";
+    closeScreen();
+  }
+  choose({VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN});
+  EXPECT_TRUE(Saved("quick.sav"));
+  choose({VK_END, VK_UP, VK_UP});
+  ASSERT_EQ(story_.restored.size(), 1u);
+  EXPECT_EQ(story_.restored[0].commandIndex, 0);
+  choose({VK_HOME, VK_UP, VK_UP});
+  EXPECT_EQ(story_.leavesForTitle, 1);
+  choose({VK_UP});
+  EXPECT_EQ(story_.quitQuestions, 1);
+  EXPECT_EQ(story_.leavesForTitle, 1);
+}
+
+TEST_F(PlayerLayerTest, TheTitlesMenuContinuesLoadsSetsAndQuits) {
+  Rest(3, StoryRest::Waiting);
+  Press(VK_F5);
+  story_.inStory = false;
+  story_.atTitle = true;
+  Press(kMenuKey);
+  for (const char* item : {"이어하기", "불러오기", "설정", "끝내기"}) EXPECT_TRUE(canvas_.Shows(Cp949(item))) << item;
+  EXPECT_FALSE(canvas_.Shows(Cp949("타이틀로")));
+  EXPECT_TRUE(PressLeaving({VK_DOWN}).empty());
+  EXPECT_EQ(story_.titleItem, -1) << "the arrows move the menu's highlight, not the title's";
+  Press(VK_UP);
+  Press(VK_RETURN);
+  ASSERT_EQ(story_.restored.size(), 1u);
+  EXPECT_EQ(story_.restored[0].commandIndex, 3);
+
+  const struct {
+    int downs;
+    const char* shows;
+  } screens[] = {{1, "클릭: 불러오기"}, {2, "글자 속도"}};
+  for (const auto& screen : screens) {
+    Press(kMenuKey);
+    for (int i = 0; i < screen.downs; ++i) Press(VK_DOWN);
+    Press(VK_SPACE);
+    EXPECT_TRUE(canvas_.Shows(Cp949(screen.shows))) << screen.shows;
+    Press(VK_ESCAPE);
+    Step();
+  }
+  Press(kMenuKey);
+  Press(VK_END);
+  Press(VK_RETURN);
+  EXPECT_EQ(story_.quitQuestions, 1);
+  EXPECT_TRUE(story_.titleChosen.empty());
 }
 
 // ---- The save screens' pages, questions and the first page of the load screen
@@ -447,8 +608,6 @@ TEST_F(PlayerLayerTest, TheInstantTextSpeedReachesTheFaceAndIsKept) {
 }
 
 TEST_F(PlayerLayerTest, TheLanguageRowSwitchesTheLayersWords) {
-  const char* lang = std::getenv("LANG");
-  const std::string kept = lang == nullptr ? "" : lang;
   setenv("LANG", "en_US.UTF-8", 1);
   Restart("language = 1\n");
   story_.inStory = true;
@@ -472,12 +631,6 @@ TEST_F(PlayerLayerTest, TheLanguageRowSwitchesTheLayersWords) {
   const std::string settings = ReadFileText(data_ / "settings.ini");
   EXPECT_NE(settings.find("language = 0\n"), std::string::npos) << settings;
   EXPECT_NE(settings.find("wheel_rollback = 1\n"), std::string::npos) << settings;
-  if (lang == nullptr) {
-    unsetenv("LANG");
-  } else {
-    setenv("LANG", kept.c_str(), 1);
-  }
-  SetLayerLanguage(LayerLanguage::Korean);
 }
 
 TEST_F(PlayerLayerTest, TheLargeTextRowWritesTheScreensLargerAndIsKept) {
