@@ -14,7 +14,6 @@ namespace {
 
 constexpr int kNoticeSteps = 180;
 constexpr int kStillStepsForSkip = 300;  // a scene standing this long ends a skip
-constexpr size_t kNoticeBytes = 90;
 constexpr size_t kNoticeRows = 2;
 
 // What the layer says over the frame; "{}" stands for the name or number.
@@ -452,11 +451,16 @@ void PlayerLayer::DrawMarks(LayerCanvas& canvas) const {
   const bool skipping = story_.InStory() && (skipToggled_ || controlHeld_);
   const bool automatic = story_.InStory() && autoMode_;
   // A notice too long for one row wraps to a second one, or ends in an ellipsis.
+  const size_t noticeBytes = static_cast<size_t>((kScreenWidth - 10) / LayerByteWidth());
   const std::vector<std::string> rows =
-      noticeSteps_ > 0 ? FitRows(notice_, kNoticeBytes, kNoticeRows) : std::vector<std::string>{};
-  const int marksTop = rows.size() > 1 ? 42 : 24;
-  if (!rows.empty()) canvas.Shade(RECT{0, 0, kScreenWidth, 4 + 18 * static_cast<int>(rows.size())}, 0);
-  if (skipping || automatic) canvas.Shade(RECT{kScreenWidth - 80, marksTop, kScreenWidth, marksTop + 20}, 80);
-  for (size_t i = 0; i < rows.size(); ++i) canvas.Text(6, 4 + 18 * static_cast<int>(i), rows[i], kLayerWhite);
-  if (skipping || automatic) canvas.Text(572, marksTop + 3, Said(skipping ? kSkipMark : kAutoMark), kLayerYellow);
+      noticeSteps_ > 0 ? FitRows(notice_, noticeBytes, kNoticeRows) : std::vector<std::string>{};
+  const int rowHeight = LayerTextHeight() + 4;
+  const int noticeBottom = 4 + rowHeight * static_cast<int>(rows.size());
+  const int marksTop = std::max(24, noticeBottom + 2);
+  if (!rows.empty()) canvas.Shade(RECT{0, 0, kScreenWidth, noticeBottom}, 0);
+  if (skipping || automatic) {
+    canvas.Shade(RECT{kScreenWidth - 80, marksTop, kScreenWidth, marksTop + LayerTextHeight() + 6}, 80);
+  }
+  for (size_t i = 0; i < rows.size(); ++i) Write(canvas, 6, 4 + rowHeight * static_cast<int>(i), rows[i], kLayerWhite);
+  if (skipping || automatic) Write(canvas, 572, marksTop + 3, Said(skipping ? kSkipMark : kAutoMark), kLayerYellow);
 }

@@ -633,7 +633,7 @@ TEST_F(PlayerLayerTest, TheLanguageRowSwitchesTheLayersWords) {
   EXPECT_NE(settings.find("wheel_rollback = 1\n"), std::string::npos) << settings;
 }
 
-TEST_F(PlayerLayerTest, TheLargeTextRowWritesTheScreensLargerAndIsKept) {
+TEST_F(PlayerLayerTest, TheLargeTextRowWritesTheScreensAndNoticesLargerAndIsKept) {
   Rest(3, StoryRest::Waiting);
   PressAll({VK_F1, VK_END});
   EXPECT_EQ(canvas_.largeTexts, 0);
@@ -644,6 +644,10 @@ TEST_F(PlayerLayerTest, TheLargeTextRowWritesTheScreensLargerAndIsKept) {
   Press(VK_F2);
   EXPECT_GT(canvas_.largeTexts, 0) << "the save screen too";
   Press(VK_ESCAPE);
+  Step();
+  Press(VK_F5);
+  EXPECT_TRUE(ShowsSaid("빠른 저장을 했습니다"));
+  EXPECT_EQ(canvas_.largeTexts, static_cast<int>(canvas_.texts.size())) << "the notice too";
   Restart(ReadFileText(data_ / "settings.ini"));
   Step();
   PressAll({VK_F1, VK_END});
