@@ -197,6 +197,11 @@ void GameStory::Choose() {
   if (ChoiceCount() > 0) app_.game.selectionWindow.ChooseHighlighted();
 }
 
+void GameStory::ReportLayerState(const char* screen, int linesBack) {
+  layerScreen_ = screen;
+  linesBack_ = linesBack;
+}
+
 // A choice asked for in a step the game stands still goes with its presses.
 void GameStory::DropChoosing() {
   app_.title.keyChosen = false;

@@ -14,10 +14,9 @@ struct SettingField {
 };
 
 constexpr SettingField kFields[] = {
-    {"text_speed", &PlayerSettings::textSpeed, 25, 800},
-    {"music_volume", &PlayerSettings::musicVolume, 0, 100},
-    {"auto_delay_ms", &PlayerSettings::autoDelayMs, 0, 10000},
-    {"skip_unseen", &PlayerSettings::skipUnseen, 0, 1},
+    {"text_speed", &PlayerSettings::textSpeed, 25, 800},       {"music_volume", &PlayerSettings::musicVolume, 0, 100},
+    {"auto_delay_ms", &PlayerSettings::autoDelayMs, 0, 10000}, {"skip_unseen", &PlayerSettings::skipUnseen, 0, 1},
+    {"wheel_rollback", &PlayerSettings::wheelRollback, 0, 1},
 };
 
 // The reason the line is not taken, or nothing.

@@ -92,4 +92,9 @@ class StoryFace {
   // on it would; nothing when the mouse took the highlight back.
   virtual void ChooseTitleItem() = 0;
   virtual void Choose() = 0;
+
+  // ---- What the player's layer tells of itself, for the trace
+  // Its open screen ("none", "save", "load", "backlog", "settings",
+  // "menu") and how many rests (lines and choices) back the story stands.
+  virtual void ReportLayerState(const char* screen, int linesBack) = 0;
 };

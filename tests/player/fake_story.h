@@ -33,6 +33,8 @@ class FakeStory : public StoryFace {
     out->sceneName = place.sceneName;
     out->commandIndex = place.commandIndex;
     out->song = Song();
+    out->variables[0] = firstVariable;
+    out->backgroundName = background;
     return true;
   }
   std::vector<uint8_t> FramePicture(int width, int height) const override {
@@ -52,6 +54,10 @@ class FakeStory : public StoryFace {
   void HighlightChoice(int box) override { choiceBox = box; }
   void ChooseTitleItem() override { titleChosen.push_back(titleItem); }
   void Choose() override { boxesChosen.push_back(choiceBox); }
+  void ReportLayerState(const char* screen, int back) override {
+    layerScreen = screen;
+    linesBack = back;
+  }
 
   // Puts the story at a line (typing or waiting) or a choice of scene 1.
   void RestAt(int index, StoryRest rest) {
@@ -67,6 +73,8 @@ class FakeStory : public StoryFace {
   bool messageShown = true;
   StoryPlace place;
   StoryLine line{"", "\xB3\xBB"};  // one character
+  int firstVariable = 0;           // the story's state a snapshot keeps
+  std::string background;
 
   int finishes = 0;
   int advances = 0;
@@ -80,6 +88,9 @@ class FakeStory : public StoryFace {
   int choiceCount = 3;
   std::vector<int> titleChosen;  // the item highlighted at each ChooseTitleItem
   std::vector<int> boxesChosen;  // the box highlighted at each Choose
+
+  std::string layerScreen = "none";
+  int linesBack = 0;
 };
 
 class FakeKeys : public StoryKeys {
