@@ -11,7 +11,7 @@
 
 class Rollback {
  public:
-  // About 1 KB a place (the snapshot and its few names).
+  // Under 1 KB a place: 608 bytes of snapshot and its names longer than 15 bytes.
   static constexpr size_t kKeptPlaces = 200;
 
   // The story came to rest. False when it is the place just stepped back
