@@ -420,6 +420,35 @@ TEST_F(PlayerLayerTest, ChoosingABacklogLineGoesBackToIt) {
   EXPECT_EQ(story_.restored.back().commandIndex, 0);
 }
 
+// Thirty lines of two rows each (the line and a blank), 21 rows in sight:
+// the keys move the mark, the pages move the rows and the mark with them.
+TEST_F(PlayerLayerTest, TheBacklogsKeysMoveTheMarkedLine) {
+  for (int index = 0; index < 30; ++index) RestAtLine(index);
+  const struct {
+    std::vector<int> keys;
+    int marked;
+  } cases[] = {
+      {{}, 29},
+      {{VK_UP}, 28},
+      {{VK_HOME}, 0},
+      {{VK_HOME, VK_DOWN}, 1},
+      {{VK_HOME, VK_END}, 29},
+      {{VK_PRIOR}, 19},            // the rows of lines 10 to 19 in sight
+      {{VK_PRIOR, VK_PRIOR}, 10},  // the top: lines 0 to 10
+      {{VK_HOME, VK_NEXT}, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.keys));
+    story_.restored.clear();
+    Press(VK_PRIOR);
+    for (const int key : c.keys) Press(key);
+    Press(VK_RETURN);  // asks to go back; not rebuilt, the story stays at the newest line
+    ASSERT_EQ(story_.restored.size(), 1u);
+    EXPECT_EQ(story_.restored.back().commandIndex, c.marked);
+    Step();
+  }
+}
+
 // The rollback keeps fewer rests than the backlog keeps lines when choices
 // come between them: a line listed but no longer kept is said so.
 TEST_F(PlayerLayerTest, ABacklogLineNoLongerKeptIsSaidSo) {
