@@ -204,6 +204,13 @@ void GameStory::LeaveForTitle() { leaveRequest_ = InStory(); }
 // The close button's own message: the window asks its question.
 void GameStory::AskToQuit() { PostMessageA(app_.window, WM_CLOSE, 0, 0); }
 
+// ---- What the layer tells of itself ----------------------------------------------------
+
+void GameStory::ReportLayerState(const char* screen, int linesBack) {
+  layerScreen_ = screen;
+  linesBack_ = linesBack;
+}
+
 // A choice asked for in a step the game stands still goes with its presses.
 void GameStory::DropChoosing() {
   app_.title.keyChosen = false;

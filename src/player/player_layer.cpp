@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 #include "base/game_numbers.h"
 #include "platform/services.h"
@@ -34,6 +35,8 @@ constexpr LayerText kAutoMark{"자동", "AUTO"};
 // The keys the game reads: while any is down after a screen of the layer
 // closed, the game waits, so the press that closed it does not act twice.
 constexpr int kGameKeys[] = {VK_LBUTTON, VK_RBUTTON, VK_RETURN, VK_SPACE, VK_ESCAPE};
+constexpr LayerText kNothingFurtherBack{"더 이전의 대사는 남아 있지 않습니다", "No earlier line is kept"};
+constexpr LayerText kLineNotKept{"그 대사로는 더 돌아갈 수 없습니다", "That line is no longer kept to go back to"};
 
 bool GameKeyHeld(const StoryKeys& keys) {
   return std::any_of(std::begin(kGameKeys), std::end(kGameKeys), [&](int key) { return keys.Held(key); });
@@ -41,6 +44,23 @@ bool GameKeyHeld(const StoryKeys& keys) {
 
 void TakeGameKeys(StoryKeys& keys) {
   for (int key : kGameKeys) keys.Take(key);
+}
+
+// The open screen's name in the trace.
+const char* ScreenName(PlayerLayer::Mode mode, SaveScreen::Kind slots) {
+  switch (mode) {
+    case PlayerLayer::Mode::None:
+      return "none";
+    case PlayerLayer::Mode::Slots:
+      return slots == SaveScreen::Kind::Save ? "save" : "load";
+    case PlayerLayer::Mode::Backlog:
+      return "backlog";
+    case PlayerLayer::Mode::Settings:
+      return "settings";
+    case PlayerLayer::Mode::Menu:
+      return "menu";
+  }
+  return "none";
 }
 
 std::string LocalTimeText(std::time_t now) {
@@ -117,8 +137,11 @@ bool PlayerLayer::HandleGameKeys(StoryKeys& keys) {
   if (keys.Take(VK_F2)) OpenSave();
   if (keys.Take(VK_F3)) OpenSlots(SaveScreen::Kind::Load);
   if (keys.Take(VK_F1)) mode_ = Mode::Settings;
-  if (keys.Take(VK_PRIOR) || keys.Wheel() > 0) OpenBacklog();
+  const bool wheelUp = keys.Wheel() > 0;
+  if (keys.Take(VK_PRIOR) || (wheelUp && settings_.wheelRollback == 0)) OpenBacklog();
   if (keys.Take(kMenuKey)) OpenMenu(keys.Mouse());
+  // After the loads: a step back asked for in the same step goes last, and wins.
+  if (keys.Take(VK_LEFT) || (wheelUp && settings_.wheelRollback != 0)) StepBack();
   return mode_ != Mode::None;
 }
 
@@ -162,13 +185,13 @@ void PlayerLayer::AfterFrame(LayerCanvas& canvas) {
   }
   DrawScreen(canvas);
   DrawMarks(canvas);
+  story_.ReportLayerState(ScreenName(mode_, slots_.Shown()), rollback_.PlacesBack());
 }
 
 // ---- The story's events -----------------------------------------------------------
 
 void PlayerLayer::OnLineRest(const StoryPlace& place, const StoryLine& line) {
-  backlog_.Add(line);
-  NoteRest(place);
+  if (NoteRest(place)) backlog_.Add(line, rollback_.NewestId());
 }
 
 void PlayerLayer::OnChoiceOpened(const StoryPlace& place) {
@@ -176,34 +199,69 @@ void PlayerLayer::OnChoiceOpened(const StoryPlace& place) {
   NoteRest(place);
 }
 
-// A new line or choice: the seen lines and the scene's autosave take note.
-void PlayerLayer::NoteRest(const StoryPlace& place) {
+// A new line or choice: the seen lines, the rollback and the scene's
+// autosave take note. False when the story rests again where a step back
+// took it.
+bool PlayerLayer::NoteRest(const StoryPlace& place) {
   restSeenBefore_ = !seen_.Note(place.sceneName, place.commandIndex);
   restValid_ = story_.TakeSnapshot(&rest_.game);
-  if (!restValid_ || !store_.OnDisk() || !autosavePending_) return;
+  const bool passed = !restValid_ || rollback_.Note(rest_.game);
+  if (!restValid_ || !store_.OnDisk() || !autosavePending_) return passed;
   autosavePending_ = false;
   Stamp(&rest_);
   Save(kAutoSaveName, rest_, "");
   seen_.Write();
+  return passed;
 }
 
 void PlayerLayer::OnSceneBegan(const std::string&) { autosavePending_ = true; }
 
-void PlayerLayer::OnLeftForTitle() { WriteAutosave(); }
+// The rollback and the backlog are the story's: the title begins anew.
+void PlayerLayer::OnLeftForTitle() {
+  WriteAutosave();
+  rollback_.Clear();
+  backlog_.Clear();
+}
 
 void PlayerLayer::OnEnding() {
   if (story_.InStory()) WriteAutosave();
   seen_.Write();
 }
 
+// A load starts the rollback and the backlog from the loaded place; a step
+// back keeps what lies before it. Neither writes the autosave.
 void PlayerLayer::OnRestored(const GameSnapshot& snapshot, RestoreResult result) {
+  const int steppedBackTo = std::exchange(stepBackTarget_, -1);
   if (result == RestoreResult::NotRebuilt) Notice(SaidWith(kNotRebuilt, snapshot.sceneName));
   if (result != RestoreResult::Restored) return;
   restValid_ = false;
   autosavePending_ = false;
   skipToggled_ = false;
   waitRelease_ = true;
+  if (steppedBackTo >= 0) {
+    rollback_.Arrived(steppedBackTo);
+    backlog_.DropAfter(steppedBackTo);
+    return;
+  }
+  rollback_.Clear();
+  backlog_.Clear();
   Notice(SaidWith(kLoaded, loadingText_));
+}
+
+// ---- Rollback ---------------------------------------------------------------------
+
+// Left, or the wheel turned up when the settings say so: one rest back.
+void PlayerLayer::StepBack() {
+  const int target = rollback_.BackTarget(story_.Place().Resting());
+  if (target < 0) return Notice(Said(kNothingFurtherBack));
+  GoBackTo(target);
+}
+
+void PlayerLayer::GoBackTo(int place) {
+  const GameSnapshot* snapshot = rollback_.Find(place);
+  if (snapshot == nullptr) return Notice(Said(kLineNotKept));
+  stepBackTarget_ = place;
+  story_.RestoreSnapshot(*snapshot);
 }
 
 // ---- Saving and loading -----------------------------------------------------------
@@ -334,9 +392,12 @@ void PlayerLayer::RunScreen(StoryKeys& keys) {
       return RunSlots(keys);
     case Mode::Menu:
       return RunMenu(keys);
-    case Mode::Backlog:
-      if (!backlog_.Run(keys)) Close();
+    case Mode::Backlog: {
+      const BacklogScreen::Step step = backlog_.Run(keys);
+      if (step.closed || step.chosenPlace >= 0) Close();
+      if (step.chosenPlace >= 0) GoBackTo(step.chosenPlace);
       return;
+    }
     case Mode::Settings: {
       const SettingsScreen::Step step = settingsScreen_.Run(keys, &settings_);
       if (step == SettingsScreen::Step::Changed) ApplySettings();

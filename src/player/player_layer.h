@@ -1,14 +1,14 @@
 // The player's layer over the story: save slots and quick saves, the
 // autosave, skipping read lines, auto mode, the backlog, the settings
-// screen and the menu, and the title's items and the choices by the
-// keyboard. It reads
-// only keys the game never reads (F1 F2 F3 F5 F9 F10, Ctrl, Tab, A, Page
-// Up/Down, the arrows, the digits and the wheel), and Return and Space at
-// the title or a choice once the arrows or digits highlighted there. It
-// draws over the finished frame only while one of its screens or notices
-// is up (the keys' highlight is the game's own), and keeps its
-// files under the player's data directory, never in the game's. It knows
-// the story only through the story face.
+// screen and the menu, the title's items and the choices by the keyboard,
+// and rollback (Left: one line back). It reads only keys the game never
+// reads (F1 F2 F3 F5 F9 F10, Ctrl, Tab, A, Page Up/Down, the arrows, the
+// digits and the wheel), and Return and Space at the title or a choice
+// once the arrows or digits highlighted there. It draws over the finished
+// frame only while one of its screens or notices is up (the keys' highlight
+// is the game's own), and keeps its files under the player's data
+// directory, never in the game's. It knows the story only through the
+// story face.
 #pragma once
 
 #include <string>
@@ -19,6 +19,7 @@
 #include "player/player_saves.h"
 #include "player/player_settings.h"
 #include "player/player_store.h"
+#include "player/rollback.h"
 #include "player/save_screen.h"
 #include "player/seen_lines.h"
 #include "player/settings_screen.h"
@@ -55,7 +56,9 @@ class PlayerLayer : public StoryLayer {
   void RunMenu(StoryKeys& keys);
   void CarryOut(MenuItem item);
 
-  void NoteRest(const StoryPlace& place);
+  bool NoteRest(const StoryPlace& place);
+  void StepBack();
+  void GoBackTo(int place);
   bool CaptureRecord(SaveRecord* record);
   void Stamp(SaveRecord* record);
   void Save(const std::string& name, const SaveRecord& record, const std::string& done);
@@ -78,6 +81,8 @@ class PlayerLayer : public StoryLayer {
   Mode mode_ = Mode::None;
   SaveScreen slots_;
   BacklogScreen backlog_;
+  Rollback rollback_;
+  int stepBackTarget_ = -1;  // the place a step back asked for, until the story is rebuilt there
   SettingsScreen settingsScreen_;
   MenuScreen menu_;
   KeyNavigation navigation_;

@@ -13,12 +13,16 @@ struct SettingField {
   int high;
 };
 
+// One row a setting (clang-format would pack the rows into columns).
+// clang-format off
 constexpr SettingField kFields[] = {
     {"text_speed", &PlayerSettings::textSpeed, 25, 800},
     {"music_volume", &PlayerSettings::musicVolume, 0, 100},
     {"auto_delay_ms", &PlayerSettings::autoDelayMs, 0, 10000},
     {"skip_unseen", &PlayerSettings::skipUnseen, 0, 1},
+    {"wheel_rollback", &PlayerSettings::wheelRollback, 0, 1},
 };
+// clang-format on
 
 // The reason the line is not taken, or nothing.
 std::string TakeLine(std::string_view line, PlayerSettings* settings) {

@@ -4,6 +4,7 @@
 //   music_volume = 100      percent (0 to 100)
 //   auto_delay_ms = 1000    auto mode's pause after a line, before its length is added (0 to 10000)
 //   skip_unseen = 0         1: skipping also passes lines never read
+//   wheel_rollback = 0      1: the wheel turned up rolls back a line instead of opening the backlog
 //
 // "#" starts a comment; unknown keys are kept out, and a bad value leaves
 // its default with a note.
@@ -18,6 +19,7 @@ struct PlayerSettings {
   int musicVolume = 100;
   int autoDelayMs = 1000;
   int skipUnseen = 0;
+  int wheelRollback = 0;
 };
 
 // The notes say, line by line, what was not taken.

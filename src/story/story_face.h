@@ -101,4 +101,9 @@ class StoryFace {
   // The game's quit question, asked once this step is over as the window's
   // close button asks it; the program ends on Yes.
   virtual void AskToQuit() = 0;
+
+  // ---- What the player's layer tells of itself, for the trace
+  // Its open screen ("none", "save", "load", "backlog", "settings",
+  // "menu") and how many rests (lines and choices) back the story stands.
+  virtual void ReportLayerState(const char* screen, int linesBack) = 0;
 };

@@ -1,6 +1,7 @@
 // The bundled game's frames at the opening's busiest moment, the title, a
-// spoken line and a choice, compared pixel for pixel with the reference
-// pictures in tests/e2e/golden/: drawing may get faster, never different.
+// spoken line, a choice and the backlog, compared pixel for pixel with the
+// reference pictures in tests/e2e/golden/: drawing may get faster, never
+// different.
 // With LIRAE_UPDATE_GOLDEN=1 the frames of this build become the new
 // references instead (see tests/e2e/README.md).
 #include <cstdio>
@@ -105,6 +106,16 @@ TEST(GoldenFrames, TitleSpokenLineAndChoice) {
               {{741, "title.png", "hovered", 0},
                {924, "spoken_line.png", "messageState", 12},
                {1050, "choice.png", "selectionOpen", 1}});
+}
+
+// The backlog opened by Page Up at that choice: the lines read up to it on
+// an opaque panel, the scenes' padding shown as one blank, rows broken at
+// word boundaries, the newest line marked.
+TEST(GoldenFrames, BacklogAtTheFirstChoice) {
+  std::string input = "2 key escape\n700 move 550 300\n800 click 550 300\n";
+  for (int step = 820; step <= 1042; step += 3) input += std::to_string(step) + " click 290 125\n";
+  input += "1050 key pageup\n";
+  CheckFrames(1052, input, {{1052, "backlog.png", "selectionOpen", 1}});
 }
 
 // The author's view over a waiting line: warped to scene 3 line 14, F8

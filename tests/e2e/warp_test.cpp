@@ -202,7 +202,8 @@ TEST_F(WarpTest, DebugAddsTheSourceLineToTheTraceAndNothingElse) {
     }
     const size_t field = text.rfind(",\"line\":");
     ASSERT_NE(field, std::string::npos) << text;
-    EXPECT_EQ(text.substr(0, field) + "}", plain.trace[i].Text());
+    const size_t after = text.find_first_of(",}", field + 1);
+    EXPECT_EQ(text.substr(0, field) + text.substr(after), plain.trace[i].Text());
     EXPECT_EQ(plain.trace[i].Text().find("\"line\""), std::string::npos);
     lines.push_back(debug.trace[i].Int("line", -1));
   }

@@ -33,6 +33,8 @@ class FakeStory : public StoryFace {
     out->sceneName = place.sceneName;
     out->commandIndex = place.commandIndex;
     out->song = Song();
+    out->variables[0] = firstVariable;
+    out->backgroundName = background;
     return true;
   }
   std::vector<uint8_t> FramePicture(int width, int height) const override {
@@ -54,6 +56,10 @@ class FakeStory : public StoryFace {
   void Choose() override { boxesChosen.push_back(choiceBox); }
   void LeaveForTitle() override { ++leavesForTitle; }
   void AskToQuit() override { ++quitQuestions; }
+  void ReportLayerState(const char* screen, int back) override {
+    layerScreen = screen;
+    linesBack = back;
+  }
 
   // Puts the story at a line (typing or waiting) or a choice of scene 1.
   void RestAt(int index, StoryRest rest) {
@@ -69,6 +75,8 @@ class FakeStory : public StoryFace {
   bool messageShown = true;
   StoryPlace place;
   StoryLine line{"", "\xB3\xBB"};  // one character
+  int firstVariable = 0;           // the story's state a snapshot keeps
+  std::string background;
 
   int finishes = 0;
   int advances = 0;
@@ -84,6 +92,9 @@ class FakeStory : public StoryFace {
   std::vector<int> boxesChosen;  // the box highlighted at each Choose
   int leavesForTitle = 0;
   int quitQuestions = 0;
+
+  std::string layerScreen = "none";
+  int linesBack = 0;
 };
 
 class FakeKeys : public StoryKeys {

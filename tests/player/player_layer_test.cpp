@@ -61,6 +61,50 @@ class PlayerLayerTest : public GameDirTest {
 
   bool Saved(const std::string& name) const { return fs::exists(data_ / name); }
 
+  // A line of its own at each index: its text and the state a snapshot keeps.
+  void RestAtLine(int index) {
+    story_.line = StoryLine{"", "line " + std::to_string(index)};
+    story_.firstVariable = index * 10;
+    story_.background = "bg" + std::to_string(index);
+    Rest(index, StoryRest::Waiting);
+  }
+
+  // The engine carries out the restore asked for last, and the story rests
+  // at the place rebuilt (typing its line anew, or the choice open).
+  void Rebuild(StoryRest rest = StoryRest::Typing) {
+    ASSERT_FALSE(story_.restored.empty());
+    const GameSnapshot snapshot = story_.restored.back();
+    layer_->OnRestored(snapshot, RestoreResult::Restored);
+    story_.firstVariable = snapshot.variables[0];
+    story_.line = StoryLine{"", "line " + std::to_string(snapshot.commandIndex)};
+    Rest(snapshot.commandIndex, rest);
+    Step();
+  }
+
+  // Left, then the place it asked to rebuild (-1 for none).
+  int StepBack() {
+    const size_t before = story_.restored.size();
+    Press(VK_LEFT);
+    return story_.restored.size() > before ? story_.restored.back().commandIndex : -1;
+  }
+
+  // How often the open backlog shows the text.
+  int BacklogShows(const std::string& text) {
+    Press(VK_PRIOR);
+    Step();
+    int count = 0;
+    for (const std::string& shown : canvas_.texts) count += shown == text ? 1 : 0;
+    Press(VK_ESCAPE);
+    Step();
+    return count;
+  }
+
+  void UseSettings(const std::string& text) {
+    fs::create_directories(data_);
+    WriteFileText(data_ / "settings.ini", text);
+    layer_ = std::make_unique<PlayerLayer>(story_, PlayerPaths{data_.string(), (data_ / "settings.ini").string()});
+  }
+
   FakeStory story_;
   FakeKeys keys_;
   FakeCanvas canvas_;
@@ -393,6 +437,197 @@ TEST_F(PlayerLayerTest, TheTitlesMenuContinuesLoadsSetsAndQuits) {
   Press(VK_RETURN);
   EXPECT_EQ(story_.quitQuestions, 1);
   EXPECT_TRUE(story_.titleChosen.empty());
+}
+
+// ---- Rollback and the backlog
+
+TEST_F(PlayerLayerTest, LeftStepsBackALineAPressWithTheStateAsItWas) {
+  for (int index = 0; index < 5; ++index) RestAtLine(index);
+  for (const int expected : {3, 2, 1}) {
+    ASSERT_EQ(StepBack(), expected);
+    EXPECT_EQ(story_.restored.back().variables[0], expected * 10);
+    EXPECT_EQ(story_.restored.back().backgroundName, "bg" + std::to_string(expected));
+    EXPECT_EQ(story_.restored.back().song, 2);
+    Rebuild();
+    EXPECT_EQ(story_.linesBack, 4 - expected);
+  }
+  EXPECT_FALSE(canvas_.Marked()) << "a step back shows nothing of its own";
+}
+
+TEST_F(PlayerLayerTest, ReadingOnFromAnEarlierLineForgetsTheLaterOnes) {
+  for (int index = 0; index < 5; ++index) RestAtLine(index);
+  ASSERT_EQ(StepBack(), 3);
+  Rebuild();
+  ASSERT_EQ(StepBack(), 2);
+  Rebuild();
+  RestAtLine(7);  // read on, another way than before
+  Step();
+  EXPECT_EQ(story_.linesBack, 0);
+  EXPECT_EQ(StepBack(), 2) << "lines 3 and 4 are forgotten";
+  Rebuild();
+  EXPECT_EQ(BacklogShows("line 3"), 0);
+  EXPECT_EQ(BacklogShows("line 7"), 0) << "dropped by the step back to line 2";
+  EXPECT_EQ(BacklogShows("line 2"), 1) << "the line gone back to is listed once";
+}
+
+// At a choice Left is free (the game reads Up, Down and the digits there):
+// it goes to the line before, and the choice opens as new when read on to.
+TEST_F(PlayerLayerTest, LeftAtAChoiceGoesToTheLineBeforeItAndTheChoiceOpensAgain) {
+  RestAtLine(0);
+  RestAtLine(1);
+  Rest(2, StoryRest::Choice);
+  ASSERT_EQ(StepBack(), 1);
+  Rebuild();
+  EXPECT_EQ(story_.linesBack, 1);
+  Rest(2, StoryRest::Choice);
+  Step();
+  EXPECT_EQ(story_.linesBack, 0);
+  story_.place.rest = StoryRest::Moving;  // a box was chosen, the story moves on
+  EXPECT_EQ(StepBack(), 2) << "back to the choice just left";
+}
+
+TEST_F(PlayerLayerTest, PastTheOldestLineKeptLeftOnlySaysSo) {
+  story_.atTitle = true;
+  EXPECT_EQ(StepBack(), -1);
+  EXPECT_FALSE(canvas_.Marked()) << "nothing at the title";
+  story_.atTitle = false;
+  EXPECT_EQ(StepBack(), -1);
+  EXPECT_FALSE(canvas_.Marked()) << "nothing in the opening";
+
+  RestAtLine(0);
+  EXPECT_EQ(StepBack(), -1);
+  EXPECT_EQ(story_.linesBack, 0);
+  ASSERT_EQ(canvas_.texts.size(), 1u);
+  EXPECT_EQ(Cp949ToUtf8(canvas_.texts[0]), "더 이전의 대사는 남아 있지 않습니다");
+  EXPECT_FALSE(Step()) << "the game goes on";
+}
+
+TEST_F(PlayerLayerTest, TheWheelStepsBackOnlyWhenTheSettingsSaySo) {
+  const struct {
+    const char* settings;
+    const char* screen;
+    size_t restores;
+  } cases[] = {{"", "backlog", 0}, {"wheel_rollback = 0\n", "backlog", 0}, {"wheel_rollback = 1\n", "none", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.settings);
+    story_.restored.clear();
+    UseSettings(c.settings);
+    RestAtLine(0);
+    RestAtLine(1);
+    keys_.wheel = 1;
+    Step();
+    keys_.wheel = 0;
+    EXPECT_EQ(story_.layerScreen, c.screen);
+    EXPECT_EQ(story_.restored.size(), c.restores);
+    Press(VK_ESCAPE);
+    Step();
+  }
+}
+
+// Repeated loads list no line twice: a load starts the backlog and the
+// rollback from the loaded line.
+TEST_F(PlayerLayerTest, ALoadStartsTheBacklogAndTheRollbackFromTheLoadedLine) {
+  RestAtLine(0);
+  RestAtLine(1);
+  Press(VK_F5);
+  for (int load = 0; load < 3; ++load) {
+    RestAtLine(2);
+    Press(VK_F9);
+    Rebuild();
+  }
+  EXPECT_EQ(BacklogShows("line 1"), 1);
+  EXPECT_EQ(BacklogShows("line 0"), 0);
+  EXPECT_EQ(BacklogShows("line 2"), 0);
+  EXPECT_EQ(StepBack(), -1) << "nothing kept before the loaded line";
+}
+
+TEST_F(PlayerLayerTest, ChoosingABacklogLineGoesBackToIt) {
+  for (int index = 0; index < 4; ++index) RestAtLine(index);
+  Press(VK_PRIOR);
+  Press(VK_UP);
+  Press(VK_RETURN);
+  ASSERT_EQ(story_.restored.size(), 1u);
+  EXPECT_EQ(story_.restored.back().commandIndex, 2) << "the newest line is highlighted at first";
+  Rebuild();
+  EXPECT_EQ(story_.layerScreen, "none");
+  EXPECT_EQ(story_.linesBack, 1);
+
+  Press(VK_PRIOR);
+  Press(VK_HOME);
+  Press(VK_RETURN);
+  EXPECT_EQ(story_.restored.back().commandIndex, 0);
+  Rebuild();
+
+  Press(VK_PRIOR);
+  keys_.mouse = POINT{300, 30 + 19 * 0 + 5};  // the first row: line 0
+  Press(VK_LBUTTON);
+  EXPECT_EQ(story_.restored.back().commandIndex, 0);
+}
+
+// Thirty lines of two rows each (the line and a blank), 21 rows in sight:
+// the keys move the mark, the pages move the rows and the mark with them.
+TEST_F(PlayerLayerTest, TheBacklogsKeysMoveTheMarkedLine) {
+  for (int index = 0; index < 30; ++index) RestAtLine(index);
+  const struct {
+    std::vector<int> keys;
+    int marked;
+  } cases[] = {
+      {{}, 29},
+      {{VK_UP}, 28},
+      {{VK_HOME}, 0},
+      {{VK_HOME, VK_DOWN}, 1},
+      {{VK_HOME, VK_END}, 29},
+      {{VK_PRIOR}, 19},            // the rows of lines 10 to 19 in sight
+      {{VK_PRIOR, VK_PRIOR}, 10},  // the top: lines 0 to 10
+      {{VK_HOME, VK_NEXT}, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.keys));
+    story_.restored.clear();
+    Press(VK_PRIOR);
+    for (const int key : c.keys) Press(key);
+    Press(VK_RETURN);  // asks to go back; not rebuilt, the story stays at the newest line
+    ASSERT_EQ(story_.restored.size(), 1u);
+    EXPECT_EQ(story_.restored.back().commandIndex, c.marked);
+    Step();
+  }
+}
+
+// The rollback keeps fewer rests than the backlog keeps lines when choices
+// come between them: a line listed but no longer kept is said so.
+TEST_F(PlayerLayerTest, ABacklogLineNoLongerKeptIsSaidSo) {
+  for (int index = 0; index < 300; index += 2) {
+    RestAtLine(index);
+    Rest(index + 1, StoryRest::Choice);
+  }
+  Press(VK_PRIOR);
+  Press(VK_HOME);
+  Press(VK_RETURN);
+  EXPECT_TRUE(story_.restored.empty());
+  EXPECT_EQ(Cp949ToUtf8(canvas_.texts.at(0)), "그 대사로는 더 돌아갈 수 없습니다");
+}
+
+TEST_F(PlayerLayerTest, TheBacklogIsOpaqueAndShowsPaddingAsOneBlank) {
+  story_.line = StoryLine{"", "a      b"};
+  Rest(0, StoryRest::Waiting);
+  Press(VK_PRIOR);
+  EXPECT_TRUE(canvas_.Shows("a b"));
+  EXPECT_FALSE(canvas_.Shows("a  "));
+}
+
+TEST_F(PlayerLayerTest, TheOpenScreenIsReportedByName) {
+  Rest(0, StoryRest::Waiting);
+  const struct {
+    int key;
+    const char* screen;
+  } cases[] = {{VK_F2, "save"}, {VK_F3, "load"}, {VK_PRIOR, "backlog"}, {VK_F1, "settings"}, {kMenuKey, "menu"}};
+  for (const auto& c : cases) {
+    Press(c.key);
+    EXPECT_EQ(story_.layerScreen, c.screen);
+    Press(VK_ESCAPE);
+    Step();
+    EXPECT_EQ(story_.layerScreen, "none");
+  }
 }
 
 }  // namespace
