@@ -48,6 +48,8 @@ class GameStory : public StoryFace {
   void HighlightChoice(int box) override;
   void ChooseTitleItem() override;
   void Choose() override;
+  void ToggleMessageWindow() override;
+  bool CutOpening() override;
 
   // ---- The controller's calls, in the order of a step
   // The layers look at the step's keys; what they asked is carried out.

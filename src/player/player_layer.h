@@ -19,6 +19,7 @@
 #include "player/player_store.h"
 #include "player/save_screen.h"
 #include "player/seen_lines.h"
+#include "player/self_voicing.h"
 #include "player/settings_screen.h"
 #include "story/story_face.h"
 
@@ -37,7 +38,15 @@ class PlayerLayer : public StoryLayer {
 
   enum class Mode { None, Slots, Backlog, Settings };
 
+  // Names the screenshots' files.
+  void SetGameName(std::string name) { gameName_ = std::move(name); }
+  // Tests speak through a speaker of their own.
+  void SetSpeakerOpener(SelfVoicing::Opener open) { voicing_ = SelfVoicing(std::move(open)); }
+
  private:
+  void HandleDesktopKeys(StoryKeys& keys);
+  void TakeScreenshot();
+  void ToggleVoicing();
   bool HandleTitleKeys(StoryKeys& keys);
   void Navigate(StoryKeys& keys);
   bool HandleGameKeys(StoryKeys& keys);
@@ -97,4 +106,7 @@ class PlayerLayer : public StoryLayer {
 
   std::string notice_;
   int noticeSteps_ = 0;
+
+  std::string gameName_;
+  SelfVoicing voicing_{OpenSpeechDispatcher};
 };

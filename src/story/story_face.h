@@ -92,4 +92,12 @@ class StoryFace {
   // on it would; nothing when the mouse took the highlight back.
   virtual void ChooseTitleItem() = 0;
   virtual void Choose() = 0;
+
+  // ---- What a gamepad's buttons do where the game reads keys of its own
+  // The message window hides or shows again, as its hide button and the
+  // right button would.
+  virtual void ToggleMessageWindow() = 0;
+  // The opening fades out to the title, as Escape makes it; false when no
+  // opening runs (or it already fades).
+  virtual bool CutOpening() = 0;
 };
