@@ -21,6 +21,7 @@ std::string UserDirsPictures(const std::string& file, const std::string& home) {
     std::string value = line.substr(kKey.size());
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
     if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
+    while (value.size() > 1 && value.back() == '/') value.pop_back();
     // xdg-user-dirs names the home itself for a folder turned off.
     if (value.empty() || value.front() != '/' || fs::path(value) == fs::path(home)) return "";
     return value;

@@ -1,18 +1,9 @@
 #include "player/self_voicing.h"
 
 #include "platform/services.h"
+#include "player/layer_text.h"
 
 namespace {
-
-std::string OneBlankEach(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
-    out += c;
-  }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
 
 // Korean as soon as the line holds a character beyond ASCII.
 bool Korean(const StoryLine& line) {
@@ -27,8 +18,8 @@ bool Korean(const StoryLine& line) {
 }  // namespace
 
 std::string SpokenLine(const StoryLine& line) {
-  const std::string speaker = OneBlankEach(line.speaker);
-  const std::string text = OneBlankEach(line.text);
+  const std::string speaker = SquashBlanks(line.speaker);
+  const std::string text = SquashBlanks(line.text);
   return Cp949ToUtf8(speaker.empty() ? text : speaker + ": " + text);
 }
 

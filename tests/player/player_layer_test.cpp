@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <set>
 
+#include "platform/services.h"
 #include "player/fake_story.h"
 #include "support/game_path_fixture.h"
 
@@ -27,6 +28,7 @@ class PlayerLayerTest : public GameDirTest {
     canvas_ = FakeCanvas{};
     layer_->AfterFrame(canvas_);
     keys_.pressed.clear();
+    keys_.layerPressed.clear();
     return held;
   }
 
@@ -41,6 +43,7 @@ class PlayerLayerTest : public GameDirTest {
     layer_->BeforeStep(keys_);
     std::set<int> left;
     left.swap(keys_.pressed);
+    keys_.layerPressed.clear();  // the layers' own presses end with their look
     return left;
   }
 
@@ -248,6 +251,132 @@ TEST_F(PlayerLayerTest, AtAChoiceTheArrowsOrDigitsPickABoxAndThenReturnChoosesIt
   Rest(6, StoryRest::Choice);  // the next choice, the mouse over its first box
   EXPECT_EQ(PressLeaving({VK_RETURN}), std::set<int>{VK_RETURN});
   EXPECT_EQ(story_.boxesChosen.size(), 1u);
+}
+
+// ---- A gamepad's buttons ------------------------------------------------------------
+// Each button is the layer's own press or a request to the face: the game
+// never sees a key from it.
+
+TEST_F(PlayerLayerTest, TheGamepadsAPassesTheLineOrShowsTheHiddenWindow) {
+  Rest(0, StoryRest::Typing);
+  EXPECT_TRUE(PressLeaving({VK_GAMEPAD_A}).empty());
+  EXPECT_EQ(story_.finishes, 1);
+  story_.place.rest = StoryRest::Waiting;
+  EXPECT_TRUE(PressLeaving({VK_GAMEPAD_A}).empty());
+  EXPECT_EQ(story_.advances, 1);
+
+  EXPECT_TRUE(PressLeaving({VK_GAMEPAD_X}).empty());
+  EXPECT_FALSE(story_.messageShown) << "X hides the window";
+  EXPECT_TRUE(PressLeaving({VK_GAMEPAD_A}).empty());
+  EXPECT_TRUE(story_.messageShown) << "A brings it back before it passes the line";
+  EXPECT_EQ(story_.advances, 1);
+
+  story_.inStory = false;
+  story_.inOpening = true;
+  EXPECT_TRUE(PressLeaving({VK_GAMEPAD_A}).empty());
+  EXPECT_FALSE(story_.inOpening) << "the opening is cut short";
+}
+
+TEST_F(PlayerLayerTest, TheGamepadsAHighlightsTheFirstItemOrBoxThenChoosesIt) {
+  story_.atTitle = true;
+  EXPECT_TRUE(PressLeaving({VK_GAMEPAD_A}).empty());
+  EXPECT_EQ(story_.titleItem, 0);
+  EXPECT_TRUE(story_.titleChosen.empty());
+  EXPECT_TRUE(PressLeaving({VK_GAMEPAD_A}).empty());
+  EXPECT_EQ(story_.titleChosen, std::vector<int>{0});
+
+  Rest(4, StoryRest::Choice);
+  for (const int button : {VK_GAMEPAD_DPAD_DOWN, VK_GAMEPAD_DPAD_DOWN, VK_GAMEPAD_DPAD_UP}) {
+    EXPECT_TRUE(PressLeaving({button}).empty());
+  }
+  EXPECT_EQ(story_.choiceBox, 0);
+  EXPECT_TRUE(story_.boxesChosen.empty());
+  EXPECT_TRUE(PressLeaving({VK_GAMEPAD_DPAD_DOWN}).empty());
+  EXPECT_TRUE(PressLeaving({VK_GAMEPAD_A}).empty());
+  EXPECT_EQ(story_.boxesChosen, std::vector<int>{1});
+}
+
+TEST_F(PlayerLayerTest, TheGamepadsYOpensTheBacklogAndBClosesIt) {
+  Rest(0, StoryRest::Waiting);
+  keys_.pressed = {VK_GAMEPAD_Y};
+  EXPECT_TRUE(Step());
+  EXPECT_TRUE(canvas_.Shows(story_.line.text));
+  keys_.pressed = {VK_GAMEPAD_A};
+  EXPECT_TRUE(Step());
+  EXPECT_EQ(story_.advances, 0) << "A in a screen is its Return, not the line's advance";
+  keys_.pressed = {VK_GAMEPAD_B};
+  EXPECT_TRUE(Step());
+  EXPECT_FALSE(Step());
+  EXPECT_FALSE(canvas_.Marked());
+}
+
+TEST_F(PlayerLayerTest, TheGamepadsShouldersToggleSkipAndAutoAndStartIsTheMenusKey) {
+  const struct {
+    int button;
+    const char* mark;
+  } toggles[] = {{VK_GAMEPAD_LEFT_SHOULDER, "SKIP"}, {VK_GAMEPAD_RIGHT_SHOULDER, "AUTO"}};
+  for (const auto& toggle : toggles) {
+    SCOPED_TRACE(toggle.mark);
+    story_.RestAt(0, StoryRest::Moving);  // between lines: nothing ends either
+    Press(toggle.button);
+    EXPECT_TRUE(canvas_.Shows(toggle.mark));
+    Press(toggle.button);
+    EXPECT_FALSE(canvas_.Shows(toggle.mark));
+  }
+  // F10's press for the layers: the menu once it takes it, never the game's.
+  keys_.pressed = {VK_GAMEPAD_MENU};
+  const bool held = layer_->BeforeStep(keys_);
+  EXPECT_TRUE(keys_.pressed.empty());
+  EXPECT_TRUE(held || keys_.layerPressed.count(VK_F10) != 0);
+}
+
+// ---- Self-voicing -------------------------------------------------------------------
+
+class TestSpeaker : public Speaker {
+ public:
+  explicit TestSpeaker(std::vector<std::string>* said) : said_(said) {}
+  bool Say(const std::string& text, const std::string& language) override {
+    said_->push_back(language + " " + text);
+    return true;
+  }
+
+ private:
+  std::vector<std::string>* said_;
+};
+
+TEST_F(PlayerLayerTest, SelfVoicingReadsEachLineAsItComesToRestWhileOn) {
+  std::vector<std::string> said;
+  layer_->SetSpeakerOpener([&](std::string*) { return std::make_unique<TestSpeaker>(&said); });
+  story_.line = StoryLine{"\xBF\xB9\xB8\xB0", "\xB3\xBB   \xC2\xF7\xB7\xCA  "};  // 예린: 내 차례, padded
+  Rest(0, StoryRest::Typing);
+  EXPECT_TRUE(said.empty()) << "off until V";
+  Press('V');
+  EXPECT_TRUE(canvas_.Shows(Utf8ToCp949("음성 읽기 켬")));
+  Rest(1, StoryRest::Typing);
+  story_.line = StoryLine{"", "Hello  there"};
+  Rest(2, StoryRest::Typing);
+  EXPECT_EQ(said, (std::vector<std::string>{"ko 예린: 내 차례", "en Hello there"}));
+  Press(VK_GAMEPAD_VIEW);  // Back is V
+  EXPECT_TRUE(canvas_.Shows(Utf8ToCp949("음성 읽기 끔")));
+  Rest(3, StoryRest::Typing);
+  EXPECT_EQ(said.size(), 2u);
+}
+
+TEST_F(PlayerLayerTest, WithoutASpeakerSelfVoicingSaysSoAndTriesOnce) {
+  int tries = 0;
+  layer_->SetSpeakerOpener([&](std::string* reason) {
+    ++tries;
+    *reason = "cannot connect to speech-dispatcher";
+    return std::unique_ptr<Speaker>();
+  });
+  Rest(0, StoryRest::Waiting);
+  testing::internal::CaptureStderr();
+  Press('V');
+  Press('V');
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(canvas_.Shows(Utf8ToCp949("음성 읽기를 쓸 수 없습니다")));
+  EXPECT_EQ(errors, "lirae: self-voicing: cannot connect to speech-dispatcher\n");
+  EXPECT_EQ(tries, 1);
 }
 
 }  // namespace
