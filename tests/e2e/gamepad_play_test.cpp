@@ -113,6 +113,25 @@ TEST_F(GamepadPlay, APadAlonePlaysFromTheOpeningThroughTheChoicesToAnEndingAndQu
   EXPECT_NE(asked[0].find("정말로 끝내시겠습니까? -> Yes"), std::string::npos) << asked[0];
 }
 
+// X hides the message window as the game's hide button does, and shows it
+// again; no click is left pending to pass the line then.
+TEST_F(GamepadPlay, XHidesTheMessageWindowAsItsButtonDoesAndShowsItAgain) {
+  const std::string byMouse = std::string(kToFirstLine) + "800 click 574 376\n802 move 300 200\n820 key right\n";
+  const std::string byPad = std::string(kToFirstLine) + "800 key pad-x\n802 move 300 200\n820 key pad-x\n";
+  std::vector<std::string> shots = Shot(810, "mouse.png");
+  const e2e::HeadlessRun mouse = Play("mouse", byMouse, 840, shots);
+  shots = Shot(810, "pad.png");
+  const std::vector<std::string> shown = Shot(830, "shown.png");
+  shots.insert(shots.end(), shown.begin(), shown.end());
+  const e2e::HeadlessRun pad = Play("pad", byPad, 840, shots);
+  ASSERT_EQ(mouse.status, 0) << mouse.errors;
+  ASSERT_EQ(pad.status, 0) << pad.errors;
+  EXPECT_EQ(ReadFileText(root_ / "pad.png"), ReadFileText(root_ / "mouse.png"));
+  EXPECT_NE(ReadFileText(root_ / "shown.png"), ReadFileText(root_ / "pad.png"));
+  EXPECT_EQ(At(pad, 840).Int("programCounter", -1), At(pad, 790).Int("programCounter", -2));
+  EXPECT_EQ(At(pad, 840).Int("waiting", -1), 1);
+}
+
 // The file holds the frame the player saw when pressing: the previous
 // step's, as the game drew it.
 TEST_F(GamepadPlay, F12WritesTheGamesFrameIntoThePicturesFolder) {
