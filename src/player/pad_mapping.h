@@ -16,5 +16,15 @@ struct PadPlace {
   bool keysHighlighted = false;  // the keys highlighted at the title or the choice
 };
 
-// One step's pad presses, taken; a player without a pad changes nothing.
-void MapPadButtons(StoryFace& story, StoryKeys& keys, PadPlace place);
+class PadMapping {
+ public:
+  // One step's pad presses, taken; a player without a pad changes nothing.
+  // A direction held on the D-pad (or the stick) presses again after a
+  // pause and then steadily, as a held key repeats on a desktop.
+  void Map(StoryFace& story, StoryKeys& keys, PadPlace place);
+
+ private:
+  void Repeat(StoryKeys& keys, int direction, int button, int key);
+
+  int heldSteps_[4] = {};  // per D-pad direction, the steps it has been held
+};

@@ -9,7 +9,6 @@
 #include "platform/services.h"
 #include "player/layer_look.h"
 #include "player/layer_text.h"
-#include "player/pad_mapping.h"
 #include "player/screenshot.h"
 
 namespace {
@@ -68,7 +67,7 @@ void PlayerLayer::ApplySettings() {
 bool PlayerLayer::BeforeStep(StoryKeys& keys) {
   controlHeld_ = keys.Held(VK_CONTROL);
   if (noticeSteps_ > 0) --noticeSteps_;
-  MapPadButtons(story_, keys, PadPlace{mode_ != Mode::None, navigation_.Highlighting()});
+  pad_.Map(story_, keys, PadPlace{mode_ != Mode::None, navigation_.Highlighting()});
   HandleDesktopKeys(keys);
   if (mode_ != Mode::None) {
     RunScreen(keys);

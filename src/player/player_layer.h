@@ -14,6 +14,7 @@
 
 #include "player/backlog_screen.h"
 #include "player/key_navigation.h"
+#include "player/pad_mapping.h"
 #include "player/player_saves.h"
 #include "player/player_settings.h"
 #include "player/player_store.h"
@@ -81,6 +82,7 @@ class PlayerLayer : public StoryLayer {
   BacklogScreen backlog_;
   SettingsScreen settingsScreen_;
   KeyNavigation navigation_;
+  PadMapping pad_;
   bool waitRelease_ = false;
   bool controlHeld_ = false;
 

@@ -296,6 +296,29 @@ TEST_F(PlayerLayerTest, TheGamepadsAHighlightsTheFirstItemOrBoxThenChoosesIt) {
   EXPECT_EQ(story_.boxesChosen, std::vector<int>{1});
 }
 
+// Held, the D-pad presses again after 0.4 s and then every 0.1 s.
+TEST_F(PlayerLayerTest, AHeldDirectionRepeatsAsAHeldKeyWould) {
+  story_.atTitle = true;
+  keys_.held = {VK_GAMEPAD_DPAD_DOWN};
+  keys_.pressed = {VK_GAMEPAD_DPAD_DOWN};
+  std::vector<int> items;
+  for (int step = 0; step < 37; ++step) {
+    Step();
+    items.push_back(story_.titleItem);
+  }
+  EXPECT_EQ(items[0], 0);
+  EXPECT_EQ(items[23], 0);
+  EXPECT_EQ(items[24], 1);
+  EXPECT_EQ(items[29], 1);
+  EXPECT_EQ(items[30], 2);
+  EXPECT_EQ(items[36], 3);
+  keys_.held.clear();
+  Step();
+  keys_.held = {VK_GAMEPAD_DPAD_UP};
+  for (int step = 0; step < 23; ++step) Step();
+  EXPECT_EQ(story_.titleItem, 3) << "let go, the pause begins again";
+}
+
 TEST_F(PlayerLayerTest, TheGamepadsYOpensTheBacklogAndBClosesIt) {
   Rest(0, StoryRest::Waiting);
   keys_.pressed = {VK_GAMEPAD_Y};
