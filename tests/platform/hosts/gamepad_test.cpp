@@ -1,12 +1,17 @@
 // A game controller on the real host's event path, made by SDL's virtual
 // joystick: plugged in it is opened, its buttons and its stick hold the
-// gamepad's virtual keys, and unplugged it lets them go.
+// gamepad's virtual keys, and unplugged it lets them go; and the whole
+// real host, which starts the controllers itself.
 #include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
 
 #include "platform/hosts/event_translator.h"
 #include "platform/hosts/held_keys.h"
 #include "platform/hosts/host_window.h"
+#include "platform/hosts/real_host.h"
 
 namespace {
 
@@ -93,6 +98,36 @@ TEST_F(GamepadTest, APluggedInControllersButtonsAndStickHoldThePadsKeysUntilItGo
   ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0) << SDL_GetError();
   Pump();
   EXPECT_FALSE(Held(VK_GAMEPAD_A));
+}
+
+// The whole real host, on SDL's dummy video driver: it starts the
+// controllers itself, and a pad plugged in while it runs presses through
+// the key state the game and the layer poll.
+TEST(RealHostGamepadTest, APadPluggedInWhileTheHostRunsReachesItsKeyState) {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  const std::string previous = driver != nullptr ? driver : "";
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  RealHost host(RealHostOptions{});
+  std::string error;
+  const bool started = host.Start(&error);
+  if (driver != nullptr) {
+    setenv("SDL_VIDEODRIVER", previous.c_str(), 1);
+  } else {
+    unsetenv("SDL_VIDEODRIVER");
+  }
+  ASSERT_TRUE(started) << error;
+  const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                              SDL_CONTROLLER_BUTTON_MAX, 0);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  host.PumpEvents(false);
+  SDL_Joystick* stick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(index));
+  ASSERT_NE(stick, nullptr) << "opened as it was plugged in";
+  SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_START, 1);
+  host.PumpEvents(false);
+  EXPECT_NE(host.AsyncKeyState(VK_GAMEPAD_MENU), 0);
+  SDL_JoystickDetachVirtual(index);
+  host.PumpEvents(false);
+  EXPECT_EQ(host.AsyncKeyState(VK_GAMEPAD_MENU), 0);
 }
 
 }  // namespace
