@@ -53,6 +53,8 @@ class GameStory : public StoryFace {
   void ReportLayerState(const char* screen, int linesBack) override;
   const std::string& LayerScreen() const { return layerScreen_; }
   int LinesBack() const { return linesBack_; }
+  void ToggleMessageWindow() override;
+  bool CutOpening() override;
 
   // ---- The controller's calls, in the order of a step
   // The layers look at the step's keys; what they asked is carried out.

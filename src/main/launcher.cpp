@@ -342,6 +342,7 @@ int Play(const CommandLine& options, const GameFolder& game, RunHost& host, Trac
   PlayerPaths paths = ResolvePlayerPaths(asked, game.name, &notes);
   for (const std::string& note : notes) std::fprintf(stderr, "lirae: %s\n", note.c_str());
   PlayerLayer player(g_gameApp.story, std::move(paths));
+  player.SetGameName(game.name);
   StepWatch watch(options.tracePath.empty() ? nullptr : &trace, host.headless.get());
   const int result = RunGame(options, player, watch);
   const bool complete = (!host.headless || host.headless->Finish()) && !watch.traceLost;

@@ -10,16 +10,6 @@ namespace {
 LayerLanguage g_layerLanguage = LayerLanguage::Korean;
 constexpr std::string_view kEllipsis = "\xA1\xA6";  // "…"
 
-std::string SquashBlanks(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
-    out += c;
-  }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
-
 // Where the row starting the text ends: after the last blank that fits, or
 // as many whole characters as fit when no blank does.
 size_t RowLength(std::string_view text, size_t rowBytes) {
@@ -37,6 +27,16 @@ std::string WithEllipsis(const std::string& row, size_t rowBytes) {
 }
 
 }  // namespace
+
+std::string SquashBlanks(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += c;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
 
 LayerLanguage LanguageFromLang(const char* lang) {
   if (lang == nullptr || lang[0] == '\0' || std::strcmp(lang, "C") == 0 || std::strcmp(lang, "POSIX") == 0) {

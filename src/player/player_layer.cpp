@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <utility>
 
@@ -9,6 +10,7 @@
 #include "platform/services.h"
 #include "player/layer_look.h"
 #include "player/layer_text.h"
+#include "player/screenshot.h"
 
 namespace {
 
@@ -32,6 +34,14 @@ constexpr LayerText kSceneGone{"저장된 장면이 이 게임에 없습니다: 
 constexpr LayerText kNothingToContinue{"아직 이어할 곳이 저장되지 않았습니다", "No saved place to continue from yet"};
 constexpr LayerText kSkipMark{"넘기기", "SKIP"};
 constexpr LayerText kAutoMark{"자동", "AUTO"};
+
+// The screenshot key and self-voicing.
+constexpr LayerText kScreenshotSaved{"스크린샷 저장: ", "Screenshot saved: "};
+constexpr LayerText kScreenshotFailed{"스크린샷을 저장하지 못했습니다", "The screenshot could not be saved"};
+constexpr LayerText kVoicingOn{"음성 읽기 켬", "Self-voicing on"};
+constexpr LayerText kVoicingOff{"음성 읽기 끔", "Self-voicing off"};
+constexpr LayerText kVoicingMissing{"음성 읽기를 쓸 수 없습니다 (speech-dispatcher 없음)",
+                                    "Self-voicing is unavailable (no speech-dispatcher)"};
 // The keys the game reads: while any is down after a screen of the layer
 // closed, the game waits, so the press that closed it does not act twice.
 constexpr int kGameKeys[] = {VK_LBUTTON, VK_RBUTTON, VK_RETURN, VK_SPACE, VK_ESCAPE};
@@ -94,6 +104,8 @@ void PlayerLayer::ApplySettings() {
 bool PlayerLayer::BeforeStep(StoryKeys& keys) {
   controlHeld_ = keys.Held(VK_CONTROL);
   if (noticeSteps_ > 0) --noticeSteps_;
+  pad_.Map(story_, keys, PadPlace{mode_ != Mode::None, navigation_.Highlighting()});
+  HandleDesktopKeys(keys);
   if (mode_ != Mode::None) {
     RunScreen(keys);
     return true;
@@ -109,6 +121,39 @@ bool PlayerLayer::BeforeStep(StoryKeys& keys) {
   if (HandleGameKeys(keys)) return true;
   DriveStory(keys);
   return false;
+}
+
+// F12 and V, wherever the player is.
+void PlayerLayer::HandleDesktopKeys(StoryKeys& keys) {
+  if (keys.Take(VK_F12)) TakeScreenshot();
+  if (keys.Take('V')) ToggleVoicing();
+}
+
+// The frame last shown, as the game drew it: without the layer's marks.
+void PlayerLayer::TakeScreenshot() {
+  const std::string folder =
+      PicturesFolder(std::getenv("XDG_PICTURES_DIR"), std::getenv("HOME"), std::getenv("XDG_CONFIG_HOME"));
+  std::string error;
+  const std::string name =
+      WriteScreenshot(folder, gameName_, std::time(nullptr), story_.FramePicture(kScreenWidth, kScreenHeight), &error);
+  if (name.empty()) {
+    std::fprintf(stderr, "lirae: screenshot: %s\n", error.c_str());
+    return Notice(Said(kScreenshotFailed));
+  }
+  const std::string said = Said(kScreenshotSaved);
+  Notice(said + FitRow(Utf8ToCp949(name), kNoticeBytes - said.size()));
+}
+
+void PlayerLayer::ToggleVoicing() {
+  switch (voicing_.Toggle()) {
+    case SelfVoicing::Turned::On:
+      return Notice(Said(kVoicingOn));
+    case SelfVoicing::Turned::Off:
+      return Notice(Said(kVoicingOff));
+    case SelfVoicing::Turned::Unavailable:
+      if (voicing_.FirstRefusal()) std::fprintf(stderr, "lirae: self-voicing: %s\n", voicing_.Problem().c_str());
+      return Notice(Said(kVoicingMissing));
+  }
 }
 
 bool PlayerLayer::HandleTitleKeys(StoryKeys& keys) {
@@ -192,6 +237,7 @@ void PlayerLayer::AfterFrame(LayerCanvas& canvas) {
 
 void PlayerLayer::OnLineRest(const StoryPlace& place, const StoryLine& line) {
   if (NoteRest(place)) backlog_.Add(line, rollback_.NewestId());
+  voicing_.OnLine(line);
 }
 
 void PlayerLayer::OnChoiceOpened(const StoryPlace& place) {

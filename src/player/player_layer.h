@@ -16,12 +16,14 @@
 #include "player/backlog_screen.h"
 #include "player/key_navigation.h"
 #include "player/menu_screen.h"
+#include "player/pad_mapping.h"
 #include "player/player_saves.h"
 #include "player/player_settings.h"
 #include "player/player_store.h"
 #include "player/rollback.h"
 #include "player/save_screen.h"
 #include "player/seen_lines.h"
+#include "player/self_voicing.h"
 #include "player/settings_screen.h"
 #include "story/story_face.h"
 
@@ -40,7 +42,15 @@ class PlayerLayer : public StoryLayer {
 
   enum class Mode { None, Slots, Backlog, Settings, Menu };
 
+  // Names the screenshots' files.
+  void SetGameName(std::string name) { gameName_ = std::move(name); }
+  // Tests speak through a speaker of their own.
+  void SetSpeakerOpener(SelfVoicing::Opener open) { voicing_ = SelfVoicing(std::move(open)); }
+
  private:
+  void HandleDesktopKeys(StoryKeys& keys);
+  void TakeScreenshot();
+  void ToggleVoicing();
   bool HandleTitleKeys(StoryKeys& keys);
   void Navigate(StoryKeys& keys);
   bool HandleGameKeys(StoryKeys& keys);
@@ -86,6 +96,7 @@ class PlayerLayer : public StoryLayer {
   SettingsScreen settingsScreen_;
   MenuScreen menu_;
   KeyNavigation navigation_;
+  PadMapping pad_;
   bool waitRelease_ = false;
   bool controlHeld_ = false;
 
@@ -111,4 +122,7 @@ class PlayerLayer : public StoryLayer {
 
   std::string notice_;
   int noticeSteps_ = 0;
+
+  std::string gameName_;
+  SelfVoicing voicing_{OpenSpeechDispatcher};
 };

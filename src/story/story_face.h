@@ -106,4 +106,12 @@ class StoryFace {
   // Its open screen ("none", "save", "load", "backlog", "settings",
   // "menu") and how many rests (lines and choices) back the story stands.
   virtual void ReportLayerState(const char* screen, int linesBack) = 0;
+
+  // ---- What a gamepad's buttons do where the game reads keys of its own
+  // The message window hides or shows again, as its hide button and the
+  // right button would.
+  virtual void ToggleMessageWindow() = 0;
+  // The opening fades out to the title, as Escape makes it; false when no
+  // opening runs (or it already fades).
+  virtual bool CutOpening() = 0;
 };

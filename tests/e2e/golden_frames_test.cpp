@@ -134,4 +134,24 @@ TEST(GoldenFrames, TheMenuOverTheTitleAndTheStory) {
               {{780, "menu_story.png", "messageState", 12}});
 }
 
+// The screenshot key's notice over a waiting line, in Korean: here the
+// pictures folder cannot be made (it would lie inside a file), so the
+// notice is the same on every machine and at every time.
+TEST(GoldenFrames, ScreenshotNoticeInKorean) {
+  const fs::path dir = MakeScratchDirectory("lirae-golden-shot");
+  ASSERT_FALSE(dir.empty());
+  WriteFileText(dir / "a-file", "");
+  const char* previous = std::getenv("XDG_PICTURES_DIR");
+  const std::string kept = previous != nullptr ? previous : "";
+  setenv("XDG_PICTURES_DIR", (dir / "a-file" / "pictures").c_str(), 1);
+  CheckFrames(805, "2 key escape\n640 click 550 300\n700 click 300 300\n800 key f12\n",
+              {{805, "screenshot_notice.png", "messageState", 12}});
+  if (previous != nullptr) {
+    setenv("XDG_PICTURES_DIR", kept.c_str(), 1);
+  } else {
+    unsetenv("XDG_PICTURES_DIR");
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace

@@ -60,6 +60,12 @@ class FakeStory : public StoryFace {
     layerScreen = screen;
     linesBack = back;
   }
+  void ToggleMessageWindow() override { messageShown = !messageShown; }
+  bool CutOpening() override {
+    if (!inOpening) return false;
+    inOpening = false;
+    return true;
+  }
 
   // Puts the story at a line (typing or waiting) or a choice of scene 1.
   void RestAt(int index, StoryRest rest) {
@@ -73,6 +79,7 @@ class FakeStory : public StoryFace {
   bool inStory = false;
   bool atTitle = false;
   bool messageShown = true;
+  bool inOpening = false;
   StoryPlace place;
   StoryLine line{"", "\xB3\xBB"};  // one character
   int firstVariable = 0;           // the story's state a snapshot keeps
@@ -100,13 +107,15 @@ class FakeStory : public StoryFace {
 class FakeKeys : public StoryKeys {
  public:
   bool Held(int key) const override { return held.count(key) != 0; }
-  bool Pressed(int key) const override { return pressed.count(key) != 0; }
-  bool Take(int key) override { return pressed.erase(key) != 0; }
+  bool Pressed(int key) const override { return pressed.count(key) != 0 || layerPressed.count(key) != 0; }
+  bool Take(int key) override { return layerPressed.erase(key) != 0 || pressed.erase(key) != 0; }
+  void PressForLayers(int key) override { layerPressed.insert(key); }
   POINT Mouse() const override { return mouse; }
   int Wheel() const override { return wheel; }
 
   std::set<int> held;
   std::set<int> pressed;
+  std::set<int> layerPressed;  // the layers' own presses, never the game's
   POINT mouse{0, 0};
   int wheel = 0;
 };

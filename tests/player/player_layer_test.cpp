@@ -32,6 +32,7 @@ class PlayerLayerTest : public GameDirTest {
     canvas_ = FakeCanvas{};
     layer_->AfterFrame(canvas_);
     keys_.pressed.clear();
+    keys_.layerPressed.clear();
     return held;
   }
 
@@ -46,6 +47,7 @@ class PlayerLayerTest : public GameDirTest {
     layer_->BeforeStep(keys_);
     std::set<int> left;
     left.swap(keys_.pressed);
+    keys_.layerPressed.clear();  // the layers' own presses end with their look
     return left;
   }
 
@@ -628,6 +630,162 @@ TEST_F(PlayerLayerTest, TheOpenScreenIsReportedByName) {
     Step();
     EXPECT_EQ(story_.layerScreen, "none");
   }
+}
+
+// ---- A gamepad's buttons ------------------------------------------------------------
+// Each button is the layer's own press or a request to the face: the game
+// never sees a key from it.
+
+TEST_F(PlayerLayerTest, TheGamepadsAPassesTheLineOrShowsTheHiddenWindow) {
+  Rest(0, StoryRest::Typing);
+  EXPECT_TRUE(PressLeaving({VK_GAMEPAD_A}).empty());
+  EXPECT_EQ(story_.finishes, 1);
+  story_.place.rest = StoryRest::Waiting;
+  EXPECT_TRUE(PressLeaving({VK_GAMEPAD_A}).empty());
+  EXPECT_EQ(story_.advances, 1);
+
+  EXPECT_TRUE(PressLeaving({VK_GAMEPAD_X}).empty());
+  EXPECT_FALSE(story_.messageShown) << "X hides the window";
+  EXPECT_TRUE(PressLeaving({VK_GAMEPAD_A}).empty());
+  EXPECT_TRUE(story_.messageShown) << "A brings it back before it passes the line";
+  EXPECT_EQ(story_.advances, 1);
+
+  story_.inStory = false;
+  story_.inOpening = true;
+  EXPECT_TRUE(PressLeaving({VK_GAMEPAD_A}).empty());
+  EXPECT_FALSE(story_.inOpening) << "the opening is cut short";
+}
+
+TEST_F(PlayerLayerTest, TheGamepadsAHighlightsTheFirstItemOrBoxThenChoosesIt) {
+  story_.atTitle = true;
+  EXPECT_TRUE(PressLeaving({VK_GAMEPAD_A}).empty());
+  EXPECT_EQ(story_.titleItem, 0);
+  EXPECT_TRUE(story_.titleChosen.empty());
+  EXPECT_TRUE(PressLeaving({VK_GAMEPAD_A}).empty());
+  EXPECT_EQ(story_.titleChosen, std::vector<int>{0});
+
+  Rest(4, StoryRest::Choice);
+  for (const int button : {VK_GAMEPAD_DPAD_DOWN, VK_GAMEPAD_DPAD_DOWN, VK_GAMEPAD_DPAD_UP}) {
+    EXPECT_TRUE(PressLeaving({button}).empty());
+  }
+  EXPECT_EQ(story_.choiceBox, 0);
+  EXPECT_TRUE(story_.boxesChosen.empty());
+  EXPECT_TRUE(PressLeaving({VK_GAMEPAD_DPAD_DOWN}).empty());
+  EXPECT_TRUE(PressLeaving({VK_GAMEPAD_A}).empty());
+  EXPECT_EQ(story_.boxesChosen, std::vector<int>{1});
+}
+
+// Held, the D-pad presses again after 0.4 s and then every 0.1 s.
+TEST_F(PlayerLayerTest, AHeldDirectionRepeatsAsAHeldKeyWould) {
+  story_.atTitle = true;
+  keys_.held = {VK_GAMEPAD_DPAD_DOWN};
+  keys_.pressed = {VK_GAMEPAD_DPAD_DOWN};
+  std::vector<int> items;
+  for (int step = 0; step < 37; ++step) {
+    Step();
+    items.push_back(story_.titleItem);
+  }
+  EXPECT_EQ(items[0], 0);
+  EXPECT_EQ(items[23], 0);
+  EXPECT_EQ(items[24], 1);
+  EXPECT_EQ(items[29], 1);
+  EXPECT_EQ(items[30], 2);
+  EXPECT_EQ(items[36], 3);
+  keys_.held.clear();
+  Step();
+  keys_.held = {VK_GAMEPAD_DPAD_UP};
+  for (int step = 0; step < 23; ++step) Step();
+  EXPECT_EQ(story_.titleItem, 3) << "let go, the pause begins again";
+}
+
+TEST_F(PlayerLayerTest, TheGamepadsYOpensTheBacklogAndBClosesIt) {
+  Rest(0, StoryRest::Waiting);
+  keys_.pressed = {VK_GAMEPAD_Y};
+  EXPECT_TRUE(Step());
+  EXPECT_TRUE(canvas_.Shows(story_.line.text));
+  keys_.pressed = {VK_GAMEPAD_B};
+  EXPECT_TRUE(Step());
+  EXPECT_FALSE(Step());
+  EXPECT_FALSE(canvas_.Marked());
+
+  // A in the backlog is its Return: back to the marked line, not the line's advance.
+  RestAtLine(1);
+  keys_.pressed = {VK_GAMEPAD_Y};
+  EXPECT_TRUE(Step());
+  keys_.pressed = {VK_GAMEPAD_A};
+  Step();
+  EXPECT_EQ(story_.advances, 0);
+  ASSERT_EQ(story_.restored.size(), 1u);
+  EXPECT_EQ(story_.restored.back().commandIndex, 1);
+}
+
+TEST_F(PlayerLayerTest, TheGamepadsShouldersToggleSkipAndAutoAndStartIsTheMenusKey) {
+  const struct {
+    int button;
+    const char* mark;
+  } toggles[] = {{VK_GAMEPAD_LEFT_SHOULDER, "넘기기"}, {VK_GAMEPAD_RIGHT_SHOULDER, "자동"}};
+  for (const auto& toggle : toggles) {
+    SCOPED_TRACE(toggle.mark);
+    story_.RestAt(0, StoryRest::Moving);  // between lines: nothing ends either
+    Press(toggle.button);
+    EXPECT_TRUE(canvas_.Shows(Cp949(toggle.mark)));
+    Press(toggle.button);
+    EXPECT_FALSE(canvas_.Shows(Cp949(toggle.mark)));
+  }
+  // F10's press for the layers: the menu once it takes it, never the game's.
+  keys_.pressed = {VK_GAMEPAD_MENU};
+  const bool held = layer_->BeforeStep(keys_);
+  EXPECT_TRUE(keys_.pressed.empty());
+  EXPECT_TRUE(held || keys_.layerPressed.count(VK_F10) != 0);
+}
+
+// ---- Self-voicing -------------------------------------------------------------------
+
+class TestSpeaker : public Speaker {
+ public:
+  explicit TestSpeaker(std::vector<std::string>* said) : said_(said) {}
+  bool Say(const std::string& text, const std::string& language) override {
+    said_->push_back(language + " " + text);
+    return true;
+  }
+
+ private:
+  std::vector<std::string>* said_;
+};
+
+TEST_F(PlayerLayerTest, SelfVoicingReadsEachLineAsItComesToRestWhileOn) {
+  std::vector<std::string> said;
+  layer_->SetSpeakerOpener([&](std::string*) { return std::make_unique<TestSpeaker>(&said); });
+  story_.line = StoryLine{"\xBF\xB9\xB8\xB0", "\xB3\xBB   \xC2\xF7\xB7\xCA  "};  // 예린: 내 차례, padded
+  Rest(0, StoryRest::Typing);
+  EXPECT_TRUE(said.empty()) << "off until V";
+  Press('V');
+  EXPECT_TRUE(canvas_.Shows(Utf8ToCp949("음성 읽기 켬")));
+  Rest(1, StoryRest::Typing);
+  story_.line = StoryLine{"", "Hello  there"};
+  Rest(2, StoryRest::Typing);
+  EXPECT_EQ(said, (std::vector<std::string>{"ko 예린: 내 차례", "en Hello there"}));
+  Press(VK_GAMEPAD_VIEW);  // Back is V
+  EXPECT_TRUE(canvas_.Shows(Utf8ToCp949("음성 읽기 끔")));
+  Rest(3, StoryRest::Typing);
+  EXPECT_EQ(said.size(), 2u);
+}
+
+TEST_F(PlayerLayerTest, WithoutASpeakerSelfVoicingSaysSoAndTriesOnce) {
+  int tries = 0;
+  layer_->SetSpeakerOpener([&](std::string* reason) {
+    ++tries;
+    *reason = "cannot connect to speech-dispatcher";
+    return std::unique_ptr<Speaker>();
+  });
+  Rest(0, StoryRest::Waiting);
+  testing::internal::CaptureStderr();
+  Press('V');
+  Press('V');
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(canvas_.Shows(Utf8ToCp949("음성 읽기를 쓸 수 없습니다")));
+  EXPECT_EQ(errors, "lirae: self-voicing: cannot connect to speech-dispatcher\n");
+  EXPECT_EQ(tries, 1);
 }
 
 }  // namespace

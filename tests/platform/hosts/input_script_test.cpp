@@ -87,6 +87,40 @@ TEST(InputScriptTest, ReadsThePlayersKeysAndTheWheel) {
   }
 }
 
+// A game controller's buttons: "key" presses one for a step, as a key.
+TEST(InputScriptTest, ReadsTheGamepadsButtons) {
+  const std::pair<const char*, int> buttons[] = {
+      {"pad-a", VK_GAMEPAD_A},
+      {"pad-b", VK_GAMEPAD_B},
+      {"pad-x", VK_GAMEPAD_X},
+      {"pad-y", VK_GAMEPAD_Y},
+      {"pad-start", VK_GAMEPAD_MENU},
+      {"pad-back", VK_GAMEPAD_VIEW},
+      {"pad-up", VK_GAMEPAD_DPAD_UP},
+      {"pad-down", VK_GAMEPAD_DPAD_DOWN},
+      {"pad-left", VK_GAMEPAD_DPAD_LEFT},
+      {"pad-right", VK_GAMEPAD_DPAD_RIGHT},
+      {"pad-l", VK_GAMEPAD_LEFT_SHOULDER},
+      {"pad-r", VK_GAMEPAD_RIGHT_SHOULDER},
+  };
+  for (const auto& [word, virtualKey] : buttons) {
+    SCOPED_TRACE(word);
+    std::vector<InputEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParseInputScript(std::string("7 key ") + word, &events, &error)) << error;
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_TRUE(Same(events[0], Ev(7, K::Down, virtualKey)));
+    EXPECT_TRUE(Same(events[1], Ev(8, K::Up, virtualKey)));
+  }
+  std::vector<InputEvent> events;
+  std::string error;
+  for (const char* bad : {"1 key pad-z", "1 key pad", "1 key PAD-A", "1 key pad-", "1 key pad-start2"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(ParseInputScript(bad, &events, &error));
+    EXPECT_NE(error.find("unknown key"), std::string::npos) << error;
+  }
+}
+
 TEST(InputScriptTest, RefusesMalformedLinesWithTheirNumber) {
   const struct {
     const char* text;
