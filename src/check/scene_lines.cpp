@@ -8,6 +8,7 @@
 #include "base/ascii.h"
 #include "base/cp949_rule.h"
 #include "base/game_numbers.h"
+#include "base/shown_path.h"
 #include "check/check_report.h"
 #include "check/checked_scene.h"
 #include "check/command_checks.h"
@@ -247,7 +248,7 @@ class SceneReading {
   void ReportCarriageReturns() {
     if (firstBareReturn_ == 0) return;
     scene_.bareReturns = true;
-    const std::string path = report_.Shown(scene_.file);
+    const std::string path = ShownPath(scene_.file);
     report_.Error(scene_.file, firstBareReturn_,
                   "the lines of this file end in CR alone; the game ends a line only at LF (or CR LF), so it reads "
                   "them as one line and runs none of the commands after the first; convert the file with: tr '\\r' "
@@ -260,7 +261,7 @@ class SceneReading {
     if (notCp949_.empty()) return;
     if (anyHighByte_ && !notUtf8_) {
       // CP949 has no byte order mark, so iconv would stop at it.
-      const std::string path = report_.Shown(scene_.file);
+      const std::string path = ShownPath(scene_.file);
       const std::string convert = scene_.byteOrderMark ? "tail -c +4 " + path + " | iconv -f UTF-8 -t CP949 > "
                                                        : "iconv -f UTF-8 -t CP949 " + path + " > ";
       report_.Error(scene_.file, notCp949_.front(),

@@ -98,7 +98,7 @@ class StoryCheckTest : public GameDirTest {
   CheckRun Check(bool graph = false) {
     std::ostringstream out;
     CheckRun run;
-    run.status = RunStoryCheck(StoryCheckOptions{graph, "", true, ""}, out);
+    run.status = RunStoryCheck(StoryCheckOptions{graph, "", true}, out);
     run.output = out.str();
     run.findings = ParseFindings(run.output, &run.summary);
     return run;

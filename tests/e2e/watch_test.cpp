@@ -130,7 +130,7 @@ TEST_F(WatchTest, ChangedSceneIsReloadedKeepingTheVariables) {
               "##nextscene -1"});
   ASSERT_TRUE(AwaitThat([&] { return Errors().find("reloaded, going on at line 4") != std::string::npos; }))
       << Errors();
-  EXPECT_NE(Errors().find("lirae: scene/scn001.txt:5: error: ##sya: no such command; did you mean ##say?"),
+  EXPECT_NE(Errors().find("game/scene/scn001.txt:5: error: ##sya: no such command; did you mean ##say?"),
             std::string::npos)
       << Errors();
   ASSERT_TRUE(AwaitThat([&] {
@@ -182,22 +182,21 @@ TEST_F(WatchTest, RestartFromTheTopGivesBackTheVariablesTheSceneBeganWith) {
     ASSERT_TRUE(AwaitThat([&] { return LastStep().Int("messageState", 0) == 12; })) << Errors();
     EXPECT_EQ(LastStep().List("variables")[7], 11) << "after the edit to x " << x << "\n" << Errors();
   }
-  EXPECT_NE(Errors().find("lirae: scene/scn001.txt: reloaded, going on at its top with the variables the scene "
+  EXPECT_NE(Errors().find("game/scene/scn001.txt: reloaded, going on at its top with the variables the scene "
                           "began with; read again: data\\bg_room.bmp, song 2\n"),
             std::string::npos)
       << Errors();
 
   WriteFileText(root_ / "game" / "scene" / "scn002.txt", "##SceneDescriptor\r\n##sya 100 \\x\\\r\n##nextscene -1\r\n");
   ASSERT_TRUE(AwaitThat([&] {
-    return Errors().find("lirae: scene/scn002.txt: changed; the game reads it anew when the story gets there\n") !=
+    return Errors().find("game/scene/scn002.txt: changed; the game reads it anew when the story gets there\n") !=
            std::string::npos;
   })) << Errors();
-  EXPECT_NE(Errors().find("lirae: scene/scn002.txt:2: error: ##sya: no such command"), std::string::npos) << Errors();
+  EXPECT_NE(Errors().find("game/scene/scn002.txt:2: error: ##sya: no such command"), std::string::npos) << Errors();
 
   WriteFileText(root_ / "game" / "game.ini", "title = mine\nstory = x\n");
-  ASSERT_TRUE(AwaitThat([&] { return Errors().find("lirae: game.ini: read again;") != std::string::npos; }))
-      << Errors();
-  EXPECT_NE(Errors().find("lirae: game.ini:2: unknown key 'story'"), std::string::npos) << Errors();
+  ASSERT_TRUE(AwaitThat([&] { return Errors().find("game/game.ini: read again;") != std::string::npos; })) << Errors();
+  EXPECT_NE(Errors().find("game/game.ini:2: unknown key 'story'"), std::string::npos) << Errors();
 }
 
 }  // namespace
