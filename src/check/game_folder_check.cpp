@@ -41,6 +41,11 @@ const EnginePicture kEnginePictures[] = {
     {{"data\\menuitem.bmp", 261, 152, "the menu item under the mouse is not lit"},
      "the menu item under the mouse is not lit",
      false},
+    // The opening stretches each of its three pictures over a square, so
+    // any size shows; one that cannot be loaded leaves the square white.
+    {{"data\\op_bg00s.bmp", 1, 1, ""}, "the opening shows a white square in place of its first picture", false},
+    {{"data\\op_bg01s.bmp", 1, 1, ""}, "the opening shows a white square in place of its second picture", false},
+    {{"data\\op_bg02s.bmp", 1, 1, ""}, "the opening shows a white square in place of its last picture", false},
 };
 
 class SongLoader {
