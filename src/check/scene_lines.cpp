@@ -13,7 +13,6 @@
 #include "check/checked_scene.h"
 #include "check/command_checks.h"
 #include "platform/services.h"
-#include "render/bitmap_surface.h"
 #include "script/scene_file.h"
 #include "script/scene_parser.h"
 #include "script/scene_scan.h"
@@ -300,28 +299,23 @@ BitmapShelf::Look BitmapShelf::Find(const std::string& windowsName) {
 
 namespace {
 
-BitmapShelf::Look Measured(HBITMAP bitmap) {
-  BITMAP facts{};
-  GetObjectA(AsGdiObject(bitmap), sizeof facts, &facts);
-  DeleteObject(AsGdiObject(bitmap));
-  return {BitmapShelf::Readable, static_cast<int>(facts.bmWidth), static_cast<int>(facts.bmHeight)};
-}
+BitmapShelf::Look Measured(const ImageSize& size) { return {BitmapShelf::Readable, size.width, size.height}; }
 
 }  // namespace
 
-// The game's own lookup: the executable's resources first, then the file.
-// A file named in many spellings ("data\.\BG.bmp", "DATA\bg.bmp") is
-// judged once, by the path it resolves to.
+// The game's own lookup: the executable's resources first, then the file,
+// measured from its headers. A file named in many spellings
+// ("data\.\BG.bmp", "DATA\bg.bmp") is judged once, by the path it
+// resolves to.
 BitmapShelf::Look BitmapShelf::Judge(const std::string& windowsName) {
-  const HANDLE resource = LoadImageA(GetModuleHandleA(nullptr), windowsName.c_str(), IMAGE_BITMAP, 0, 0, 0);
-  if (HBITMAP bitmap = static_cast<HBITMAP>(resource)) return Measured(bitmap);
+  if (const auto size = MeasureImageA(GetModuleHandleA(nullptr), windowsName.c_str(), 0)) return Measured(*size);
   std::string refusal;
   const std::optional<std::string> path = ResolveGamePath(windowsName, &refusal);
   if (!path) return {refusal.empty() ? Missing : Outside};
   auto known = knownFiles_.find(*path);
   if (known != knownFiles_.end()) return known->second;
   Look look{Unreadable};
-  if (HBITMAP bitmap = LoadBitmapHandle(windowsName.c_str())) look = Measured(bitmap);
+  if (const auto size = MeasureImageA(nullptr, windowsName.c_str(), LR_LOADFROMFILE)) look = Measured(*size);
   knownFiles_.emplace(*path, look);
   return look;
 }
