@@ -217,7 +217,7 @@ class StepWatch : public StoryLayer {
 // step watch, and an author's live reload and view when asked for.
 int RunGame(const CommandLine& options, PlayerLayer& player, StepWatch& watch) {
   g_runControls.stepLimit = options.frames;
-  SceneWatch sceneWatch(g_gameApp.story);
+  SceneWatch sceneWatch(g_gameApp.story, options.headless ? WatchClock::Steps : WatchClock::Wall);
   AuthorView authorView(g_gameApp.story);
   std::vector<StoryLayer*> layers = {&player, &watch};
   if (options.watch) layers.push_back(&sceneWatch);

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "base/game_numbers.h"
 #include "base/shown_path.h"
 #include "check/check_report.h"
 #include "check/checked_scene.h"
@@ -80,11 +81,16 @@ bool SceneWatch::Changed(Watched& file) {
   return true;
 }
 
-void SceneWatch::AfterStep(int) {
-  if (!story_.InStory()) return;
+bool SceneWatch::TimeToLook(int step) {
+  if (clock_ == WatchClock::Steps) return step % kDefaultStepsPerSecond == 0;
   const auto now = std::chrono::steady_clock::now();
-  if (now - lastLook_ < kLookPeriod) return;
+  if (now - lastLook_ < kLookPeriod) return false;
   lastLook_ = now;
+  return true;
+}
+
+void SceneWatch::AfterStep(int step) {
+  if (!story_.InStory() || !TimeToLook(step)) return;
   LookAtSettings();
   const std::string scene = story_.Place().sceneName;
   if (scene.empty()) return;

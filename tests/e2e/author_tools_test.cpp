@@ -102,7 +102,6 @@ TEST_F(AuthorToolsTest, BadWarpsAreRefusedWithStatusTwo) {
       {{"--start", "3", "--set", "2=65536"}, "not '2=65536'"},
       {{"--start", "3", "--set", "2"}, "not '2'"},
       {{"--start"}, "lirae: --start needs a value\n"},
-      {{"--watch"}, "lirae: --watch needs the window (not --headless)\n"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> arguments = {"--headless", "--frames", "1", "--game", game};

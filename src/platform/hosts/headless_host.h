@@ -69,6 +69,7 @@ class HeadlessHost : public Host {
 
  private:
   void Apply(const InputEvent& event);
+  void AwaitInputLine(int step);
   void ApplyEventsUpTo(int step);
   void Post(UINT message, WPARAM wParam, LPARAM lParam);
   void PullAudio();
