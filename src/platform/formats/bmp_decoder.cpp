@@ -343,6 +343,11 @@ std::optional<ParsedBmp> Parse(const ByteView& head, uint64_t fileSize) {
   return parsed;
 }
 
+// Parses from no more than the first kBmpHeadBytes, as a measure does.
+std::optional<ParsedBmp> ParseHead(const uint8_t* head, size_t headSize, uint64_t fileSize) {
+  return Parse(ByteView(head, std::min(headSize, kBmpHeadBytes)), fileSize);
+}
+
 ByteView RleStream(const ByteView& file, const BmpHeader& header) {
   size_t available = file.Size() - header.pixelOffset;
   return file.Sub(header.pixelOffset, header.imageSize == 0 ? available : header.imageSize);
@@ -372,7 +377,7 @@ std::optional<DecodedImage> DecodeBmp(const uint8_t* data, size_t size) {
 
 std::optional<BmpSize> MeasureBmp(const uint8_t* data, size_t size) {
   if (data == nullptr) return std::nullopt;
-  std::optional<ParsedBmp> parsed = Parse(ByteView(data, size), size);
+  std::optional<ParsedBmp> parsed = ParseHead(data, size, size);
   if (!parsed) return std::nullopt;
   if (IsRle(parsed->header) && !DecodeBmp(data, size)) return std::nullopt;
   return BmpSize{parsed->header.width, parsed->header.height};
@@ -392,7 +397,7 @@ std::optional<BmpSize> MeasureBmpFile(const std::string& path, std::string* reas
   std::vector<uint8_t> head;
   uint64_t size = 0;
   if (!ReadDataFileStart(path, kMaxFileSize, kBmpHeadBytes, &head, &size, reason)) return std::nullopt;
-  std::optional<ParsedBmp> parsed = Parse(ByteView(head.data(), head.size()), size);
+  std::optional<ParsedBmp> parsed = ParseHead(head.data(), head.size(), size);
   if (!parsed) {
     *reason = kNotShown;
     return std::nullopt;
