@@ -171,7 +171,6 @@ std::string Apply(int id, const std::string& value, CommandLine* out) {
 std::string HeadlessOnly(const CommandLine& options) {
   if (options.graph && !options.check) return "--graph needs --check";
   if (!options.startValues.empty() && options.startScene.empty()) return "--set needs --start";
-  if (options.watch && options.headless) return "--watch needs the window (not --headless)";
   if (options.headless) return "";
   if (!options.inputPath.empty()) return "--input needs --headless";
   if (!options.screenshots.empty()) return "--screenshot needs --headless";
@@ -263,7 +262,7 @@ const char* const kHelp = LIRAE_SYNOPSIS
     "  --audio-out FILE.wav   headless: the music as a WAV file\n"
     "  --start SCENE[:LINE]   starts the story at scene SCENE (at LINE), as playing there would\n"
     "  --set N=VALUE          with --start: variable N (0 to 49) starts at VALUE; repeatable\n"
-    "  --watch                the window: reloads the running scene when its file changes\n"
+    "  --watch                reloads the running scene when its file changes\n"
     "  --debug                the author's view on F8; the trace adds each step's scene line\n"
     "  --check                checks the story's scene files instead of playing\n"
     "  --graph                with --check: prints the scene graph (Graphviz DOT)\n"

@@ -94,7 +94,7 @@ struct EventWord {
 constexpr EventWord kPlainEvents[] = {
     {"close", InputEventKind::Close},       {"minimize", InputEventKind::Minimize},
     {"restore", InputEventKind::Restore},   {"deactivate", InputEventKind::Deactivate},
-    {"activate", InputEventKind::Activate},
+    {"activate", InputEventKind::Activate}, {"wait", InputEventKind::Wait},
 };
 
 InputEvent MakeEvent(int step, InputEventKind kind) {
