@@ -77,6 +77,8 @@ set(CPACK_DEBIAN_PROGRAM_PACKAGE_SHLIBDEPS ON)
 # each other one has Hangul too. No SoundFont is named: libfluidsynth3
 # depends on one.
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS "fonts-nanum | fonts-noto-cjk | fonts-unfonts-core | fonts-baekmuk")
+# Self-voicing (V) speaks through speech-dispatcher, loaded only when asked.
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_SUGGESTS "speech-dispatcher")
 
 set(CPACK_DEBIAN_DATA_PACKAGE_NAME lirae-data)
 set(CPACK_DEBIAN_DATA_PACKAGE_ARCHITECTURE all)

@@ -1,6 +1,7 @@
 #include "app/game_story.h"
 
 #include <algorithm>
+#include <bitset>
 
 #include "app/game_app.h"
 #include "music/music_player.h"
@@ -21,11 +22,22 @@ class StepKeys : public StoryKeys {
  public:
   explicit StepKeys(int wheel) : wheel_(wheel) {}
   bool Held(int key) const override { return InRange(key) && g_keyState.held[key] != 0; }
-  bool Pressed(int key) const override { return InRange(key) && g_keyState.pressed[key] != 0; }
+  bool Pressed(int key) const override {
+    return InRange(key) && (g_keyState.pressed[key] != 0 || layerPresses_.test(static_cast<size_t>(key)));
+  }
+  // The layers' own press goes first, leaving the game's pending.
   bool Take(int key) override {
     if (!Pressed(key)) return false;
-    g_keyState.pressed[key] = 0;
+    if (layerPresses_.test(static_cast<size_t>(key))) {
+      layerPresses_.reset(static_cast<size_t>(key));
+    } else {
+      g_keyState.pressed[key] = 0;
+    }
     return true;
+  }
+  // Kept here, never in the key state: it ends with this step's keys.
+  void PressForLayers(int key) override {
+    if (InRange(key)) layerPresses_.set(static_cast<size_t>(key));
   }
   POINT Mouse() const override { return POINT{g_mouseX, g_mouseY}; }
   int Wheel() const override { return wheel_; }
@@ -33,6 +45,7 @@ class StepKeys : public StoryKeys {
  private:
   static bool InRange(int key) { return key >= 0 && key < 256; }
   int wheel_;
+  std::bitset<256> layerPresses_;
 };
 
 }  // namespace
@@ -205,6 +218,26 @@ void GameStory::LeaveForTitle() { leaveRequest_ = InStory(); }
 
 // The close button's own message: the window asks its question.
 void GameStory::AskToQuit() { PostMessageA(app_.window, WM_CLOSE, 0, 0); }
+
+// ---- What the layer tells of itself ----------------------------------------------------
+
+void GameStory::ReportLayerState(const char* screen, int linesBack) {
+  layerScreen_ = screen;
+  linesBack_ = linesBack;
+}
+
+// ---- What a gamepad's buttons do where the game reads keys of its own ---------------
+
+void GameStory::ToggleMessageWindow() {
+  if (InStory()) app_.game.messageWindow.visible = app_.game.messageWindow.visible != 0 ? 0 : 1;
+}
+
+bool GameStory::CutOpening() {
+  ScreenFader& fader = app_.opening.fader;
+  if (app_.state != GameApp::OpeningRun || app_.openingScreen != &app_.opening || fader.mode != 0) return false;
+  fader.SetMode(1);
+  return true;
+}
 
 // A choice asked for in a step the game stands still goes with its presses.
 void GameStory::DropChoosing() {

@@ -50,6 +50,11 @@ class GameStory : public StoryFace {
   void Choose() override;
   void LeaveForTitle() override;
   void AskToQuit() override;
+  void ReportLayerState(const char* screen, int linesBack) override;
+  const std::string& LayerScreen() const { return layerScreen_; }
+  int LinesBack() const { return linesBack_; }
+  void ToggleMessageWindow() override;
+  bool CutOpening() override;
 
   // ---- The controller's calls, in the order of a step
   // The layers look at the step's keys; what they asked is carried out.
@@ -94,4 +99,6 @@ class GameStory : public StoryFace {
   mutable int linesOfLoad_ = -1;
   mutable std::vector<std::string> commandLines_;
   int choicesNoted_ = 0;
+  std::string layerScreen_ = "none";
+  int linesBack_ = 0;
 };

@@ -5,6 +5,7 @@
 
 #include "base/cp949_rule.h"
 #include "base/game_numbers.h"
+#include "base/shown_path.h"
 
 namespace {
 
@@ -24,13 +25,6 @@ constexpr int kShadeKeep = 72;  // of 256: the frame stays faintly visible under
 const char* const kKindNames[] = {"yr", "hr", "em"};
 
 std::string Cut(const std::string& text) { return text.substr(0, Cp949CutLength(text, kLineBytes)); }
-
-std::string Slashed(std::string name) {
-  for (char& c : name) {
-    if (c == '\\') c = '/';
-  }
-  return name;
-}
 
 std::string CharacterLine(int slot, const CharacterSnapshot& character) {
   std::string line = "slot " + std::to_string(slot) + ": ";
@@ -80,7 +74,7 @@ void AuthorView::AfterFrame(LayerCanvas& canvas) {
   canvas.Shade(RECT{0, 0, 640, 2 * kTop + kPanelLines * kLineHeight}, kShadeKeep);
   Panel panel(canvas);
   const GameSnapshot& now = look.now;
-  panel.Line(Slashed(now.sceneName) + ":" + std::to_string(look.sourceLine) + "  (command " +
+  panel.Line(SlashedName(now.sceneName) + ":" + std::to_string(look.sourceLine) + "  (command " +
              std::to_string(now.commandIndex) + ")");
   panel.Line(look.command.empty() ? "(no command)" : look.command, kChanged);
   panel.Line("condition flag " + std::to_string(now.conditionFlag) + "   song " +

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/shown_path.h"
 #include "platform/services.h"
 
 namespace {
@@ -24,7 +25,7 @@ std::string Counted(int count, const char* word) {
 }  // namespace
 
 void CheckReport::Add(FindingLevel level, const std::string& file, int line, std::string text) {
-  findings_.push_back({level, Shown(file), line < 1 ? 1 : line, std::move(text)});
+  findings_.push_back({level, ShownPath(file), line < 1 ? 1 : line, std::move(text)});
 }
 
 int CheckReport::Count(FindingLevel level) const {

@@ -18,11 +18,6 @@ struct Finding {
 
 class CheckReport {
  public:
-  // The game folder as seen from where the check was run ("" when it ran
-  // there), put before each file named relative to the game folder.
-  void SetFolderPrefix(std::string prefix) { prefix_ = std::move(prefix); }
-  std::string Shown(const std::string& file) const { return prefix_ + file; }
-
   void Add(FindingLevel level, const std::string& file, int line, std::string text);
   void Error(const std::string& file, int line, std::string text) {
     Add(FindingLevel::Error, file, line, std::move(text));
@@ -48,7 +43,6 @@ class CheckReport {
 
  private:
   std::vector<Finding> findings_;
-  std::string prefix_;
 };
 
 // A finding as the report prints it: "FILE:LINE: LEVEL: TEXT".

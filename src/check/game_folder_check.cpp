@@ -5,6 +5,7 @@
 
 #include <cwchar>
 
+#include "base/shown_path.h"
 #include "check/check_report.h"
 #include "check/command_checks.h"
 #include "platform/dmusic.h"
@@ -40,12 +41,12 @@ const EnginePicture kEnginePictures[] = {
     {{"data\\menuitem.bmp", 261, 152, "the menu item under the mouse is not lit"},
      "the menu item under the mouse is not lit",
      false},
+    // The opening stretches each of its three pictures over a square, so
+    // any size shows; one that cannot be loaded leaves the square white.
+    {{"data\\op_bg00s.bmp", 1, 1, ""}, "the opening shows a white square in place of its first picture", false},
+    {{"data\\op_bg01s.bmp", 1, 1, ""}, "the opening shows a white square in place of its second picture", false},
+    {{"data\\op_bg02s.bmp", 1, 1, ""}, "the opening shows a white square in place of its last picture", false},
 };
-
-std::string Slashed(std::string name) {
-  for (char& c : name) c = c == '\\' ? '/' : c;
-  return name;
-}
 
 class SongLoader {
  public:
@@ -107,10 +108,10 @@ std::vector<StartStop> CheckGameFolder(const CheckedScene* firstScene, bool bund
     const bool present = ResolveGamePath(song).has_value();
     if (present && songs.Loads(song)) continue;
     const std::string fault = present ? " is not a song the game can read (a Standard MIDI File)" : " is missing";
-    report.Error(Slashed(song), 1,
+    report.Error(SlashedName(song), 1,
                  "the song " + Quoted(song) + fault +
                      "; the game shows a message naming it and stays on a black window for good");
-    stops.push_back({Slashed(song), Quoted(song) + (present ? " is unreadable" : " is missing")});
+    stops.push_back({SlashedName(song), Quoted(song) + (present ? " is unreadable" : " is missing")});
     break;
   }
   for (const EnginePicture& picture : kEnginePictures) {
@@ -118,11 +119,11 @@ std::vector<StartStop> CheckGameFolder(const CheckedScene* firstScene, bool bund
     const std::string fault = PictureFault(look, picture.need);
     if (fault.empty()) continue;
     const bool loads = look.status == BitmapShelf::Readable;
-    report.Error(Slashed(picture.need.file), 1,
+    report.Error(SlashedName(picture.need.file), 1,
                  "the game's picture " + Quoted(picture.need.file) + fault +
                      (loads ? "" : std::string("; ") + picture.withoutIt));
     if (!loads && picture.stopsTheGame) {
-      stops.push_back({Slashed(picture.need.file), Quoted(picture.need.file) + " cannot be loaded"});
+      stops.push_back({SlashedName(picture.need.file), Quoted(picture.need.file) + " cannot be loaded"});
     }
   }
   if (firstScene != nullptr) CheckSetUp(*firstScene, report);

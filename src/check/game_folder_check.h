@@ -1,5 +1,6 @@
 // The files of a game folder that the engine itself reads: the songs, the
-// pictures of its windows and title, game.ini, and the first scene's set-up.
+// pictures of its windows, title and opening, game.ini, and the first
+// scene's set-up.
 #pragma once
 
 #include <string>

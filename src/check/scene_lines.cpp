@@ -8,11 +8,11 @@
 #include "base/ascii.h"
 #include "base/cp949_rule.h"
 #include "base/game_numbers.h"
+#include "base/shown_path.h"
 #include "check/check_report.h"
 #include "check/checked_scene.h"
 #include "check/command_checks.h"
 #include "platform/services.h"
-#include "render/bitmap_surface.h"
 #include "script/scene_file.h"
 #include "script/scene_parser.h"
 #include "script/scene_scan.h"
@@ -247,7 +247,7 @@ class SceneReading {
   void ReportCarriageReturns() {
     if (firstBareReturn_ == 0) return;
     scene_.bareReturns = true;
-    const std::string path = report_.Shown(scene_.file);
+    const std::string path = ShownPath(scene_.file);
     report_.Error(scene_.file, firstBareReturn_,
                   "the lines of this file end in CR alone; the game ends a line only at LF (or CR LF), so it reads "
                   "them as one line and runs none of the commands after the first; convert the file with: tr '\\r' "
@@ -260,7 +260,7 @@ class SceneReading {
     if (notCp949_.empty()) return;
     if (anyHighByte_ && !notUtf8_) {
       // CP949 has no byte order mark, so iconv would stop at it.
-      const std::string path = report_.Shown(scene_.file);
+      const std::string path = ShownPath(scene_.file);
       const std::string convert = scene_.byteOrderMark ? "tail -c +4 " + path + " | iconv -f UTF-8 -t CP949 > "
                                                        : "iconv -f UTF-8 -t CP949 " + path + " > ";
       report_.Error(scene_.file, notCp949_.front(),
@@ -299,28 +299,23 @@ BitmapShelf::Look BitmapShelf::Find(const std::string& windowsName) {
 
 namespace {
 
-BitmapShelf::Look Measured(HBITMAP bitmap) {
-  BITMAP facts{};
-  GetObjectA(AsGdiObject(bitmap), sizeof facts, &facts);
-  DeleteObject(AsGdiObject(bitmap));
-  return {BitmapShelf::Readable, static_cast<int>(facts.bmWidth), static_cast<int>(facts.bmHeight)};
-}
+BitmapShelf::Look Measured(const ImageSize& size) { return {BitmapShelf::Readable, size.width, size.height}; }
 
 }  // namespace
 
-// The game's own lookup: the executable's resources first, then the file.
-// A file named in many spellings ("data\.\BG.bmp", "DATA\bg.bmp") is
-// judged once, by the path it resolves to.
+// The game's own lookup: the executable's resources first, then the file,
+// measured from its headers. A file named in many spellings
+// ("data\.\BG.bmp", "DATA\bg.bmp") is judged once, by the path it
+// resolves to.
 BitmapShelf::Look BitmapShelf::Judge(const std::string& windowsName) {
-  const HANDLE resource = LoadImageA(GetModuleHandleA(nullptr), windowsName.c_str(), IMAGE_BITMAP, 0, 0, 0);
-  if (HBITMAP bitmap = static_cast<HBITMAP>(resource)) return Measured(bitmap);
+  if (const auto size = MeasureImageA(GetModuleHandleA(nullptr), windowsName.c_str(), 0)) return Measured(*size);
   std::string refusal;
   const std::optional<std::string> path = ResolveGamePath(windowsName, &refusal);
   if (!path) return {refusal.empty() ? Missing : Outside};
   auto known = knownFiles_.find(*path);
   if (known != knownFiles_.end()) return known->second;
   Look look{Unreadable};
-  if (HBITMAP bitmap = LoadBitmapHandle(windowsName.c_str())) look = Measured(bitmap);
+  if (const auto size = MeasureImageA(nullptr, windowsName.c_str(), LR_LOADFROMFILE)) look = Measured(*size);
   knownFiles_.emplace(*path, look);
   return look;
 }

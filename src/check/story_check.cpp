@@ -60,7 +60,6 @@ struct SceneNode {
 class StoryCheck {
  public:
   int Run(const StoryCheckOptions& options, std::ostream& out) {
-    report_.SetFolderPrefix(options.folderPrefix);
     const std::optional<std::string> first = ResolveGamePath(SceneFileName(kFirstScene));
     if (!first) {
       report_.Error(

@@ -9,7 +9,6 @@ struct StoryCheckOptions {
   bool graph = false;        // print the scene graph instead of the findings
   std::string gameDir;       // named in the summary line when given
   bool bundledGame = false;  // the game installed with the engine, which needs no game.ini
-  std::string folderPrefix;  // the game folder as seen from where the check was run, '/' ended; "" when there
 };
 
 // Exit status: 1 when an error was found, else 0.

@@ -171,7 +171,6 @@ std::string Apply(int id, const std::string& value, CommandLine* out) {
 std::string HeadlessOnly(const CommandLine& options) {
   if (options.graph && !options.check) return "--graph needs --check";
   if (!options.startValues.empty() && options.startScene.empty()) return "--set needs --start";
-  if (options.watch && options.headless) return "--watch needs the window (not --headless)";
   if (options.headless) return "";
   if (!options.inputPath.empty()) return "--input needs --headless";
   if (!options.screenshots.empty()) return "--screenshot needs --headless";
@@ -263,7 +262,7 @@ const char* const kHelp = LIRAE_SYNOPSIS
     "  --audio-out FILE.wav   headless: the music as a WAV file\n"
     "  --start SCENE[:LINE]   starts the story at scene SCENE (at LINE), as playing there would\n"
     "  --set N=VALUE          with --start: variable N (0 to 49) starts at VALUE; repeatable\n"
-    "  --watch                the window: reloads the running scene when its file changes\n"
+    "  --watch                reloads the running scene when its file changes\n"
     "  --debug                the author's view on F8; the trace adds each step's scene line\n"
     "  --check                checks the story's scene files instead of playing\n"
     "  --graph                with --check: prints the scene graph (Graphviz DOT)\n"
@@ -281,7 +280,8 @@ const char* const kHelp = LIRAE_SYNOPSIS
     "    Ctrl held            skip\n"
     "    Tab                  skip on/off\n"
     "    A                    auto mode on/off\n"
-    "    Left arrow           rollback: back one line a press\n"
+    "    Left arrow           rollback: back one line a press (wheel up too with\n"
+    "                         wheel_rollback = 1)\n"
     "    F11, Alt+Enter       fullscreen on/off\n"
     "    F12                  screenshot of the game's frame into the pictures folder\n"
     "    V                    self-voicing on/off (through speech-dispatcher)\n"
@@ -293,7 +293,7 @@ const char* const kHelp = LIRAE_SYNOPSIS
     "    F5                   quick save\n"
     "    F9                   quick load (at the title: continue from the newest save\n"
     "                         or autosave)\n"
-    "    Page Up, wheel up    backlog of the last 100 lines\n"
+    "    Page Up, wheel up    backlog; Return or a click there: back to that line\n"
     "    in a screen          arrows, Page Up/Down, Home/End move; Return, Space or\n"
     "                         a click choose; Left/Right lower and raise a setting;\n"
     "                         Delete deletes a save; Y, N answer a question;\n"
@@ -311,7 +311,9 @@ const char* const kHelp = LIRAE_SYNOPSIS
     "    X                    hides the message window\n"
     "    Y                    backlog\n"
     "    Start                the menu\n"
+    "    Back                 self-voicing on/off\n"
     "    L, R shoulders       skip on/off, auto mode on/off\n"
+    "    quit question        the D-pad moves, A presses, B answers No\n"
     "\n"
     "Exit status: 0 after a normal end, 1 when --check finds an error or an output\n"
     "cannot be written, 2 for a usage error, 255 when no window can be shown,\n"

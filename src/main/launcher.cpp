@@ -1,6 +1,5 @@
 #include "main/launcher.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -13,6 +12,7 @@
 #include "author/author_view.h"
 #include "base/ascii.h"
 #include "base/game_numbers.h"
+#include "base/shown_path.h"
 #include "check/story_check.h"
 #include "main/command_line.h"
 #include "main/output_files.h"
@@ -152,22 +152,17 @@ StartPoint StartPointOf(const CommandLine& options) {
   return StartPoint{StartSceneName(scene), line, options.startValues};
 }
 
-std::string Slashed(std::string name) {
-  std::replace(name.begin(), name.end(), '\\', '/');
-  return name;
-}
-
 std::string Joined(const std::vector<std::string>& words) {
   std::string text;
-  for (const std::string& word : words) text += (text.empty() ? "" : ", ") + Slashed(word);
+  for (const std::string& word : words) text += (text.empty() ? "" : ", ") + SlashedName(word);
   return text;
 }
 
 // One line: where the warp arrived, the way it took and what it shows.
 std::string ArrivalLine(const StartPoint& start, const WarpArrival& arrival) {
-  std::string line = "--start: " + Slashed(start.scene) + ":" + std::to_string(arrival.sourceLine);
+  std::string line = "--start: " + ShownPath(start.scene) + ":" + std::to_string(arrival.sourceLine);
   if (!arrival.routeFound) {
-    line += ", which no way from " + Slashed(kFirstScene) + " reaches: nothing of the scenes before is shown";
+    line += ", which no way from " + SlashedName(kFirstScene) + " reaches: nothing of the scenes before is shown";
   } else if (arrival.route.empty()) {
     line += ", the first scene";
   } else {
@@ -190,7 +185,7 @@ bool SetStartPoint(const CommandLine& options, const std::string& gameDir, std::
   }
   const WarpArrival arrival = g_gameApp.story.WarpTo(start);
   if (!arrival.arrived) {
-    *error = "--start: " + Slashed(start.scene) + ": " + arrival.problem;
+    *error = "--start: " + ShownPath(start.scene) + ": " + arrival.problem;
     return false;
   }
   std::fprintf(stderr, "lirae: %s\n", ArrivalLine(start, arrival).c_str());
@@ -222,7 +217,7 @@ class StepWatch : public StoryLayer {
 // step watch, and an author's live reload and view when asked for.
 int RunGame(const CommandLine& options, PlayerLayer& player, StepWatch& watch) {
   g_runControls.stepLimit = options.frames;
-  SceneWatch sceneWatch(g_gameApp.story);
+  SceneWatch sceneWatch(g_gameApp.story, options.headless ? WatchClock::Steps : WatchClock::Wall);
   AuthorView authorView(g_gameApp.story);
   std::vector<StoryLayer*> layers = {&player, &watch};
   if (options.watch) layers.push_back(&sceneWatch);
@@ -281,7 +276,6 @@ std::string FolderPrefix(const std::string& gameDir) {
 
 int CheckGame(const CommandLine& options, const GameFolder& game, const char* bundledGameDir) {
   std::string error;
-  const std::string prefix = FolderPrefix(game.dir);
   std::error_code sameError;
   const bool bundledGame =
       bundledGameDir != nullptr && *bundledGameDir != '\0' && fs::equivalent(game.dir, bundledGameDir, sameError);
@@ -290,8 +284,7 @@ int CheckGame(const CommandLine& options, const GameFolder& game, const char* bu
     std::fprintf(stderr, "lirae: no --game given and no scene/scn001.txt here: checking the bundled game in %s\n",
                  game.dir.c_str());
   }
-  return FinishStandardOutput(
-      RunStoryCheck(StoryCheckOptions{options.graph, game.dir, bundledGame, prefix}, std::cout));
+  return FinishStandardOutput(RunStoryCheck(StoryCheckOptions{options.graph, game.dir, bundledGame}, std::cout));
 }
 
 // The host the run plays on: one of the two is made.
@@ -342,6 +335,7 @@ int Play(const CommandLine& options, const GameFolder& game, RunHost& host, Trac
   PlayerPaths paths = ResolvePlayerPaths(asked, game.name, &notes);
   for (const std::string& note : notes) std::fprintf(stderr, "lirae: %s\n", note.c_str());
   PlayerLayer player(g_gameApp.story, std::move(paths));
+  player.SetGameName(game.name);
   StepWatch watch(options.tracePath.empty() ? nullptr : &trace, host.headless.get());
   const int result = RunGame(options, player, watch);
   const bool complete = (!host.headless || host.headless->Finish()) && !watch.traceLost;
@@ -362,6 +356,7 @@ int RunLirae(int argc, char** argv, const char* bundledGameDir) {
   }
   GameFolder game;
   if (!FindGame(options, bundledGameDir, &game, &error)) return Fail(error);
+  g_shownGameFolder = FolderPrefix(game.dir);
   if (options.check) return CheckGame(options, game, bundledGameDir);
   const std::string clash = OutputClash(options);
   if (!clash.empty()) return Fail(clash);

@@ -8,6 +8,8 @@
 #include <system_error>
 #include <utility>
 
+#include "base/game_numbers.h"
+#include "base/shown_path.h"
 #include "check/check_report.h"
 #include "check/checked_scene.h"
 #include "check/scene_check.h"
@@ -23,22 +25,15 @@ constexpr std::chrono::seconds kLookPeriod{1};
 
 // The checker's errors and warnings for one scene file, on standard error.
 // False when the game could not load the file at all.
-bool ReportFindings(const std::string& file) {
+bool ReportFindings(const std::string& windowsName) {
   CheckReport report;
   BitmapShelf bitmaps;
-  const bool loadable = CheckOneScene(file, bitmaps, report).loadable;
+  const bool loadable = CheckOneScene(SlashedName(windowsName), bitmaps, report).loadable;
   for (const Finding& finding : report.Findings()) {
     if (finding.level == FindingLevel::Note) continue;
     std::fprintf(stderr, "lirae: %s\n", FindingLine(finding).c_str());
   }
   return loadable;
-}
-
-std::string Slashed(std::string name) {
-  for (char& c : name) {
-    if (c == '\\') c = '/';
-  }
-  return name;
 }
 
 // What a reload read again from disk, for its line.
@@ -86,11 +81,16 @@ bool SceneWatch::Changed(Watched& file) {
   return true;
 }
 
-void SceneWatch::AfterStep(int) {
-  if (!story_.InStory()) return;
+bool SceneWatch::TimeToLook(int step) {
+  if (clock_ == WatchClock::Steps) return step % kDefaultStepsPerSecond == 0;
   const auto now = std::chrono::steady_clock::now();
-  if (now - lastLook_ < kLookPeriod) return;
+  if (now - lastLook_ < kLookPeriod) return false;
   lastLook_ = now;
+  return true;
+}
+
+void SceneWatch::AfterStep(int step) {
+  if (!story_.InStory() || !TimeToLook(step)) return;
   LookAtSettings();
   const std::string scene = story_.Place().sceneName;
   if (scene.empty()) return;
@@ -120,9 +120,9 @@ void SceneWatch::Follow(const std::string& scene) {
 }
 
 void SceneWatch::Reload() {
-  const std::string file = Slashed(scene_.name);
+  const std::string file = ShownPath(scene_.name);
   std::vector<std::string> newLines;
-  if (!ReportFindings(file) || !ReadCommandLines(scene_.name, &newLines)) {
+  if (!ReportFindings(scene_.name) || !ReadCommandLines(scene_.name, &newLines)) {
     std::fprintf(stderr, "lirae: %s: changed, but the game cannot load it; the running scene goes on\n", file.c_str());
     return;
   }
@@ -145,9 +145,9 @@ void SceneWatch::Reload() {
 void SceneWatch::LookAtNextScenes() {
   for (Watched& next : nextScenes_) {
     if (!Changed(next) || !next.stamp.found) continue;
-    const std::string file = Slashed(next.name);
-    const char* verdict =
-        ReportFindings(file) ? "the game reads it anew when the story gets there" : "the game cannot load it as it is";
+    const std::string file = ShownPath(next.name);
+    const char* verdict = ReportFindings(next.name) ? "the game reads it anew when the story gets there"
+                                                    : "the game cannot load it as it is";
     std::fprintf(stderr, "lirae: %s: changed; %s\n", file.c_str(), verdict);
   }
 }
@@ -160,7 +160,8 @@ void SceneWatch::LookAtSettings() {
   }
   for (const std::string& problem : story_.ReloadGameSettings()) std::fprintf(stderr, "lirae: %s\n", problem.c_str());
   std::fprintf(stderr,
-               "lirae: game.ini: %s; the opening takes its lines from now on, the window its title at the next start\n",
+               "lirae: %s: %s; the opening takes its lines from now on, the window its title at the next start\n",
+               ShownPath(settings_.name).c_str(),
                settings_.stamp.found ? "read again" : "gone, the built-in title and lines hold");
 }
 

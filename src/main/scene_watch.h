@@ -1,5 +1,8 @@
-// Live reload for authors (--watch, the real host): once a second the file
-// of the running scene, the scenes it leads to and game.ini are looked at.
+// Live reload for authors (--watch): once a second the file of the running
+// scene, the scenes it leads to and game.ini are looked at; a second of the
+// wall clock on the window, of steps on the headless host, whose clock
+// they are (so that a change made at a known step is taken up at a known
+// step).
 // When the running scene has changed on disk, the checker's findings for it
 // go to standard error and the game loads it again: from its top with the
 // variables the scene began with, or at the line shown when nothing before
@@ -15,9 +18,11 @@
 
 #include "story/story_face.h"
 
+enum class WatchClock { Wall, Steps };
+
 class SceneWatch : public StoryLayer {
  public:
-  explicit SceneWatch(StoryFace& story) : story_(story) {}
+  SceneWatch(StoryFace& story, WatchClock clock) : story_(story), clock_(clock) {}
 
   // Looks at the disk at most once a second.
   void AfterStep(int step) override;
@@ -36,6 +41,7 @@ class SceneWatch : public StoryLayer {
     Stamp stamp;
   };
 
+  bool TimeToLook(int step);
   static Stamp StampOf(const std::string& windowsName);
   // True, with the stamp taken, when the file has changed since.
   static bool Changed(Watched& file);
@@ -46,6 +52,7 @@ class SceneWatch : public StoryLayer {
   int ResumePoint(const std::vector<std::string>& newLines) const;
 
   StoryFace& story_;
+  WatchClock clock_;
   std::chrono::steady_clock::time_point lastLook_{};
   Watched scene_;                    // the running scene, as the game named it
   std::vector<std::string> lines_;   // its command lines as last loaded

@@ -77,6 +77,8 @@ std::string Trace::Line(int step, const GameApp& app, bool sourceLine) {
   if (app.state == GameApp::GameRun) AddGameFields(line, app.game);
   StoryLook look;
   if (sourceLine && app.state == GameApp::GameRun && app.story.Look(&look)) AddField(line, "line", look.sourceLine);
+  AddField(line, "layer", JsonString(app.story.LayerScreen().c_str()));
+  AddField(line, "rollback", app.story.LinesBack());
   return line + "}";
 }
 

@@ -1,5 +1,7 @@
 // The per-step trace (--trace FILE): one JSON object a line with the step,
-// the controller state and, while a screen runs, that screen's fields.
+// the controller state, while a screen runs, that screen's fields, and
+// last what the player's layer reported: its open screen ("layer") and how
+// many rests back the story stands ("rollback").
 #pragma once
 
 #include <cstdio>

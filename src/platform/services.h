@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/win32.h"
+
 // CP949 (Unified Hangul Code) text; undecodable bytes become U+FFFD.
 std::string Cp949ToUtf8(std::string_view text);
 // Characters without a CP949 code become '?'.
@@ -45,3 +47,13 @@ bool ReadDataFile(const std::string& path, uint64_t byteLimit, std::vector<uint8
 // True when path could be read by the rule above; for files a library
 // opens by name itself (fonts, SoundFonts), checked just before it does.
 bool IsReadableDataFile(const std::string& path, uint64_t byteLimit, std::string* reason);
+
+// The width and height of the bitmap LoadImageA would load with the same
+// instance, name and flags, read from its headers rather than decoded (the
+// checker measures every picture of a game); nothing where it would load
+// none, a refused file said on standard error as it is there.
+struct ImageSize {
+  int width = 0;
+  int height = 0;
+};
+std::optional<ImageSize> MeasureImageA(HINSTANCE instance, const char* name, UINT flags);

@@ -206,6 +206,21 @@ inline constexpr int VK_F2 = 0x71;
 inline constexpr int VK_F3 = 0x72;
 inline constexpr int VK_F5 = 0x74;
 inline constexpr int VK_F9 = 0x78;
+inline constexpr int VK_F10 = 0x79;
+inline constexpr int VK_F12 = 0x7B;
+// A game controller's buttons; the stick past its dead zone is the D-pad.
+inline constexpr int VK_GAMEPAD_A = 0xC3;
+inline constexpr int VK_GAMEPAD_B = 0xC4;
+inline constexpr int VK_GAMEPAD_X = 0xC5;
+inline constexpr int VK_GAMEPAD_Y = 0xC6;
+inline constexpr int VK_GAMEPAD_RIGHT_SHOULDER = 0xC7;
+inline constexpr int VK_GAMEPAD_LEFT_SHOULDER = 0xC8;
+inline constexpr int VK_GAMEPAD_DPAD_UP = 0xCB;
+inline constexpr int VK_GAMEPAD_DPAD_DOWN = 0xCC;
+inline constexpr int VK_GAMEPAD_DPAD_LEFT = 0xCD;
+inline constexpr int VK_GAMEPAD_DPAD_RIGHT = 0xCE;
+inline constexpr int VK_GAMEPAD_MENU = 0xCF;  // Start
+inline constexpr int VK_GAMEPAD_VIEW = 0xD0;  // Back
 // Letters and digits use their upper-case ASCII codes ('A', '0').
 
 SHORT GetAsyncKeyState(int virtualKey);

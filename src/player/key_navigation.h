@@ -15,6 +15,8 @@ class KeyNavigation {
   void AtTitle(StoryFace& story, StoryKeys& keys);
   void AtChoice(StoryFace& story, StoryKeys& keys);
   void Forget() { highlighted_ = -1; }
+  // The keys highlighted here: Return and Space now choose.
+  bool Highlighting() const { return highlighted_ >= 0; }
 
  private:
   // The highlight the keys left, still shown: else they have none here.

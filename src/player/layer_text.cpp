@@ -14,16 +14,6 @@ bool g_largeLayerText = false;
 constexpr int kGameTextHeight = 14;
 constexpr std::string_view kEllipsis = "\xA1\xA6";  // "…"
 
-std::string SquashBlanks(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
-    out += c;
-  }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
-
 // Where the row starting the text ends: after the last blank that fits, or
 // as many whole characters as fit when no blank does.
 size_t RowLength(std::string_view text, size_t rowBytes) {
@@ -41,6 +31,16 @@ std::string WithEllipsis(const std::string& row, size_t rowBytes) {
 }
 
 }  // namespace
+
+std::string SquashBlanks(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += c;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
 
 // "C.UTF-8" (many systems' default) names no language, as "C" does.
 LayerLanguage LanguageFromLang(const char* lang) {

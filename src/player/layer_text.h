@@ -33,6 +33,9 @@ std::string SaidWith(const LayerText& text, const std::string& part);
 // ellipsis.
 std::vector<std::string> FitRows(const std::string& text, size_t rowBytes, size_t maxRows);
 
+// Runs of blanks as one, none at the end (a scene's padding).
+std::string SquashBlanks(const std::string& text);
+
 // One row: FitRows with a single row.
 std::string FitRow(const std::string& text, size_t rowBytes);
 

@@ -4,17 +4,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 #include "base/game_numbers.h"
 #include "platform/services.h"
 #include "player/layer_look.h"
 #include "player/layer_text.h"
+#include "player/screenshot.h"
 
 namespace {
 
 constexpr int kNoticeSteps = 180;
 constexpr int kStillStepsForSkip = 300;  // a scene standing this long ends a skip
 constexpr size_t kNoticeRows = 2;
+
+// A row of a notice, in the game's font or the larger text.
+size_t NoticeBytes() { return static_cast<size_t>((kScreenWidth - 10) / LayerByteWidth()); }
 
 // What the layer says over the frame; "{}" stands for the name or number.
 constexpr LayerText kCannotSaveHere{"대사나 선택지에서만 저장할 수 있습니다",
@@ -32,9 +37,19 @@ constexpr LayerText kSceneGone{"저장된 장면이 이 게임에 없습니다: 
 constexpr LayerText kNothingToContinue{"아직 이어할 곳이 저장되지 않았습니다", "No saved place to continue from yet"};
 constexpr LayerText kSkipMark{"넘기기", "SKIP"};
 constexpr LayerText kAutoMark{"자동", "AUTO"};
+
+// The screenshot key and self-voicing.
+constexpr LayerText kScreenshotSaved{"스크린샷 저장: ", "Screenshot saved: "};
+constexpr LayerText kScreenshotFailed{"스크린샷을 저장하지 못했습니다", "The screenshot could not be saved"};
+constexpr LayerText kVoicingOn{"음성 읽기 켬", "Self-voicing on"};
+constexpr LayerText kVoicingOff{"음성 읽기 끔", "Self-voicing off"};
+constexpr LayerText kVoicingMissing{"음성 읽기를 쓸 수 없습니다 (speech-dispatcher 없음)",
+                                    "Self-voicing is unavailable (no speech-dispatcher)"};
 // The keys the game reads: while any is down after a screen of the layer
 // closed, the game waits, so the press that closed it does not act twice.
 constexpr int kGameKeys[] = {VK_LBUTTON, VK_RBUTTON, VK_RETURN, VK_SPACE, VK_ESCAPE};
+constexpr LayerText kNothingFurtherBack{"더 이전의 대사는 남아 있지 않습니다", "No earlier line is kept"};
+constexpr LayerText kLineNotKept{"그 대사로는 더 돌아갈 수 없습니다", "That line is no longer kept to go back to"};
 
 bool GameKeyHeld(const StoryKeys& keys) {
   return std::any_of(std::begin(kGameKeys), std::end(kGameKeys), [&](int key) { return keys.Held(key); });
@@ -42,6 +57,23 @@ bool GameKeyHeld(const StoryKeys& keys) {
 
 void TakeGameKeys(StoryKeys& keys) {
   for (int key : kGameKeys) keys.Take(key);
+}
+
+// The open screen's name in the trace.
+const char* ScreenName(PlayerLayer::Mode mode, SaveScreen::Kind slots) {
+  switch (mode) {
+    case PlayerLayer::Mode::None:
+      return "none";
+    case PlayerLayer::Mode::Slots:
+      return slots == SaveScreen::Kind::Save ? "save" : "load";
+    case PlayerLayer::Mode::Backlog:
+      return "backlog";
+    case PlayerLayer::Mode::Settings:
+      return "settings";
+    case PlayerLayer::Mode::Menu:
+      return "menu";
+  }
+  return "none";
 }
 
 std::string LocalTimeText(std::time_t now) {
@@ -78,6 +110,8 @@ void PlayerLayer::ApplySettings() {
 bool PlayerLayer::BeforeStep(StoryKeys& keys) {
   controlHeld_ = keys.Held(VK_CONTROL);
   if (noticeSteps_ > 0) --noticeSteps_;
+  pad_.Map(story_, keys, PadPlace{mode_ != Mode::None, navigation_.Highlighting()});
+  HandleDesktopKeys(keys);
   if (mode_ != Mode::None) {
     RunScreen(keys);
     return true;
@@ -93,6 +127,39 @@ bool PlayerLayer::BeforeStep(StoryKeys& keys) {
   if (HandleGameKeys(keys)) return true;
   DriveStory(keys);
   return false;
+}
+
+// F12 and V, wherever the player is.
+void PlayerLayer::HandleDesktopKeys(StoryKeys& keys) {
+  if (keys.Take(VK_F12)) TakeScreenshot();
+  if (keys.Take('V')) ToggleVoicing();
+}
+
+// The frame last shown, as the game drew it: without the layer's marks.
+void PlayerLayer::TakeScreenshot() {
+  const std::string folder =
+      PicturesFolder(std::getenv("XDG_PICTURES_DIR"), std::getenv("HOME"), std::getenv("XDG_CONFIG_HOME"));
+  std::string error;
+  const std::string name =
+      WriteScreenshot(folder, gameName_, std::time(nullptr), story_.FramePicture(kScreenWidth, kScreenHeight), &error);
+  if (name.empty()) {
+    std::fprintf(stderr, "lirae: screenshot: %s\n", error.c_str());
+    return Notice(Said(kScreenshotFailed));
+  }
+  const std::string said = Said(kScreenshotSaved);
+  Notice(said + FitRow(Utf8ToCp949(name), NoticeBytes() - said.size()));
+}
+
+void PlayerLayer::ToggleVoicing() {
+  switch (voicing_.Toggle()) {
+    case SelfVoicing::Turned::On:
+      return Notice(Said(kVoicingOn));
+    case SelfVoicing::Turned::Off:
+      return Notice(Said(kVoicingOff));
+    case SelfVoicing::Turned::Unavailable:
+      if (voicing_.FirstRefusal()) std::fprintf(stderr, "lirae: self-voicing: %s\n", voicing_.Problem().c_str());
+      return Notice(Said(kVoicingMissing));
+  }
 }
 
 bool PlayerLayer::HandleTitleKeys(StoryKeys& keys) {
@@ -121,8 +188,11 @@ bool PlayerLayer::HandleGameKeys(StoryKeys& keys) {
   if (keys.Take(VK_F2)) OpenSave();
   if (keys.Take(VK_F3)) OpenSlots(SaveScreen::Kind::Load);
   if (keys.Take(VK_F1)) mode_ = Mode::Settings;
-  if (keys.Take(VK_PRIOR) || keys.Wheel() > 0) OpenBacklog();
+  const bool wheelUp = keys.Wheel() > 0;
+  if (keys.Take(VK_PRIOR) || (wheelUp && settings_.wheelRollback == 0)) OpenBacklog();
   if (keys.Take(kMenuKey)) OpenMenu(keys.Mouse());
+  // After the loads: a step back asked for in the same step goes last, and wins.
+  if (keys.Take(VK_LEFT) || (wheelUp && settings_.wheelRollback != 0)) StepBack();
   return mode_ != Mode::None;
 }
 
@@ -166,13 +236,14 @@ void PlayerLayer::AfterFrame(LayerCanvas& canvas) {
   }
   DrawScreen(canvas);
   DrawMarks(canvas);
+  story_.ReportLayerState(ScreenName(mode_, slots_.Shown()), rollback_.PlacesBack());
 }
 
 // ---- The story's events -----------------------------------------------------------
 
 void PlayerLayer::OnLineRest(const StoryPlace& place, const StoryLine& line) {
-  backlog_.Add(line);
-  NoteRest(place);
+  if (NoteRest(place)) backlog_.Add(line, rollback_.NewestId());
+  voicing_.OnLine(line);
 }
 
 void PlayerLayer::OnChoiceOpened(const StoryPlace& place) {
@@ -180,34 +251,69 @@ void PlayerLayer::OnChoiceOpened(const StoryPlace& place) {
   NoteRest(place);
 }
 
-// A new line or choice: the seen lines and the scene's autosave take note.
-void PlayerLayer::NoteRest(const StoryPlace& place) {
+// A new line or choice: the seen lines, the rollback and the scene's
+// autosave take note. False when the story rests again where a step back
+// took it.
+bool PlayerLayer::NoteRest(const StoryPlace& place) {
   restSeenBefore_ = !seen_.Note(place.sceneName, place.commandIndex);
   restValid_ = story_.TakeSnapshot(&rest_.game);
-  if (!restValid_ || !store_.OnDisk() || !autosavePending_) return;
+  const bool passed = !restValid_ || rollback_.Note(rest_.game);
+  if (!restValid_ || !store_.OnDisk() || !autosavePending_) return passed;
   autosavePending_ = false;
   Stamp(&rest_);
   Save(kAutoSaveName, rest_, "");
   seen_.Write();
+  return passed;
 }
 
 void PlayerLayer::OnSceneBegan(const std::string&) { autosavePending_ = true; }
 
-void PlayerLayer::OnLeftForTitle() { WriteAutosave(); }
+// The rollback and the backlog are the story's: the title begins anew.
+void PlayerLayer::OnLeftForTitle() {
+  WriteAutosave();
+  rollback_.Clear();
+  backlog_.Clear();
+}
 
 void PlayerLayer::OnEnding() {
   if (story_.InStory()) WriteAutosave();
   seen_.Write();
 }
 
+// A load starts the rollback and the backlog from the loaded place; a step
+// back keeps what lies before it. Neither writes the autosave.
 void PlayerLayer::OnRestored(const GameSnapshot& snapshot, RestoreResult result) {
+  const int steppedBackTo = std::exchange(stepBackTarget_, -1);
   if (result == RestoreResult::NotRebuilt) Notice(SaidWith(kNotRebuilt, snapshot.sceneName));
   if (result != RestoreResult::Restored) return;
   restValid_ = false;
   autosavePending_ = false;
   skipToggled_ = false;
   waitRelease_ = true;
+  if (steppedBackTo >= 0) {
+    rollback_.Arrived(steppedBackTo);
+    backlog_.DropAfter(steppedBackTo);
+    return;
+  }
+  rollback_.Clear();
+  backlog_.Clear();
   Notice(SaidWith(kLoaded, loadingText_));
+}
+
+// ---- Rollback ---------------------------------------------------------------------
+
+// Left, or the wheel turned up when the settings say so: one rest back.
+void PlayerLayer::StepBack() {
+  const int target = rollback_.BackTarget(story_.Place().Resting());
+  if (target < 0) return Notice(Said(kNothingFurtherBack));
+  GoBackTo(target);
+}
+
+void PlayerLayer::GoBackTo(int place) {
+  const GameSnapshot* snapshot = rollback_.Find(place);
+  if (snapshot == nullptr) return Notice(Said(kLineNotKept));
+  stepBackTarget_ = place;
+  story_.RestoreSnapshot(*snapshot);
 }
 
 // ---- Saving and loading -----------------------------------------------------------
@@ -342,9 +448,12 @@ void PlayerLayer::RunScreen(StoryKeys& keys) {
       return RunSlots(keys);
     case Mode::Menu:
       return RunMenu(keys);
-    case Mode::Backlog:
-      if (!backlog_.Run(keys)) Close();
+    case Mode::Backlog: {
+      const BacklogScreen::Step step = backlog_.Run(keys);
+      if (step.closed || step.chosenPlace >= 0) Close();
+      if (step.chosenPlace >= 0) GoBackTo(step.chosenPlace);
       return;
+    }
     case Mode::Settings: {
       const SettingsScreen::Step step = settingsScreen_.Run(keys, &settings_);
       if (step == SettingsScreen::Step::Changed) ApplySettings();
@@ -451,9 +560,8 @@ void PlayerLayer::DrawMarks(LayerCanvas& canvas) const {
   const bool skipping = story_.InStory() && (skipToggled_ || controlHeld_);
   const bool automatic = story_.InStory() && autoMode_;
   // A notice too long for one row wraps to a second one, or ends in an ellipsis.
-  const size_t noticeBytes = static_cast<size_t>((kScreenWidth - 10) / LayerByteWidth());
   const std::vector<std::string> rows =
-      noticeSteps_ > 0 ? FitRows(notice_, noticeBytes, kNoticeRows) : std::vector<std::string>{};
+      noticeSteps_ > 0 ? FitRows(notice_, NoticeBytes(), kNoticeRows) : std::vector<std::string>{};
   const int rowHeight = LayerTextHeight() + 4;
   const int noticeBottom = 4 + rowHeight * static_cast<int>(rows.size());
   const int marksTop = std::max(24, noticeBottom + 2);

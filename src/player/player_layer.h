@@ -1,14 +1,14 @@
 // The player's layer over the story: save slots and quick saves, the
 // autosave, skipping read lines, auto mode, the backlog, the settings
-// screen and the menu, and the title's items and the choices by the
-// keyboard. It reads only keys the game never reads (F1 F2 F3 F5 F9 F10,
-// Ctrl, Tab, A, Page Up/Down, the arrows, the digits and the wheel; in its
-// screens Home, End, Delete, Y and N too), and Return and Space at the
-// title or a choice once the arrows or digits highlighted there. It
-// draws over the finished frame only while one of its screens or notices
-// is up (the keys' highlight is the game's own), and keeps its
-// files under the player's data directory, never in the game's. It knows
-// the story only through the story face.
+// screen and the menu, the title's items and the choices by the keyboard,
+// and rollback (Left: one line back). It reads only keys the game never
+// reads (F1 F2 F3 F5 F9 F10, Ctrl, Tab, A, Page Up/Down, the arrows, the
+// digits and the wheel; in its screens Home, End, Delete, Y and N too), and
+// Return and Space at the title or a choice once the arrows or digits
+// highlighted there. It draws over the finished frame only while one of its screens or notices is up (the keys' highlight
+// is the game's own), and keeps its files under the player's data
+// directory, never in the game's. It knows the story only through the
+// story face.
 #pragma once
 
 #include <string>
@@ -16,11 +16,14 @@
 #include "player/backlog_screen.h"
 #include "player/key_navigation.h"
 #include "player/menu_screen.h"
+#include "player/pad_mapping.h"
 #include "player/player_saves.h"
 #include "player/player_settings.h"
 #include "player/player_store.h"
+#include "player/rollback.h"
 #include "player/save_screen.h"
 #include "player/seen_lines.h"
+#include "player/self_voicing.h"
 #include "player/settings_screen.h"
 #include "story/story_face.h"
 
@@ -39,7 +42,15 @@ class PlayerLayer : public StoryLayer {
 
   enum class Mode { None, Slots, Backlog, Settings, Menu };
 
+  // Names the screenshots' files.
+  void SetGameName(std::string name) { gameName_ = std::move(name); }
+  // Tests speak through a speaker of their own.
+  void SetSpeakerOpener(SelfVoicing::Opener open) { voicing_ = SelfVoicing(std::move(open)); }
+
  private:
+  void HandleDesktopKeys(StoryKeys& keys);
+  void TakeScreenshot();
+  void ToggleVoicing();
   bool HandleTitleKeys(StoryKeys& keys);
   void Navigate(StoryKeys& keys);
   bool HandleGameKeys(StoryKeys& keys);
@@ -55,7 +66,9 @@ class PlayerLayer : public StoryLayer {
   void RunMenu(StoryKeys& keys);
   void CarryOut(MenuItem item);
 
-  void NoteRest(const StoryPlace& place);
+  bool NoteRest(const StoryPlace& place);
+  void StepBack();
+  void GoBackTo(int place);
   bool CaptureRecord(SaveRecord* record);
   void StampTime(SaveRecord* record);
   void Stamp(SaveRecord* record);
@@ -79,9 +92,12 @@ class PlayerLayer : public StoryLayer {
   Mode mode_ = Mode::None;
   SaveScreen slots_;
   BacklogScreen backlog_;
+  Rollback rollback_;
+  int stepBackTarget_ = -1;  // the place a step back asked for, until the story is rebuilt there
   SettingsScreen settingsScreen_;
   MenuScreen menu_;
   KeyNavigation navigation_;
+  PadMapping pad_;
   bool waitRelease_ = false;
   bool controlHeld_ = false;
 
@@ -107,4 +123,7 @@ class PlayerLayer : public StoryLayer {
 
   std::string notice_;
   int noticeSteps_ = 0;
+
+  std::string gameName_;
+  SelfVoicing voicing_{OpenSpeechDispatcher};
 };

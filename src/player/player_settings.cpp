@@ -14,12 +14,18 @@ struct SettingField {
   bool zeroToo = false;  // 0 stands for a setting of its own below low
 };
 
+// One row a setting (clang-format would pack the rows into columns).
+// clang-format off
 constexpr SettingField kFields[] = {
-    {"text_speed", &PlayerSettings::textSpeed, 25, 800, true}, {"music_volume", &PlayerSettings::musicVolume, 0, 100},
-    {"auto_delay_ms", &PlayerSettings::autoDelayMs, 0, 10000}, {"skip_unseen", &PlayerSettings::skipUnseen, 0, 1},
-    {"wheel_rollback", &PlayerSettings::wheelRollback, 0, 1},  {"language", &PlayerSettings::language, 0, 2},
+    {"text_speed", &PlayerSettings::textSpeed, 25, 800, true},
+    {"music_volume", &PlayerSettings::musicVolume, 0, 100},
+    {"auto_delay_ms", &PlayerSettings::autoDelayMs, 0, 10000},
+    {"skip_unseen", &PlayerSettings::skipUnseen, 0, 1},
+    {"wheel_rollback", &PlayerSettings::wheelRollback, 0, 1},
+    {"language", &PlayerSettings::language, 0, 2},
     {"large_text", &PlayerSettings::largeText, 0, 1},
 };
+// clang-format on
 
 // The reason the line is not taken, or nothing.
 std::string TakeLine(std::string_view line, PlayerSettings* settings) {

@@ -4,9 +4,9 @@
 //   music_volume = 100      percent (0 to 100)
 //   auto_delay_ms = 1000    auto mode's pause after a line, before its length is added (0 to 10000)
 //   skip_unseen = 0         1: skipping also passes lines never read
-//   wheel_rollback = 0      1: the wheel turned up rolls back instead of opening the backlog
+//   wheel_rollback = 0      1: the wheel turned up rolls back a line instead of opening the backlog
 //   language = 0            the layer's words: 0 as LANG says, 1 Korean, 2 English
-//   large_text = 0          1: the layer's screens in larger text
+//   large_text = 0          1: the layer's screens and notices in larger text
 //
 // "#" starts a comment; unknown keys are kept out, and a bad value leaves
 // its default with a note.

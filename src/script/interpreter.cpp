@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/game_numbers.h"
+#include "base/shown_path.h"
 #include "music/music_player.h"
 #include "script/game_screen.h"
 #include "script/script_texts.h"
@@ -97,7 +98,7 @@ void GameScreen::RunSelection(const SelectionCommand& command) {
 
 void GameScreen::NoteForAuthor(const ScriptCommand& command, const char* format, ...) const {
   if (quiet) return;
-  std::fprintf(stderr, "lirae: %s:%d: ", sceneName, command.sourceLine);
+  std::fprintf(stderr, "lirae: %s:%d: ", ShownPath(sceneName).c_str(), command.sourceLine);
   va_list arguments;
   va_start(arguments, format);
   std::vfprintf(stderr, format, arguments);

@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "base/shown_path.h"
 #include "script/game_screen.h"
 #include "script/scene_file.h"
 #include "script/scene_parser.h"
@@ -18,7 +19,8 @@ bool GameScreen::LoadScene(const char* path) {
   CopyToTextField(sceneName, sizeof sceneName, path);
   SceneScanner scanner;
   if (!scanner.Open(path)) {
-    if (!scanner.Refusal().empty()) std::fprintf(stderr, "lirae: %s: %s\n", path, scanner.Refusal().c_str());
+    if (!scanner.Refusal().empty())
+      std::fprintf(stderr, "lirae: %s: %s\n", ShownPath(path).c_str(), scanner.Refusal().c_str());
     ShowError(kOpenFailedText, kLoadErrorCaption);
     return false;
   }
@@ -61,7 +63,7 @@ int GameScreen::ParseCommand(const char* line, int sourceLine) {
   std::unique_ptr<ScriptCommand> record = ParseSceneLine(line, static_cast<uint16_t>(commandCount), sourceLine);
   if (!record) {
     if (CommandKindOf(FirstWord(line)) != 0)
-      std::fprintf(stderr, "lirae: %s:%d: out of memory; command skipped\n", sceneName, sourceLine);
+      std::fprintf(stderr, "lirae: %s:%d: out of memory; command skipped\n", ShownPath(sceneName).c_str(), sourceLine);
     return 0;
   }
   commands[commandCount] = record.release();

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "base/ascii.h"
+#include "base/shown_path.h"
 #include "platform/services.h"
 #include "settings/narration.h"
 
@@ -120,7 +121,7 @@ class SettingsReader {
 GameSettings g_gameSettings = BuiltInSettings();
 
 std::string SettingsProblem::Printed() const {
-  std::string printed = file;
+  std::string printed = ShownPath(file);
   if (line > 0) printed.append(":").append(std::to_string(line));
   return printed.append(": ").append(text);
 }

@@ -104,4 +104,17 @@ class StoryFace {
   // The game's quit question, asked once this step is over as the window's
   // close button asks it; the program ends on Yes.
   virtual void AskToQuit() = 0;
+
+  // ---- What the player's layer tells of itself, for the trace
+  // Its open screen ("none", "save", "load", "backlog", "settings",
+  // "menu") and how many rests (lines and choices) back the story stands.
+  virtual void ReportLayerState(const char* screen, int linesBack) = 0;
+
+  // ---- What a gamepad's buttons do where the game reads keys of its own
+  // The message window hides or shows again, as its hide button and the
+  // right button would.
+  virtual void ToggleMessageWindow() = 0;
+  // The opening fades out to the title, as Escape makes it; false when no
+  // opening runs (or it already fades).
+  virtual bool CutOpening() = 0;
 };

@@ -41,6 +41,10 @@ class StoryKeys {
   virtual bool Pressed(int key) const = 0;
   // A press the layer answers: taken, so nothing after it sees it.
   virtual bool Take(int key) = 0;
+  // A press for the layers alone (a gamepad's button standing for a key):
+  // Pressed and Take see it for the rest of this step's BeforeStep, and it
+  // is gone before the game reads its keys, which never hold it.
+  virtual void PressForLayers(int key) = 0;
   virtual POINT Mouse() const = 0;
   virtual int Wheel() const = 0;  // notches turned since the last step, up positive
 };

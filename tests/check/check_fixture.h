@@ -82,7 +82,8 @@ class StoryCheckTest : public GameDirTest {
     } kPictures[] = {{"yr", 169, 420},   {"yr_e", 228, 31},       {"yr_m", 78, 20},          {"hr", 272, 400},
                      {"hr_e", 243, 32},  {"hr_m", 75, 21},        {"em", 197, 366},          {"bg", 640, 480},
                      {"textwnd", 4, 4},  {"textwnd_btn", 34, 14}, {"textwnd_wait", 174, 24}, {"selwnd", 4, 4},
-                     {"selcheck", 4, 4}, {"title", 640, 480},     {"menuitem", 261, 152}};
+                     {"selcheck", 4, 4}, {"title", 640, 480},     {"menuitem", 261, 152},    {"op_bg00s", 4, 4},
+                     {"op_bg01s", 4, 4}, {"op_bg02s", 4, 4}};
     for (const auto& picture : kPictures) {
       WriteFile(std::string("data/") + picture.name + ".bmp", GreenBitmap(picture.width, picture.height));
     }
@@ -98,7 +99,7 @@ class StoryCheckTest : public GameDirTest {
   CheckRun Check(bool graph = false) {
     std::ostringstream out;
     CheckRun run;
-    run.status = RunStoryCheck(StoryCheckOptions{graph, "", true, ""}, out);
+    run.status = RunStoryCheck(StoryCheckOptions{graph, "", true}, out);
     run.output = out.str();
     run.findings = ParseFindings(run.output, &run.summary);
     return run;

@@ -216,6 +216,15 @@ const FaultCase kCases[] = {
               "'data\\title.bmp' is 640x479, smaller than the 639x480 the game draws from it; a rectangle that reaches past a "
               "picture's edge is not drawn at all, so the title screen shows white"}
         .InFile("data/title.bmp").Shrinking("data/title.bmp", 640, 479),
+    FaultCase{"OpeningFirstPictureMissing", {"##nextscene -1"}, "error", 1,
+              "the game's picture 'data\\op_bg00s.bmp' is missing; the opening shows a white square in place of its first picture"}
+        .InFile("data/op_bg00s.bmp").Removing("data/op_bg00s.bmp"),
+    FaultCase{"OpeningSecondPictureNotABitmap", {"##nextscene -1"}, "error", 1,
+              "'data\\op_bg01s.bmp' is not a readable BMP file; the opening shows a white square in place of its second picture"}
+        .InFile("data/op_bg01s.bmp").WithTextAt("data/op_bg01s.bmp"),
+    FaultCase{"OpeningLastPictureMissing", {"##nextscene -1"}, "error", 1, "'data\\op_bg02s.bmp' is missing; the opening shows a white square in place of its last picture"}
+        .InFile("data/op_bg02s.bmp").Removing("data/op_bg02s.bmp"),
+    FaultCase{"OpeningPictureOfAnySize", {"##nextscene -1"}, nullptr, 0, ""}.Shrinking("data/op_bg00s.bmp", 1, 3),
     FaultCase{"WaitMarkNarrow", {"##nextscene -1"}, "error", 1, "frames of the waiting mark are not drawn"}
         .InFile("data/textwnd_wait.bmp").Shrinking("data/textwnd_wait.bmp", 100, 24),
     FaultCase{"BackgroundOneRowShort", {"##loadbg data\\bg.bmp", "##nextscene -1"}, "error", 2,

@@ -62,10 +62,10 @@ TEST_F(AuthorToolsTest, BadSettingsAreNamedAndTheBuiltInValuesHold) {
   ASSERT_EQ(bad.status, 0) << bad.errors;
   EXPECT_NE(
       bad.errors.find(
-          "lirae: game.ini:1: narration1 is 100 bytes in CP949, more than the 90 it may hold; the built-in line is used\n"),
+          "game/game.ini:1: narration1 is 100 bytes in CP949, more than the 90 it may hold; the built-in line is used\n"),
       std::string::npos)
       << bad.errors;
-  EXPECT_NE(bad.errors.find("lirae: game.ini:2: unknown key 'story'"), std::string::npos) << bad.errors;
+  EXPECT_NE(bad.errors.find("game/game.ini:2: unknown key 'story'"), std::string::npos) << bad.errors;
   EXPECT_EQ(TraceTexts(bad), TraceTexts(builtIn));
   EXPECT_EQ(Shot("bad.png").pixels, Shot("built-in.png").pixels);
 }
@@ -102,7 +102,6 @@ TEST_F(AuthorToolsTest, BadWarpsAreRefusedWithStatusTwo) {
       {{"--start", "3", "--set", "2=65536"}, "not '2=65536'"},
       {{"--start", "3", "--set", "2"}, "not '2'"},
       {{"--start"}, "lirae: --start needs a value\n"},
-      {{"--watch"}, "lirae: --watch needs the window (not --headless)\n"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> arguments = {"--headless", "--frames", "1", "--game", game};

@@ -1,7 +1,8 @@
 // The bundled game's frames at the opening's busiest moment, the title, a
-// spoken line and a choice, the player's save screen, its question and the
-// settings screen, compared pixel for pixel with the reference
-// pictures in tests/e2e/golden/: drawing may get faster, never different.
+// spoken line, a choice, the backlog, the player's save screen, its
+// question and the settings screen, compared pixel for pixel with the
+// reference pictures in tests/e2e/golden/: drawing may get faster, never
+// different.
 // With LIRAE_UPDATE_GOLDEN=1 the frames of this build become the new
 // references instead (see tests/e2e/README.md).
 #include <cstdio>
@@ -111,6 +112,16 @@ TEST(GoldenFrames, TitleSpokenLineAndChoice) {
                {1050, "choice.png", "selectionOpen", 1}});
 }
 
+// The backlog opened by Page Up at that choice: the lines read up to it on
+// an opaque panel, the scenes' padding shown as one blank, rows broken at
+// word boundaries, the newest line marked.
+TEST(GoldenFrames, BacklogAtTheFirstChoice) {
+  std::string input = "2 key escape\n700 move 550 300\n800 click 550 300\n";
+  for (int step = 820; step <= 1042; step += 3) input += std::to_string(step) + " click 290 125\n";
+  input += "1050 key pageup\n";
+  CheckFrames(1052, input, {{1052, "backlog.png", "selectionOpen", 1}});
+}
+
 // The author's view over a waiting line: warped to scene 3 line 14, F8
 // shows the panel (the scene's set-up, its choice and the variable it set
 // marked) over the frame, whose game pixels stay as drawn beneath.
@@ -125,6 +136,26 @@ TEST(GoldenFrames, TheMenuOverTheTitleAndTheStory) {
   CheckFrames(720, "2 key escape\n700 key f10\n710 key down\n", {{720, "menu_title.png", "state", 21}});
   CheckFrames(780, "2 key escape\n640 click 550 300\n700 click 300 300\n770 key f10\n",
               {{780, "menu_story.png", "messageState", 12}});
+}
+
+// The screenshot key's notice over a waiting line, in Korean: here the
+// pictures folder cannot be made (it would lie inside a file), so the
+// notice is the same on every machine and at every time.
+TEST(GoldenFrames, ScreenshotNoticeInKorean) {
+  const fs::path dir = MakeScratchDirectory("lirae-golden-shot");
+  ASSERT_FALSE(dir.empty());
+  WriteFileText(dir / "a-file", "");
+  const char* previous = std::getenv("XDG_PICTURES_DIR");
+  const std::string kept = previous != nullptr ? previous : "";
+  setenv("XDG_PICTURES_DIR", (dir / "a-file" / "pictures").c_str(), 1);
+  CheckFrames(805, "2 key escape\n640 click 550 300\n700 click 300 300\n800 key f12\n",
+              {{805, "screenshot_notice.png", "messageState", 12}});
+  if (previous != nullptr) {
+    setenv("XDG_PICTURES_DIR", kept.c_str(), 1);
+  } else {
+    unsetenv("XDG_PICTURES_DIR");
+  }
+  fs::remove_all(dir);
 }
 
 // A data directory with the layer in Korean and, in the game's folder,

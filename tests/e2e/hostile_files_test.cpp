@@ -145,7 +145,7 @@ const std::vector<Case>& Cases() {
        "scene/scn002.txt:1: error: the scene file cannot be opened: not a regular file"},
       {"a FIFO for game.ini", [](GameCopy& g) { MakeFifo(g, "game.ini"); },
        [](const GameCopy&) { return Headless(800, "input.txt"); }, {}, 0,
-       "lirae: game.ini: not a regular file; the built-in settings are used"},
+       "lirae: game/game.ini: not a regular file; the built-in settings are used"},
       {"--check over a FIFO game.ini", [](GameCopy& g) { MakeFifo(g, "game.ini"); },
        [](const GameCopy&) { return Check(); }, {}, 0, "game.ini:1: warning: not a regular file; the built-in settings are used"},
       {"a picture linked from outside the folder",

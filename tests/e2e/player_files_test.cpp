@@ -4,7 +4,6 @@
 // and a run without HOME writes nothing, least of all into the game folder.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,7 +16,7 @@
 #include <vector>
 
 #include "e2e/e2e_support.h"
-#include "support/display_number.h"
+#include "support/virtual_x_server.h"
 
 namespace {
 
@@ -108,34 +107,10 @@ TEST_F(PlayerFilesTest, ASecondInstancePlaysWithSavingOffWhileTheFolderIsHeld) {
 // Runs on the real host over an Xvfb of the suite's own.
 class RealHostFilesTest : public PlayerFilesTest {
  protected:
-  static void SetUpTestSuite() {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return;
-    server_ = fork();
-    if (server_ == 0) {
-      close(pipeEnds[0]);
-      const int devNull = open("/dev/null", O_WRONLY);
-      dup2(devNull, STDOUT_FILENO);
-      dup2(devNull, STDERR_FILENO);
-      const std::string fd = std::to_string(pipeEnds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "800x600x24",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(pipeEnds[1]);
-    const std::string number = server_ > 0 ? ReadDisplayNumber(pipeEnds[0]) : "";
-    close(pipeEnds[0]);
-    if (!number.empty()) display_ = ":" + number;
-  }
-  static void TearDownTestSuite() {
-    if (server_ <= 0) return;
-    kill(server_, SIGTERM);
-    waitpid(server_, nullptr, 0);
-    server_ = 0;
-    display_.clear();
-  }
+  static void SetUpTestSuite() { haveServer_ = server_.Start(); }
+  static void TearDownTestSuite() { server_.Stop(); }
   void SetUp() override {
-    if (display_.empty()) GTEST_SKIP() << "no Xvfb to show the window on (tools/install-deps.sh installs it)";
+    if (!haveServer_) GTEST_SKIP() << "no Xvfb to show the window on (tools/install-deps.sh installs it)";
     PlayerFilesTest::SetUp();
     fs::create_directories(Home());
   }
@@ -158,7 +133,7 @@ class RealHostFilesTest : public PlayerFilesTest {
     if (child == 0) {
       for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) unsetenv(name);
       if (!home.empty()) setenv("HOME", home.c_str(), 1);
-      setenv("DISPLAY", display_.c_str(), 1);
+      setenv("DISPLAY", server_.Display().c_str(), 1);
       setenv("SDL_VIDEODRIVER", "x11", 1);
       setenv("SDL_AUDIODRIVER", "dummy", 1);
       // The window library's session bus client leaks once when no bus is there.
@@ -178,12 +153,9 @@ class RealHostFilesTest : public PlayerFilesTest {
     return run;
   }
 
-  static pid_t server_;
-  static std::string display_;
+  static inline VirtualXServer server_;
+  static inline bool haveServer_ = false;
 };
-
-pid_t RealHostFilesTest::server_ = 0;
-std::string RealHostFilesTest::display_;
 
 // The player's autosave and seen lines, made by a headless run into the
 // folder the real host uses, stay byte for byte as they were after runs

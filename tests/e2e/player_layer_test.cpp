@@ -1,7 +1,7 @@
 // The player's layer played end to end on the bundled game: quick save and
 // load at a line and at a choice, a slot continued in a new run from the
 // title, a damaged save refused, skipping read lines, auto mode, the
-// backlog, the menu, and a run that uses none of it left exactly as it was.
+// backlog, the menu, rollback, and a run that uses none of it left exactly as it was.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -89,10 +89,25 @@ class PlayerLayerEndToEnd : public e2e::ScratchTest {
 
   static const e2e::TraceLine& At(const e2e::HeadlessRun& run, int step) { return run.trace.at(step - 1); }
 
-  // A step's line without its number.
+  // The game's part of a step's line: without its number and the layer's
+  // own fields.
   static std::string Fields(const e2e::HeadlessRun& run, int step) {
     const std::string text = At(run, step).Text();
-    return text.substr(text.find("\"state\""));
+    const size_t start = text.find("\"state\"");
+    return text.substr(start, text.find(",\"layer\"") - start);
+  }
+
+  static e2e::Frame Picture(const fs::path& png) {
+    e2e::Frame frame;
+    EXPECT_TRUE(e2e::ReadPng(png, &frame)) << png;
+    return frame;
+  }
+
+  // The pictures are the same above the message window's text.
+  static bool SameAboveTheText(const e2e::Frame& a, const e2e::Frame& b) {
+    const size_t rows = 390 * static_cast<size_t>(a.width);
+    return a.pixels.size() == b.pixels.size() &&
+           std::equal(a.pixels.begin(), a.pixels.begin() + rows, b.pixels.begin());
   }
 
   // The place of the story: scene, command and variables.
@@ -228,7 +243,7 @@ TEST_F(PlayerLayerEndToEnd, AutoModeAdvancesALineByItself) {
   EXPECT_LT(advanced, typed + 400);
 }
 
-TEST_F(PlayerLayerEndToEnd, TheBacklogShowsTheLastLinesOverADarkenedFrame) {
+TEST_F(PlayerLayerEndToEnd, TheBacklogShowsTheLastLinesOnAnOpaquePanel) {
   const std::string input =
       ToFirstChoice() + "850 key pageup\n860 wheelup\n865 wheeldown\n870 wheeldown\n871 wheeldown\n";
   const e2e::HeadlessRun run = Play(input, 880, {{849, "before.png"}, {855, "backlog.png"}, {878, "after.png"}});
@@ -256,6 +271,12 @@ TEST_F(PlayerLayerEndToEnd, TheBacklogShowsTheLastLinesOverADarkenedFrame) {
     rowsWithText += white ? 1 : 0;
   }
   EXPECT_GE(rowsWithText, 4);
+  // Opaque: nothing of the frame beneath (the message window, the choice
+  // boxes) shows between the rows' letters.
+  const size_t others = std::count_if(backlog.pixels.begin(), backlog.pixels.end(), [](uint32_t pixel) {
+    return pixel != 0 && pixel != 0xFFFFFF && pixel != 0xFFFF80 && pixel != 0xB0B0B0;
+  });
+  EXPECT_EQ(others, 0u);
   EXPECT_EQ(after.At(320, 200), before.At(320, 200));  // closed again by the wheel past the end
 }
 
@@ -298,6 +319,76 @@ TEST_F(PlayerLayerEndToEnd, TheSettingsScreenChangesAValueAndKeepsIt) {
   EXPECT_NE(settings.find("music_volume = 0\n"), std::string::npos) << settings;
   EXPECT_NE(settings.find("text_speed = 100\n"), std::string::npos) << settings;
   EXPECT_EQ(run.trace.back().Int("state", -1), GameApp::TitleRun);
+}
+
+// Left at the first choice's next line goes back to the choice as it was
+// (its picture, the variables before choosing), again to the line before
+// it; read on, the choice opens as new and the other box takes the other
+// branch. The trace counts the rests back.
+TEST_F(PlayerLayerEndToEnd, LeftGoesBackBeforeAChoiceAndTheOtherBoxTakesTheOtherBranch) {
+  const std::string input = ToFirstChoice() +
+                            "860 click 320 190\n870 move 550 300\n880 key arrowleft\n920 key arrowleft\n"
+                            "960 key return\n970 key return\n1000 click 300 300\n1010 click 290 125\n";
+  const e2e::HeadlessRun run = Play(input, 1030, {{830, "choice.png"}, {887, "again.png"}});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(At(run, 870).Int("programCounter", -1), 28);  // the second box's branch
+  EXPECT_EQ(At(run, 870).List("variables").at(2), 1);
+  EXPECT_EQ(At(run, 870).Int("rollback", -1), 0);
+  ExpectSamePlace(At(run, 880), At(run, 850));
+  EXPECT_EQ(At(run, 880).Int("selectionOpen", -1), 1);
+  EXPECT_EQ(At(run, 880).Int("rollback", -1), 1);
+  EXPECT_EQ(At(run, 880).String("layer"), "none");
+  EXPECT_EQ(Picture(root_ / "choice.png").pixels, Picture(root_ / "again.png").pixels);
+  EXPECT_EQ(At(run, 920).Int("programCounter", -1), kFirstChoiceCounter - 1);
+  EXPECT_EQ(At(run, 920).Int("rollback", -1), 2);
+  EXPECT_EQ(At(run, 1002).Int("selectionOpen", -1), 1);
+  EXPECT_EQ(At(run, 1002).Int("rollback", -1), 0) << "read on: the later rests are forgotten";
+  EXPECT_EQ(At(run, 1014).Int("programCounter", -1), 24);  // the first box's branch
+  EXPECT_EQ(At(run, 1014).List("variables").at(11), 1);
+}
+
+// From the next scene's first line back into the scene before: its
+// background, its characters and its variables as they were at its line.
+TEST_F(PlayerLayerEndToEnd, LeftGoesBackIntoTheSceneBefore) {
+  std::string input = ToFirstChoice() + "860 click 320 190\n870 move 550 300\n";
+  for (int step = 900; step < 922; step += 3) input += std::to_string(step) + " key return\n";
+  input += "928 key arrowleft\n";
+  const e2e::HeadlessRun run = Play(input, 945, {{875, "line.png"}, {927, "next.png"}, {940, "back.png"}});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  ASSERT_EQ(At(run, 927).String("scene"), "scene\\scn003.txt");
+  ExpectSamePlace(At(run, 928), At(run, 863));
+  EXPECT_EQ(At(run, 928).Int("rollback", -1), 1);
+  const e2e::Frame line = Picture(root_ / "line.png");
+  EXPECT_FALSE(SameAboveTheText(line, Picture(root_ / "next.png")));
+  EXPECT_TRUE(SameAboveTheText(line, Picture(root_ / "back.png")));  // the text types anew
+}
+
+// Page Up at the choice, Up to the line before the newest, Return: the
+// story goes back there, two rests back (that line, the newest, the choice).
+TEST_F(PlayerLayerEndToEnd, ALineChosenInTheBacklogIsGoneBackTo) {
+  const e2e::HeadlessRun run = Play(ToFirstChoice() + "850 key pageup\n853 key up\n856 key return\n", 870);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(At(run, 849).String("layer"), "none");
+  EXPECT_EQ(At(run, 853).String("layer"), "backlog");
+  EXPECT_EQ(At(run, 856).String("layer"), "none");
+  EXPECT_EQ(At(run, 857).Int("programCounter", -1), kFirstChoiceCounter - 2);  // the line types anew
+  EXPECT_EQ(At(run, 857).Int("messageState", -1), 11);
+  EXPECT_EQ(At(run, 857).Int("rollback", -1), 2);
+}
+
+// Left where there is nothing to go back to (in the opening, at the title,
+// at the story's first line) changes no step of the run: the trace is the
+// plain run's, and once the notice is gone, so is the frame.
+TEST_F(PlayerLayerEndToEnd, LeftWithNothingToGoBackToLeavesTheRunAsItWas) {
+  const e2e::HeadlessRun plain = Play(ToFirstChoice(), 860, {{855, "plain.png"}});
+  const std::string lefts = "100 key arrowleft\n645 key arrowleft\n650 key arrowleft\n";
+  const e2e::HeadlessRun left = Play(ToFirstChoice() + lefts, 860, {{652, "notice.png"}, {855, "left.png"}});
+  ASSERT_EQ(plain.status, 0) << plain.errors;
+  ASSERT_EQ(left.status, 0) << left.errors;
+  ASSERT_EQ(plain.trace.size(), left.trace.size());
+  for (size_t i = 0; i < plain.trace.size(); ++i) ASSERT_EQ(plain.trace[i].Text(), left.trace[i].Text()) << i;
+  EXPECT_EQ(ReadFileText(root_ / "plain.png"), ReadFileText(root_ / "left.png"));
+  EXPECT_NE(Picture(root_ / "notice.png").At(8, 10), Picture(root_ / "plain.png").At(8, 10)) << "the notice showed";
 }
 
 // A run that never touches the layer writes its files but shows and

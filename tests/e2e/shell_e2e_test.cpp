@@ -36,7 +36,8 @@ TEST_F(ShellE2eTest, EmptyGameDirectoryRunsItsStepsInStateZero) {
   const std::vector<TraceLine> trace = ReadTrace(root_ / "run.jsonl");
   ASSERT_EQ(trace.size(), 10u);
   for (size_t i = 0; i < trace.size(); ++i) {
-    EXPECT_EQ(trace[i].Text(), "{\"step\":" + std::to_string(i + 1) + ",\"state\":0}");
+    EXPECT_EQ(trace[i].Text(),
+              "{\"step\":" + std::to_string(i + 1) + ",\"state\":0,\"layer\":\"none\",\"rollback\":0}");
   }
   EXPECT_NE(run.errors.find("messagebox: DirectMusic: "), std::string::npos) << run.errors;
 }

@@ -109,10 +109,18 @@ TEST_F(WarpTest, WarpToALineTracesAndDrawsAsThePlayedStoryFromTheArrivalOn) {
   const HeadlessRun warped =
       e2e::PlayHeadless(game_, kSteps - shift, Clicks(first, kSteps, shift), Shots("warped-", 1), {"--start", "3:14"});
   ASSERT_EQ(warped.status, 0) << warped.errors;
-  EXPECT_NE(warped.errors.find("lirae: --start: scene/scn003.txt:14 through scene/scn001.txt (line 7: choice 0), "
-                               "scene/scn002.txt; background data\\bg_room.bmp, song 2, 1 character\n"),
-            std::string::npos)
-      << warped.errors;
+  // The scene is named from where the run started, as a compiler names it.
+  const std::string said = "lirae: --start: ";
+  const size_t named = warped.errors.find(said);
+  ASSERT_NE(named, std::string::npos) << warped.errors;
+  const size_t line = warped.errors.find(
+      ":14 through scene/scn001.txt (line 7: choice 0), scene/scn002.txt; "
+      "background data\\bg_room.bmp, song 2, 1 character\n",
+      named);
+  ASSERT_NE(line, std::string::npos) << warped.errors;
+  const fs::path scene = warped.errors.substr(named + said.size(), line - named - said.size());
+  EXPECT_TRUE(scene.is_relative()) << scene;
+  EXPECT_TRUE(fs::equivalent(scene, game_ / "scene" / "scn003.txt")) << scene;
 
   ASSERT_EQ(played.trace.size(), static_cast<size_t>(kSteps));
   ASSERT_EQ(warped.trace.size(), static_cast<size_t>(kSteps - shift));
@@ -133,7 +141,7 @@ TEST_F(WarpTest, TheSceneBeforeTheLineRunsOnTheVariablesSet) {
   ASSERT_EQ(run.trace.size(), 1u);
   EXPECT_EQ(run.trace[0].Int("programCounter", -1), 9) << "the first command at or after the line";
   EXPECT_EQ(run.trace[0].List("variables")[10], 7);
-  EXPECT_NE(run.errors.find("lirae: --start: scene/scn003.txt:14 through"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("game/scene/scn003.txt:14 through"), std::string::npos) << run.errors;
 }
 
 TEST_F(WarpTest, TheFirstSceneAndALineInASkippedBlockSaySo) {
@@ -142,7 +150,7 @@ TEST_F(WarpTest, TheFirstSceneAndALineInASkippedBlockSaySo) {
     std::string message;
   } cases[] = {
       {{"--start", "1:6"},
-       "lirae: --start: scene/scn001.txt:6, the first scene; background data\\bg_town.bmp, song 3, "
+       "game/scene/scn001.txt:6, the first scene; background data\\bg_town.bmp, song 3, "
        "0 characters\n"},
       {{"--start", "3:9"}, "; the line lies in a block these variables skip\n"},
   };
@@ -161,7 +169,7 @@ TEST_F(WarpTest, APathRoundALoopIsGivenUpForTheNextChoice) {
   const HeadlessRun run = e2e::PlayHeadless(game_, 1, "", {}, {"--start", "3"});
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_NE(
-      run.errors.find("lirae: --start: scene/scn003.txt:3 through scene/scn001.txt (line 7: choice 0), "
+      run.errors.find("game/scene/scn003.txt:3 through scene/scn001.txt (line 7: choice 0), "
                       "scene/scn002.txt (line 3: choice 1); background data\\bg_hill.bmp, song 3, 0 characters\n"),
       std::string::npos)
       << run.errors;
@@ -170,8 +178,7 @@ TEST_F(WarpTest, APathRoundALoopIsGivenUpForTheNextChoice) {
 TEST_F(WarpTest, ALineBeyondTheSceneOrASceneOffTheStoryIsToldApart) {
   const HeadlessRun beyond = e2e::PlayHeadless(game_, 1, "", {}, {"--start", "3:17"});
   EXPECT_EQ(beyond.status, 2);
-  EXPECT_NE(beyond.errors.find("lirae: --start: scene/scn003.txt: it has no command at or after line 17\n"),
-            std::string::npos)
+  EXPECT_NE(beyond.errors.find("game/scene/scn003.txt: it has no command at or after line 17\n"), std::string::npos)
       << beyond.errors;
   WriteFileText(game_ / "scene" / "scn009.txt", "##SceneDescriptor\r\n##say 100 \\alone\\\r\n##nextscene -1\r\n");
   const HeadlessRun alone = e2e::PlayHeadless(game_, 1, "", {}, {"--start", "9"});
@@ -202,7 +209,8 @@ TEST_F(WarpTest, DebugAddsTheSourceLineToTheTraceAndNothingElse) {
     }
     const size_t field = text.rfind(",\"line\":");
     ASSERT_NE(field, std::string::npos) << text;
-    EXPECT_EQ(text.substr(0, field) + "}", plain.trace[i].Text());
+    const size_t after = text.find_first_of(",}", field + 1);
+    EXPECT_EQ(text.substr(0, field) + text.substr(after), plain.trace[i].Text());
     EXPECT_EQ(plain.trace[i].Text().find("\"line\""), std::string::npos);
     lines.push_back(debug.trace[i].Int("line", -1));
   }

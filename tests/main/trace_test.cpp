@@ -10,17 +10,17 @@ namespace {
 TEST(TraceTest, LineCarriesTheRunningScreensFields) {
   GameApp app;
   app.state = GameApp::NotStarted;
-  EXPECT_EQ(Trace::Line(1, app), "{\"step\":1,\"state\":0}");
+  EXPECT_EQ(Trace::Line(1, app), "{\"step\":1,\"state\":0,\"layer\":\"none\",\"rollback\":0}");
   app.state = GameApp::OpeningInit;
-  EXPECT_EQ(Trace::Line(2, app), "{\"step\":2,\"state\":10}");
+  EXPECT_EQ(Trace::Line(2, app), "{\"step\":2,\"state\":10,\"layer\":\"none\",\"rollback\":0}");
 
   app.state = GameApp::OpeningRun;
   app.opening.frame = 42;
-  EXPECT_EQ(Trace::Line(3, app), "{\"step\":3,\"state\":11,\"frame\":42}");
+  EXPECT_EQ(Trace::Line(3, app), "{\"step\":3,\"state\":11,\"frame\":42,\"layer\":\"none\",\"rollback\":0}");
 
   app.state = GameApp::TitleRun;
   app.title.hovered = -1;
-  EXPECT_EQ(Trace::Line(4, app), "{\"step\":4,\"state\":21,\"hovered\":-1}");
+  EXPECT_EQ(Trace::Line(4, app), "{\"step\":4,\"state\":21,\"hovered\":-1,\"layer\":\"none\",\"rollback\":0}");
 
   GameScreen& game = app.game;
   app.state = GameApp::GameRun;
@@ -37,10 +37,21 @@ TEST(TraceTest, LineCarriesTheRunningScreensFields) {
   EXPECT_EQ(Trace::Line(5, app),
             "{\"step\":5,\"state\":31,\"scene\":\"scene\\\\scn002.txt\",\"programCounter\":7,\"commandCount\":30,"
             "\"waiting\":1,\"initEnded\":1,\"messageState\":11,\"selectionOpen\":1,\"variables\":" +
-                variables + "]}");
+                variables + "],\"layer\":\"none\",\"rollback\":0}");
   game.selectionWindow.closed = 1;
   EXPECT_NE(Trace::Line(5, app).find("\"selectionOpen\":0"), std::string::npos);
   game.commandCount = 0;  // there are no commands to free
+}
+
+// What the player's layer reported comes last, in every state.
+TEST(TraceTest, LineEndsWithTheLayersScreenAndRollback) {
+  GameApp app;
+  for (const GameApp::GameState state : {GameApp::NotStarted, GameApp::TitleRun}) {
+    app.state = state;
+    app.story.ReportLayerState("backlog", 3);
+    const std::string line = Trace::Line(9, app);
+    EXPECT_EQ(line.substr(line.find(",\"layer\"")), ",\"layer\":\"backlog\",\"rollback\":3}") << line;
+  }
 }
 
 TEST(TraceTest, NamesAreJsonInUtf8) {

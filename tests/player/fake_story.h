@@ -33,6 +33,8 @@ class FakeStory : public StoryFace {
     out->sceneName = place.sceneName;
     out->commandIndex = place.commandIndex;
     out->song = Song();
+    out->variables[0] = firstVariable;
+    out->backgroundName = background;
     return true;
   }
   std::vector<uint8_t> FramePicture(int width, int height) const override {
@@ -54,6 +56,16 @@ class FakeStory : public StoryFace {
   void Choose() override { boxesChosen.push_back(choiceBox); }
   void LeaveForTitle() override { ++leavesForTitle; }
   void AskToQuit() override { ++quitQuestions; }
+  void ReportLayerState(const char* screen, int back) override {
+    layerScreen = screen;
+    linesBack = back;
+  }
+  void ToggleMessageWindow() override { messageShown = !messageShown; }
+  bool CutOpening() override {
+    if (!inOpening) return false;
+    inOpening = false;
+    return true;
+  }
 
   // Puts the story at a line (typing or waiting) or a choice of scene 1.
   void RestAt(int index, StoryRest rest) {
@@ -67,8 +79,11 @@ class FakeStory : public StoryFace {
   bool inStory = false;
   bool atTitle = false;
   bool messageShown = true;
+  bool inOpening = false;
   StoryPlace place;
   StoryLine line{"", "\xB3\xBB"};  // one character
+  int firstVariable = 0;           // the story's state a snapshot keeps
+  std::string background;
 
   int finishes = 0;
   int advances = 0;
@@ -84,18 +99,23 @@ class FakeStory : public StoryFace {
   std::vector<int> boxesChosen;  // the box highlighted at each Choose
   int leavesForTitle = 0;
   int quitQuestions = 0;
+
+  std::string layerScreen = "none";
+  int linesBack = 0;
 };
 
 class FakeKeys : public StoryKeys {
  public:
   bool Held(int key) const override { return held.count(key) != 0; }
-  bool Pressed(int key) const override { return pressed.count(key) != 0; }
-  bool Take(int key) override { return pressed.erase(key) != 0; }
+  bool Pressed(int key) const override { return pressed.count(key) != 0 || layerPressed.count(key) != 0; }
+  bool Take(int key) override { return layerPressed.erase(key) != 0 || pressed.erase(key) != 0; }
+  void PressForLayers(int key) override { layerPressed.insert(key); }
   POINT Mouse() const override { return mouse; }
   int Wheel() const override { return wheel; }
 
   std::set<int> held;
   std::set<int> pressed;
+  std::set<int> layerPressed;  // the layers' own presses, never the game's
   POINT mouse{0, 0};
   int wheel = 0;
 };

@@ -49,6 +49,7 @@ class PlayerLayerTest : public GameDirTest {
     canvas_ = FakeCanvas{};
     layer_->AfterFrame(canvas_);
     keys_.pressed.clear();
+    keys_.layerPressed.clear();
     return held;
   }
 
@@ -63,6 +64,7 @@ class PlayerLayerTest : public GameDirTest {
     layer_->BeforeStep(keys_);
     std::set<int> left;
     left.swap(keys_.pressed);
+    keys_.layerPressed.clear();  // the layers' own presses end with their look
     return left;
   }
 
@@ -78,11 +80,54 @@ class PlayerLayerTest : public GameDirTest {
 
   bool Saved(const std::string& name) const { return fs::exists(data_ / name); }
 
+  // A line of its own at each index: its text and the state a snapshot keeps.
+  void RestAtLine(int index) {
+    story_.line = StoryLine{"", "line " + std::to_string(index)};
+    story_.firstVariable = index * 10;
+    story_.background = "bg" + std::to_string(index);
+    Rest(index, StoryRest::Waiting);
+  }
+
+  // The engine carries out the restore asked for last, and the story rests
+  // at the place rebuilt (typing its line anew, or the choice open).
+  void Rebuild(StoryRest rest = StoryRest::Typing) {
+    ASSERT_FALSE(story_.restored.empty());
+    const GameSnapshot snapshot = story_.restored.back();
+    layer_->OnRestored(snapshot, RestoreResult::Restored);
+    story_.firstVariable = snapshot.variables[0];
+    story_.line = StoryLine{"", "line " + std::to_string(snapshot.commandIndex)};
+    Rest(snapshot.commandIndex, rest);
+    Step();
+  }
+
+  // Left, then the place it asked to rebuild (-1 for none).
+  int StepBack() {
+    const size_t before = story_.restored.size();
+    Press(VK_LEFT);
+    return story_.restored.size() > before ? story_.restored.back().commandIndex : -1;
+  }
+
+  // How often the open backlog shows the text.
+  int BacklogShows(const std::string& text) {
+    Press(VK_PRIOR);
+    Step();
+    int count = 0;
+    for (const std::string& shown : canvas_.texts) count += shown == text ? 1 : 0;
+    Press(VK_ESCAPE);
+    Step();
+    return count;
+  }
+
+  void UseSettings(const std::string& text) {
+    fs::create_directories(data_);
+    WriteFileText(data_ / "settings.ini", text);
+    layer_ = std::make_unique<PlayerLayer>(story_, PlayerPaths{data_.string(), (data_ / "settings.ini").string()});
+  }
+
   // A new run of the layer over the same folder, with this settings file.
   void Restart(const std::string& settings) {
     layer_.reset();  // lets go of the folder's lock
-    WriteFileText(data_ / "settings.ini", settings);
-    layer_ = std::make_unique<PlayerLayer>(story_, PlayerPaths{data_.string(), (data_ / "settings.ini").string()});
+    UseSettings(settings);
   }
 
   void PressAll(const std::vector<int>& keys) {
@@ -424,6 +469,353 @@ TEST_F(PlayerLayerTest, TheTitlesMenuContinuesLoadsSetsAndQuits) {
   Press(VK_RETURN);
   EXPECT_EQ(story_.quitQuestions, 1);
   EXPECT_TRUE(story_.titleChosen.empty());
+}
+
+// ---- Rollback and the backlog
+
+TEST_F(PlayerLayerTest, LeftStepsBackALineAPressWithTheStateAsItWas) {
+  for (int index = 0; index < 5; ++index) RestAtLine(index);
+  for (const int expected : {3, 2, 1}) {
+    ASSERT_EQ(StepBack(), expected);
+    EXPECT_EQ(story_.restored.back().variables[0], expected * 10);
+    EXPECT_EQ(story_.restored.back().backgroundName, "bg" + std::to_string(expected));
+    EXPECT_EQ(story_.restored.back().song, 2);
+    Rebuild();
+    EXPECT_EQ(story_.linesBack, 4 - expected);
+  }
+  EXPECT_FALSE(canvas_.Marked()) << "a step back shows nothing of its own";
+}
+
+TEST_F(PlayerLayerTest, ReadingOnFromAnEarlierLineForgetsTheLaterOnes) {
+  for (int index = 0; index < 5; ++index) RestAtLine(index);
+  ASSERT_EQ(StepBack(), 3);
+  Rebuild();
+  ASSERT_EQ(StepBack(), 2);
+  Rebuild();
+  RestAtLine(7);  // read on, another way than before
+  Step();
+  EXPECT_EQ(story_.linesBack, 0);
+  EXPECT_EQ(StepBack(), 2) << "lines 3 and 4 are forgotten";
+  Rebuild();
+  EXPECT_EQ(BacklogShows("line 3"), 0);
+  EXPECT_EQ(BacklogShows("line 7"), 0) << "dropped by the step back to line 2";
+  EXPECT_EQ(BacklogShows("line 2"), 1) << "the line gone back to is listed once";
+}
+
+// At a choice Left is free (the game reads Up, Down and the digits there):
+// it goes to the line before, and the choice opens as new when read on to.
+TEST_F(PlayerLayerTest, LeftAtAChoiceGoesToTheLineBeforeItAndTheChoiceOpensAgain) {
+  RestAtLine(0);
+  RestAtLine(1);
+  Rest(2, StoryRest::Choice);
+  ASSERT_EQ(StepBack(), 1);
+  Rebuild();
+  EXPECT_EQ(story_.linesBack, 1);
+  Rest(2, StoryRest::Choice);
+  Step();
+  EXPECT_EQ(story_.linesBack, 0);
+  story_.place.rest = StoryRest::Moving;  // a box was chosen, the story moves on
+  EXPECT_EQ(StepBack(), 2) << "back to the choice just left";
+}
+
+TEST_F(PlayerLayerTest, PastTheOldestLineKeptLeftOnlySaysSo) {
+  story_.atTitle = true;
+  EXPECT_EQ(StepBack(), -1);
+  EXPECT_FALSE(canvas_.Marked()) << "nothing at the title";
+  story_.atTitle = false;
+  EXPECT_EQ(StepBack(), -1);
+  EXPECT_FALSE(canvas_.Marked()) << "nothing in the opening";
+
+  RestAtLine(0);
+  EXPECT_EQ(StepBack(), -1);
+  EXPECT_EQ(story_.linesBack, 0);
+  ASSERT_EQ(canvas_.texts.size(), 1u);
+  EXPECT_EQ(Cp949ToUtf8(canvas_.texts[0]), "더 이전의 대사는 남아 있지 않습니다");
+  EXPECT_FALSE(Step()) << "the game goes on";
+}
+
+TEST_F(PlayerLayerTest, TheWheelStepsBackOnlyWhenTheSettingsSaySo) {
+  const struct {
+    const char* settings;
+    const char* screen;
+    size_t restores;
+  } cases[] = {{"", "backlog", 0}, {"wheel_rollback = 0\n", "backlog", 0}, {"wheel_rollback = 1\n", "none", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.settings);
+    story_.restored.clear();
+    UseSettings(c.settings);
+    RestAtLine(0);
+    RestAtLine(1);
+    keys_.wheel = 1;
+    Step();
+    keys_.wheel = 0;
+    EXPECT_EQ(story_.layerScreen, c.screen);
+    EXPECT_EQ(story_.restored.size(), c.restores);
+    Press(VK_ESCAPE);
+    Step();
+  }
+}
+
+// Repeated loads list no line twice: a load starts the backlog and the
+// rollback from the loaded line.
+TEST_F(PlayerLayerTest, ALoadStartsTheBacklogAndTheRollbackFromTheLoadedLine) {
+  RestAtLine(0);
+  RestAtLine(1);
+  Press(VK_F5);
+  for (int load = 0; load < 3; ++load) {
+    RestAtLine(2);
+    Press(VK_F9);
+    Rebuild();
+  }
+  EXPECT_EQ(BacklogShows("line 1"), 1);
+  EXPECT_EQ(BacklogShows("line 0"), 0);
+  EXPECT_EQ(BacklogShows("line 2"), 0);
+  EXPECT_EQ(StepBack(), -1) << "nothing kept before the loaded line";
+}
+
+TEST_F(PlayerLayerTest, ChoosingABacklogLineGoesBackToIt) {
+  for (int index = 0; index < 4; ++index) RestAtLine(index);
+  Press(VK_PRIOR);
+  Press(VK_UP);
+  Press(VK_RETURN);
+  ASSERT_EQ(story_.restored.size(), 1u);
+  EXPECT_EQ(story_.restored.back().commandIndex, 2) << "the newest line is highlighted at first";
+  Rebuild();
+  EXPECT_EQ(story_.layerScreen, "none");
+  EXPECT_EQ(story_.linesBack, 1);
+
+  Press(VK_PRIOR);
+  Press(VK_HOME);
+  Press(VK_RETURN);
+  EXPECT_EQ(story_.restored.back().commandIndex, 0);
+  Rebuild();
+
+  Press(VK_PRIOR);
+  keys_.mouse = POINT{300, 30 + 19 * 0 + 5};  // the first row: line 0
+  Press(VK_LBUTTON);
+  EXPECT_EQ(story_.restored.back().commandIndex, 0);
+}
+
+// Thirty lines of two rows each (the line and a blank), 21 rows in sight:
+// the keys move the mark, the pages move the rows and the mark with them.
+TEST_F(PlayerLayerTest, TheBacklogsKeysMoveTheMarkedLine) {
+  for (int index = 0; index < 30; ++index) RestAtLine(index);
+  const struct {
+    std::vector<int> keys;
+    int marked;
+  } cases[] = {
+      {{}, 29},
+      {{VK_UP}, 28},
+      {{VK_HOME}, 0},
+      {{VK_HOME, VK_DOWN}, 1},
+      {{VK_HOME, VK_END}, 29},
+      {{VK_PRIOR}, 19},            // the rows of lines 10 to 19 in sight
+      {{VK_PRIOR, VK_PRIOR}, 10},  // the top: lines 0 to 10
+      {{VK_HOME, VK_NEXT}, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.keys));
+    story_.restored.clear();
+    Press(VK_PRIOR);
+    for (const int key : c.keys) Press(key);
+    Press(VK_RETURN);  // asks to go back; not rebuilt, the story stays at the newest line
+    ASSERT_EQ(story_.restored.size(), 1u);
+    EXPECT_EQ(story_.restored.back().commandIndex, c.marked);
+    Step();
+  }
+}
+
+// The rollback keeps fewer rests than the backlog keeps lines when choices
+// come between them: a line listed but no longer kept is said so.
+TEST_F(PlayerLayerTest, ABacklogLineNoLongerKeptIsSaidSo) {
+  for (int index = 0; index < 300; index += 2) {
+    RestAtLine(index);
+    Rest(index + 1, StoryRest::Choice);
+  }
+  Press(VK_PRIOR);
+  Press(VK_HOME);
+  Press(VK_RETURN);
+  EXPECT_TRUE(story_.restored.empty());
+  EXPECT_EQ(Cp949ToUtf8(canvas_.texts.at(0)), "그 대사로는 더 돌아갈 수 없습니다");
+}
+
+TEST_F(PlayerLayerTest, TheBacklogIsOpaqueAndShowsPaddingAsOneBlank) {
+  story_.line = StoryLine{"", "a      b"};
+  Rest(0, StoryRest::Waiting);
+  Press(VK_PRIOR);
+  EXPECT_TRUE(canvas_.Shows("a b"));
+  EXPECT_FALSE(canvas_.Shows("a  "));
+}
+
+TEST_F(PlayerLayerTest, TheOpenScreenIsReportedByName) {
+  Rest(0, StoryRest::Waiting);
+  const struct {
+    int key;
+    const char* screen;
+  } cases[] = {{VK_F2, "save"}, {VK_F3, "load"}, {VK_PRIOR, "backlog"}, {VK_F1, "settings"}, {kMenuKey, "menu"}};
+  for (const auto& c : cases) {
+    Press(c.key);
+    EXPECT_EQ(story_.layerScreen, c.screen);
+    Press(VK_ESCAPE);
+    Step();
+    EXPECT_EQ(story_.layerScreen, "none");
+  }
+}
+
+// ---- A gamepad's buttons ------------------------------------------------------------
+// Each button is the layer's own press or a request to the face: the game
+// never sees a key from it.
+
+TEST_F(PlayerLayerTest, TheGamepadsAPassesTheLineOrShowsTheHiddenWindow) {
+  Rest(0, StoryRest::Typing);
+  EXPECT_TRUE(PressLeaving({VK_GAMEPAD_A}).empty());
+  EXPECT_EQ(story_.finishes, 1);
+  story_.place.rest = StoryRest::Waiting;
+  EXPECT_TRUE(PressLeaving({VK_GAMEPAD_A}).empty());
+  EXPECT_EQ(story_.advances, 1);
+
+  EXPECT_TRUE(PressLeaving({VK_GAMEPAD_X}).empty());
+  EXPECT_FALSE(story_.messageShown) << "X hides the window";
+  EXPECT_TRUE(PressLeaving({VK_GAMEPAD_A}).empty());
+  EXPECT_TRUE(story_.messageShown) << "A brings it back before it passes the line";
+  EXPECT_EQ(story_.advances, 1);
+
+  story_.inStory = false;
+  story_.inOpening = true;
+  EXPECT_TRUE(PressLeaving({VK_GAMEPAD_A}).empty());
+  EXPECT_FALSE(story_.inOpening) << "the opening is cut short";
+}
+
+TEST_F(PlayerLayerTest, TheGamepadsAHighlightsTheFirstItemOrBoxThenChoosesIt) {
+  story_.atTitle = true;
+  EXPECT_TRUE(PressLeaving({VK_GAMEPAD_A}).empty());
+  EXPECT_EQ(story_.titleItem, 0);
+  EXPECT_TRUE(story_.titleChosen.empty());
+  EXPECT_TRUE(PressLeaving({VK_GAMEPAD_A}).empty());
+  EXPECT_EQ(story_.titleChosen, std::vector<int>{0});
+
+  Rest(4, StoryRest::Choice);
+  for (const int button : {VK_GAMEPAD_DPAD_DOWN, VK_GAMEPAD_DPAD_DOWN, VK_GAMEPAD_DPAD_UP}) {
+    EXPECT_TRUE(PressLeaving({button}).empty());
+  }
+  EXPECT_EQ(story_.choiceBox, 0);
+  EXPECT_TRUE(story_.boxesChosen.empty());
+  EXPECT_TRUE(PressLeaving({VK_GAMEPAD_DPAD_DOWN}).empty());
+  EXPECT_TRUE(PressLeaving({VK_GAMEPAD_A}).empty());
+  EXPECT_EQ(story_.boxesChosen, std::vector<int>{1});
+}
+
+// Held, the D-pad presses again after 0.4 s and then every 0.1 s.
+TEST_F(PlayerLayerTest, AHeldDirectionRepeatsAsAHeldKeyWould) {
+  story_.atTitle = true;
+  keys_.held = {VK_GAMEPAD_DPAD_DOWN};
+  keys_.pressed = {VK_GAMEPAD_DPAD_DOWN};
+  std::vector<int> items;
+  for (int step = 0; step < 37; ++step) {
+    Step();
+    items.push_back(story_.titleItem);
+  }
+  EXPECT_EQ(items[0], 0);
+  EXPECT_EQ(items[23], 0);
+  EXPECT_EQ(items[24], 1);
+  EXPECT_EQ(items[29], 1);
+  EXPECT_EQ(items[30], 2);
+  EXPECT_EQ(items[36], 3);
+  keys_.held.clear();
+  Step();
+  keys_.held = {VK_GAMEPAD_DPAD_UP};
+  for (int step = 0; step < 23; ++step) Step();
+  EXPECT_EQ(story_.titleItem, 3) << "let go, the pause begins again";
+}
+
+TEST_F(PlayerLayerTest, TheGamepadsYOpensTheBacklogAndBClosesIt) {
+  Rest(0, StoryRest::Waiting);
+  keys_.pressed = {VK_GAMEPAD_Y};
+  EXPECT_TRUE(Step());
+  EXPECT_TRUE(canvas_.Shows(story_.line.text));
+  keys_.pressed = {VK_GAMEPAD_B};
+  EXPECT_TRUE(Step());
+  EXPECT_FALSE(Step());
+  EXPECT_FALSE(canvas_.Marked());
+
+  // A in the backlog is its Return: back to the marked line, not the line's advance.
+  RestAtLine(1);
+  keys_.pressed = {VK_GAMEPAD_Y};
+  EXPECT_TRUE(Step());
+  keys_.pressed = {VK_GAMEPAD_A};
+  Step();
+  EXPECT_EQ(story_.advances, 0);
+  ASSERT_EQ(story_.restored.size(), 1u);
+  EXPECT_EQ(story_.restored.back().commandIndex, 1);
+}
+
+TEST_F(PlayerLayerTest, TheGamepadsShouldersToggleSkipAndAutoAndStartIsTheMenusKey) {
+  const struct {
+    int button;
+    const char* mark;
+  } toggles[] = {{VK_GAMEPAD_LEFT_SHOULDER, "넘기기"}, {VK_GAMEPAD_RIGHT_SHOULDER, "자동"}};
+  for (const auto& toggle : toggles) {
+    SCOPED_TRACE(toggle.mark);
+    story_.RestAt(0, StoryRest::Moving);  // between lines: nothing ends either
+    Press(toggle.button);
+    EXPECT_TRUE(canvas_.Shows(Cp949(toggle.mark)));
+    Press(toggle.button);
+    EXPECT_FALSE(canvas_.Shows(Cp949(toggle.mark)));
+  }
+  // F10's press for the layers: the menu once it takes it, never the game's.
+  keys_.pressed = {VK_GAMEPAD_MENU};
+  const bool held = layer_->BeforeStep(keys_);
+  EXPECT_TRUE(keys_.pressed.empty());
+  EXPECT_TRUE(held || keys_.layerPressed.count(VK_F10) != 0);
+}
+
+// ---- Self-voicing -------------------------------------------------------------------
+
+class TestSpeaker : public Speaker {
+ public:
+  explicit TestSpeaker(std::vector<std::string>* said) : said_(said) {}
+  bool Say(const std::string& text, const std::string& language) override {
+    said_->push_back(language + " " + text);
+    return true;
+  }
+
+ private:
+  std::vector<std::string>* said_;
+};
+
+TEST_F(PlayerLayerTest, SelfVoicingReadsEachLineAsItComesToRestWhileOn) {
+  std::vector<std::string> said;
+  layer_->SetSpeakerOpener([&](std::string*) { return std::make_unique<TestSpeaker>(&said); });
+  story_.line = StoryLine{"\xBF\xB9\xB8\xB0", "\xB3\xBB   \xC2\xF7\xB7\xCA  "};  // 예린: 내 차례, padded
+  Rest(0, StoryRest::Typing);
+  EXPECT_TRUE(said.empty()) << "off until V";
+  Press('V');
+  EXPECT_TRUE(canvas_.Shows(Utf8ToCp949("음성 읽기 켬")));
+  Rest(1, StoryRest::Typing);
+  story_.line = StoryLine{"", "Hello  there"};
+  Rest(2, StoryRest::Typing);
+  EXPECT_EQ(said, (std::vector<std::string>{"ko 예린: 내 차례", "en Hello there"}));
+  Press(VK_GAMEPAD_VIEW);  // Back is V
+  EXPECT_TRUE(canvas_.Shows(Utf8ToCp949("음성 읽기 끔")));
+  Rest(3, StoryRest::Typing);
+  EXPECT_EQ(said.size(), 2u);
+}
+
+TEST_F(PlayerLayerTest, WithoutASpeakerSelfVoicingSaysSoAndTriesOnce) {
+  int tries = 0;
+  layer_->SetSpeakerOpener([&](std::string* reason) {
+    ++tries;
+    *reason = "cannot connect to speech-dispatcher";
+    return std::unique_ptr<Speaker>();
+  });
+  Rest(0, StoryRest::Waiting);
+  testing::internal::CaptureStderr();
+  Press('V');
+  Press('V');
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(canvas_.Shows(Utf8ToCp949("음성 읽기를 쓸 수 없습니다")));
+  EXPECT_EQ(errors, "lirae: self-voicing: cannot connect to speech-dispatcher\n");
+  EXPECT_EQ(tries, 1);
 }
 
 // ---- The save screens' pages, questions and the first page of the load screen

@@ -50,6 +50,7 @@ TEST(PlayerSettingsTest, BadLinesAreNotedAndLeaveTheirDefaults) {
       {"text_speed = 20", "line 1: text_speed must be 0 or from 25 to 800"},
       {"music_volume = 101", "line 1: music_volume must be from 0 to 100"},
       {"skip_unseen = yes", "line 1: skip_unseen must be from 0 to 1"},
+      {"wheel_rollback = 2", "line 1: wheel_rollback must be from 0 to 1"},
       {"language = 3", "line 1: language must be from 0 to 2"},
       {"auto_delay_ms = 99999999999", "line 1: auto_delay_ms must be from 0 to 10000"},
       {"# comment\n\nvolume = 3", "line 3: unknown key 'volume'"},

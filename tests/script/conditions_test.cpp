@@ -79,9 +79,9 @@ TEST_F(ConditionsTest, IndicesAbove49DoNothingAndTellTheAuthor) {
   RunScene({"##setval 0 1", "##setval 50 7", "##modifyval 60 1", "##getval 99"});
   const std::string notes = testing::internal::GetCapturedStderr();
   EXPECT_EQ(game->variables[0], 1);
-  EXPECT_NE(notes.find("scene\\scn001.txt:3: variable 50 is above 49"), std::string::npos) << notes;
-  EXPECT_NE(notes.find("scene\\scn001.txt:4: variable 60"), std::string::npos) << notes;
-  EXPECT_NE(notes.find("scene\\scn001.txt:5: variable 99"), std::string::npos) << notes;
+  EXPECT_NE(notes.find("scene/scn001.txt:3: variable 50 is above 49"), std::string::npos) << notes;
+  EXPECT_NE(notes.find("scene/scn001.txt:4: variable 60"), std::string::npos) << notes;
+  EXPECT_NE(notes.find("scene/scn001.txt:5: variable 99"), std::string::npos) << notes;
   EXPECT_TRUE(Boxes().empty());
 }
 
@@ -154,7 +154,7 @@ TEST_F(ConditionsTest, ASkipWithoutAnEndStopsAtTheEndOfTheScene) {
   const std::string notes = testing::internal::GetCapturedStderr();
   EXPECT_EQ(game->programCounter, game->commandCount);
   EXPECT_EQ(game->variables[10], 0);
-  EXPECT_NE(notes.find("scene\\scn001.txt:2: no ##else or ##endif follows"), std::string::npos) << notes;
+  EXPECT_NE(notes.find("scene/scn001.txt:2: no ##else or ##endif follows"), std::string::npos) << notes;
   EXPECT_EQ(game->Update(), ScreenStep::Stay);  // variable 1 is 0: the game stands still
   EXPECT_EQ(game->programCounter, game->commandCount);
 }

@@ -148,7 +148,7 @@ TEST_F(GameScreenTest, ABadChoiceCountShowsTheMessageAndEscapeStillWorks) {
   EXPECT_EQ(game->Update(), ScreenStep::Stay);
   EXPECT_EQ(game->waiting, 1);
   const std::string notes = testing::internal::GetCapturedStderr();
-  EXPECT_NE(notes.find("scene\\scn001.txt:2: ##selection count 0 is not 2 or 3"), std::string::npos) << notes;
+  EXPECT_NE(notes.find("scene/scn001.txt:2: ##selection count 0 is not 2 or 3"), std::string::npos) << notes;
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0], kChoiceError);
   EXPECT_EQ(game->selectionWindow.closed, 1);

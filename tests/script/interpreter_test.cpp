@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/game_app.h"
+#include "base/shown_path.h"
 #include "music/music_player.h"
 #include "script/game_fixture.h"
 #include "support/midi_builder.h"
@@ -56,12 +57,27 @@ TEST_F(InterpreterTest, SlotsAboveFourDoNothingAndTellTheAuthor) {
   Frames(4);
   const std::string notes = testing::internal::GetCapturedStderr();
   for (Character* character : game->characters) EXPECT_EQ(character, nullptr);
-  EXPECT_NE(notes.find("lirae: scene\\scn001.txt:3: ##loadchar slot 5 is above 4"), std::string::npos) << notes;
-  EXPECT_NE(notes.find("scene\\scn001.txt:4: ##appear slot 65535 is above 4"), std::string::npos) << notes;
-  EXPECT_NE(notes.find("scene\\scn001.txt:5: ##say speaker slot 3 holds no character"), std::string::npos) << notes;
+  EXPECT_NE(notes.find("lirae: scene/scn001.txt:3: ##loadchar slot 5 is above 4"), std::string::npos) << notes;
+  EXPECT_NE(notes.find("scene/scn001.txt:4: ##appear slot 65535 is above 4"), std::string::npos) << notes;
+  EXPECT_NE(notes.find("scene/scn001.txt:5: ##say speaker slot 3 holds no character"), std::string::npos) << notes;
   EXPECT_EQ(game->messageWindow.speaker[0], '\0');
   EXPECT_EQ(game->programCounter, 4);
   EXPECT_TRUE(Boxes().empty());
+}
+
+// A run started outside the game folder names the scene from there, with
+// '/', as the checker does; the game still opens it by its own name.
+TEST_F(InterpreterTest, NotesNameTheSceneFromWhereTheRunStarted) {
+  struct Restore {
+    ~Restore() { g_shownGameFolder.clear(); }
+  } restore;
+  g_shownGameFolder = "../my game/";
+  StartGame(Scene({"##loadchar 5 A 1"}));
+  testing::internal::CaptureStderr();
+  Frames(2);
+  const std::string notes = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(notes, "lirae: ../my game/scene/scn001.txt:2: ##loadchar slot 5 is above 4; ignored\n");
+  EXPECT_STREQ(game->sceneName, "scene\\scn001.txt");
 }
 
 TEST_F(InterpreterTest, SayNamesTheSpeakerAndWaits) {

@@ -117,7 +117,9 @@ bool HasSupportedFormat(const BmpHeader& header) {
   }
 }
 
-std::optional<BmpHeader> ReadHeader(const ByteView& file) {
+// head holds the file's first bytes (all of them, or at least kBmpHeadBytes);
+// fileSize is the whole file's.
+std::optional<BmpHeader> ReadHeader(const ByteView& file, uint64_t fileSize) {
   if (!file.Has(0, kFileHeaderSize + 4) || file.U8(0) != 'B' || file.U8(1) != 'M') return std::nullopt;
   BmpHeader header;
   header.pixelOffset = file.U32(10);
@@ -131,7 +133,7 @@ std::optional<BmpHeader> ReadHeader(const ByteView& file) {
   if (!read || !HasSupportedFormat(header)) return std::nullopt;
   if (header.width <= 0 || header.height <= 0 || header.width > kMaxBitmapSide) return std::nullopt;
   if (int64_t{header.width} * header.height > kMaxBitmapPixels) return std::nullopt;
-  if (header.pixelOffset >= file.Size()) return std::nullopt;
+  if (header.pixelOffset >= fileSize) return std::nullopt;
   if (header.compression == kBiRgb && header.bitCount == 16) header.masks = {0x7C00, 0x03E0, 0x001F};
   return header;
 }
@@ -212,8 +214,9 @@ size_t RowStride(const BmpHeader& header) {
 size_t RowPixelBytes(const BmpHeader& header) { return (static_cast<size_t>(header.width) * header.bitCount + 7) / 8; }
 
 // The last row's padding may be missing; its pixels may not.
-bool UncompressedDataFits(const ByteView& file, const BmpHeader& header) {
-  return file.Has(header.pixelOffset, RowStride(header) * (header.height - 1) + RowPixelBytes(header));
+bool UncompressedDataFits(uint64_t fileSize, const BmpHeader& header) {
+  const uint64_t bytes = uint64_t{RowStride(header)} * (header.height - 1) + RowPixelBytes(header);
+  return header.pixelOffset <= fileSize && bytes <= fileSize - header.pixelOffset;
 }
 
 void DecodeUncompressed(const ByteView& file, const BmpHeader& header, const std::vector<uint32_t>& palette,
@@ -316,9 +319,33 @@ class RleDecoder {
 bool IsRle(const BmpHeader& header) { return header.compression == kBiRle8 || header.compression == kBiRle4; }
 
 // Everything that can be checked before the pixels are allocated.
-bool PixelDataFits(const ByteView& file, const BmpHeader& header) {
-  if (!IsRle(header)) return UncompressedDataFits(file, header);
-  return header.imageSize <= file.Size() - header.pixelOffset;
+bool PixelDataFits(uint64_t fileSize, const BmpHeader& header) {
+  if (!IsRle(header)) return UncompressedDataFits(fileSize, header);
+  return header.imageSize <= fileSize - header.pixelOffset;
+}
+
+struct ParsedBmp {
+  BmpHeader header;
+  std::vector<uint32_t> palette;  // empty above 8 bits a pixel
+};
+
+// All that decides whether a file decodes, short of a run-length stream:
+// the headers, the palette and the room for the pixels. Every byte it reads
+// lies within the first kBmpHeadBytes.
+std::optional<ParsedBmp> Parse(const ByteView& head, uint64_t fileSize) {
+  std::optional<BmpHeader> header = ReadHeader(head, fileSize);
+  if (!header || !PixelDataFits(fileSize, *header)) return std::nullopt;
+  ParsedBmp parsed{*header, {}};
+  if (header->bitCount > 8) return parsed;
+  std::optional<std::vector<uint32_t>> palette = ReadPalette(head, *header);
+  if (!palette) return std::nullopt;
+  parsed.palette = std::move(*palette);
+  return parsed;
+}
+
+// Parses from no more than the first kBmpHeadBytes, as a measure does.
+std::optional<ParsedBmp> ParseHead(const uint8_t* head, size_t headSize, uint64_t fileSize) {
+  return Parse(ByteView(head, std::min(headSize, kBmpHeadBytes)), fileSize);
 }
 
 ByteView RleStream(const ByteView& file, const BmpHeader& header) {
@@ -331,31 +358,52 @@ ByteView RleStream(const ByteView& file, const BmpHeader& header) {
 std::optional<DecodedImage> DecodeBmp(const uint8_t* data, size_t size) {
   if (data == nullptr) return std::nullopt;
   ByteView file(data, size);
-  std::optional<BmpHeader> header = ReadHeader(file);
-  if (!header || !PixelDataFits(file, *header)) return std::nullopt;
-  std::vector<uint32_t> palette;
-  if (header->bitCount <= 8) {
-    std::optional<std::vector<uint32_t>> read = ReadPalette(file, *header);
-    if (!read) return std::nullopt;
-    palette = std::move(*read);
-  }
+  std::optional<ParsedBmp> parsed = Parse(file, size);
+  if (!parsed) return std::nullopt;
+  const BmpHeader& header = parsed->header;
+  const std::vector<uint32_t>& palette = parsed->palette;
   DecodedImage image;
-  image.width = header->width;
-  image.height = header->height;
-  image.pixels.assign(static_cast<size_t>(header->width) * header->height, palette.empty() ? 0 : palette[0]);
-  if (!IsRle(*header)) {
-    DecodeUncompressed(file, *header, palette, image);
+  image.width = header.width;
+  image.height = header.height;
+  image.pixels.assign(static_cast<size_t>(header.width) * header.height, palette.empty() ? 0 : palette[0]);
+  if (!IsRle(header)) {
+    DecodeUncompressed(file, header, palette, image);
     return image;
   }
-  RleDecoder decoder(RleStream(file, *header), palette, *header, image);
+  RleDecoder decoder(RleStream(file, header), palette, header, image);
   if (!decoder.Decode()) return std::nullopt;
   return image;
 }
+
+std::optional<BmpSize> MeasureBmp(const uint8_t* data, size_t size) {
+  if (data == nullptr) return std::nullopt;
+  std::optional<ParsedBmp> parsed = ParseHead(data, size, size);
+  if (!parsed) return std::nullopt;
+  if (IsRle(parsed->header) && !DecodeBmp(data, size)) return std::nullopt;
+  return BmpSize{parsed->header.width, parsed->header.height};
+}
+
+constexpr char kNotShown[] = "not a BMP picture this engine can show, or its pixels are not in the file";
 
 std::optional<DecodedImage> LoadBmpFile(const std::string& path, std::string* reason) {
   std::vector<uint8_t> bytes;
   if (!ReadDataFile(path, kMaxFileSize, &bytes, reason)) return std::nullopt;
   std::optional<DecodedImage> image = DecodeBmp(bytes.data(), bytes.size());
-  if (!image) *reason = "not a BMP picture this engine can show, or its pixels are not in the file";
+  if (!image) *reason = kNotShown;
   return image;
+}
+
+std::optional<BmpSize> MeasureBmpFile(const std::string& path, std::string* reason) {
+  std::vector<uint8_t> head;
+  uint64_t size = 0;
+  if (!ReadDataFileStart(path, kMaxFileSize, kBmpHeadBytes, &head, &size, reason)) return std::nullopt;
+  std::optional<ParsedBmp> parsed = ParseHead(head.data(), head.size(), size);
+  if (!parsed) {
+    *reason = kNotShown;
+    return std::nullopt;
+  }
+  if (!IsRle(parsed->header)) return BmpSize{parsed->header.width, parsed->header.height};
+  std::optional<DecodedImage> image = LoadBmpFile(path, reason);
+  if (!image) return std::nullopt;
+  return BmpSize{image->width, image->height};
 }

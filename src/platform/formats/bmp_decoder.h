@@ -25,3 +25,14 @@ std::optional<DecodedImage> DecodeBmp(const uint8_t* data, size_t size);
 // Reads and decodes a file; files far larger than any allowed bitmap are
 // refused before reading. On failure *reason says why.
 std::optional<DecodedImage> LoadBmpFile(const std::string& path, std::string* reason);
+
+// The size a file decodes at, without its pixels: refused exactly where
+// decoding is. Only the first kBmpHeadBytes are read, but for a run-length
+// file, whose stream alone tells whether it decodes.
+struct BmpSize {
+  int width = 0;
+  int height = 0;
+};
+inline constexpr size_t kBmpHeadBytes = 14 + 124 + 256 * 4;  // file and info headers, the largest palette
+std::optional<BmpSize> MeasureBmp(const uint8_t* data, size_t size);
+std::optional<BmpSize> MeasureBmpFile(const std::string& path, std::string* reason);

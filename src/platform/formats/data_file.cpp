@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -41,11 +43,11 @@ int OpenDataFile(const std::string& path, uint64_t byteLimit, uint64_t* size, st
   return fd;
 }
 
-bool ReadDataFile(const std::string& path, uint64_t byteLimit, std::vector<uint8_t>* bytes, std::string* reason) {
-  uint64_t size = 0;
-  const int fd = OpenDataFile(path, byteLimit, &size, reason);
+bool ReadDataFileStart(const std::string& path, uint64_t byteLimit, size_t maxBytes, std::vector<uint8_t>* bytes,
+                       uint64_t* size, std::string* reason) {
+  const int fd = OpenDataFile(path, byteLimit, size, reason);
   if (fd < 0) return false;
-  bytes->assign(static_cast<size_t>(size), 0);
+  bytes->assign(static_cast<size_t>(std::min<uint64_t>(*size, maxBytes)), 0);
   size_t done = 0;
   while (done < bytes->size()) {
     const ssize_t got = read(fd, bytes->data() + done, bytes->size() - done);
@@ -59,8 +61,14 @@ bool ReadDataFile(const std::string& path, uint64_t byteLimit, std::vector<uint8
     done += static_cast<size_t>(got);
   }
   close(fd);
+  if (done < bytes->size()) *size = done;
   bytes->resize(done);
   return true;
+}
+
+bool ReadDataFile(const std::string& path, uint64_t byteLimit, std::vector<uint8_t>* bytes, std::string* reason) {
+  uint64_t size = 0;
+  return ReadDataFileStart(path, byteLimit, SIZE_MAX, bytes, &size, reason);
 }
 
 bool IsReadableDataFile(const std::string& path, uint64_t byteLimit, std::string* reason) {

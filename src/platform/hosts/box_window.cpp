@@ -84,7 +84,31 @@ uint32_t WindowOf(const SDL_Event& event) {
   }
 }
 
-bool IsInput(const SDL_Event& event) { return event.type >= SDL_KEYDOWN && event.type <= SDL_MOUSEWHEEL; }
+bool IsInput(const SDL_Event& event) {
+  const bool pad = event.type >= SDL_CONTROLLERAXISMOTION && event.type <= SDL_CONTROLLERBUTTONUP;
+  return pad || (event.type >= SDL_KEYDOWN && event.type <= SDL_MOUSEWHEEL);
+}
+
+// A gamepad's button as the key it stands for in the box: the D-pad moves
+// the focus, A answers with the focused button, B as Escape.
+SDL_Keycode PadKey(Uint8 button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_A:
+      return SDLK_RETURN;
+    case SDL_CONTROLLER_BUTTON_B:
+      return SDLK_ESCAPE;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      return SDLK_LEFT;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      return SDLK_RIGHT;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      return SDLK_UP;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      return SDLK_DOWN;
+    default:
+      return SDLK_UNKNOWN;
+  }
+}
 
 }  // namespace
 
@@ -177,6 +201,7 @@ bool BoxWindow::Take(const SDL_Event& event, int* answer) {
   if (event.type == SDL_KEYDOWN) {
     return !event.key.repeat && OnKey(event.key.keysym.sym, (event.key.keysym.mod & KMOD_SHIFT) != 0, answer);
   }
+  if (event.type == SDL_CONTROLLERBUTTONDOWN) return OnKey(PadKey(event.cbutton.button), false, answer);
   if (WindowOf(event) != WindowId()) return false;
   switch (event.type) {
     case SDL_WINDOWEVENT:

@@ -70,6 +70,31 @@ void EventTranslator::OnWindowEvent(const SDL_Event& event) {
   }
 }
 
+void EventTranslator::OnGamepadAdded(int deviceIndex) {
+  if (!SDL_IsGameController(deviceIndex)) return;
+  const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+  for (SDL_GameController* pad : gamepads_) {
+    if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == id) return;  // listed at start and added
+  }
+  if (SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex)) gamepads_.push_back(pad);
+}
+
+// A button held on the pad that went is let go.
+void EventTranslator::OnGamepadRemoved(int instanceId) {
+  for (auto it = gamepads_.begin(); it != gamepads_.end(); ++it) {
+    if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) != instanceId) continue;
+    SDL_GameControllerClose(*it);
+    gamepads_.erase(it);
+    keys_.ReleaseAll();
+    return;
+  }
+}
+
+void EventTranslator::CloseGamepads() {
+  for (SDL_GameController* pad : gamepads_) SDL_GameControllerClose(pad);
+  gamepads_.clear();
+}
+
 void EventTranslator::Translate(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:  // a signal: end as if the window were destroyed
@@ -88,6 +113,19 @@ void EventTranslator::Translate(const SDL_Event& event) {
       return;
     case SDL_MOUSEMOTION:
       OnMouseMotion(event);
+      return;
+    case SDL_CONTROLLERDEVICEADDED:
+      OnGamepadAdded(event.cdevice.which);
+      return;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      OnGamepadRemoved(event.cdevice.which);
+      return;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      keys_.OnPadButton(event, event.type == SDL_CONTROLLERBUTTONDOWN);
+      return;
+    case SDL_CONTROLLERAXISMOTION:
+      keys_.OnPadAxis(event);
       return;
     case SDL_MOUSEWHEEL:
       if (event.wheel.y != 0) {

@@ -1,9 +1,13 @@
 #include "platform/hosts/headless_host.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "platform/formats/png_writer.h"
 #include "platform/hosts/message_box_line.h"
+#include "platform/hosts/stop_signals.h"
 
 namespace {
 
@@ -140,6 +144,23 @@ void HeadlessHost::Apply(const InputEvent& event) {
     case InputEventKind::Activate:
       Post(WM_ACTIVATEAPP, event.kind == InputEventKind::Activate ? 1 : 0, 0);
       return;
+    case InputEventKind::Wait:
+      AwaitInputLine(event.step);
+      return;
+  }
+}
+
+// Said first, so that whoever drives the run knows the step has come; a
+// stop signal ends the wait too.
+void HeadlessHost::AwaitInputLine(int step) {
+  std::fprintf(stderr, "lirae: step %d waits for a line on standard input\n", step);
+  std::fflush(stderr);
+  constexpr int kSignalLookMs = 100;
+  while (StopSignal() == 0) {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    if (poll(&input, 1, kSignalLookMs) <= 0) continue;
+    char c = 0;
+    if (read(STDIN_FILENO, &c, 1) != 1 || c == '\n') return;
   }
 }
 

@@ -1,4 +1,4 @@
-// The host without window or devices: unpaced steps, input from a script,
+// The host without window or devices: unpaced steps, input from a script
 // message boxes logged and answered by rule, frames kept (and written as
 // PNG on request), audio pulled one step's worth at a time.
 #pragma once
@@ -69,6 +69,7 @@ class HeadlessHost : public Host {
 
  private:
   void Apply(const InputEvent& event);
+  void AwaitInputLine(int step);
   void ApplyEventsUpTo(int step);
   void Post(UINT message, WPARAM wParam, LPARAM lParam);
   void PullAudio();

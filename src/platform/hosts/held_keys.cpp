@@ -32,6 +32,45 @@ int MouseKey(Uint8 button) {
   return 0;
 }
 
+int PadKey(Uint8 button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_A:
+      return VK_GAMEPAD_A;
+    case SDL_CONTROLLER_BUTTON_B:
+      return VK_GAMEPAD_B;
+    case SDL_CONTROLLER_BUTTON_X:
+      return VK_GAMEPAD_X;
+    case SDL_CONTROLLER_BUTTON_Y:
+      return VK_GAMEPAD_Y;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+      return VK_GAMEPAD_LEFT_SHOULDER;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+      return VK_GAMEPAD_RIGHT_SHOULDER;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      return VK_GAMEPAD_DPAD_UP;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      return VK_GAMEPAD_DPAD_DOWN;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      return VK_GAMEPAD_DPAD_LEFT;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      return VK_GAMEPAD_DPAD_RIGHT;
+    case SDL_CONTROLLER_BUTTON_START:
+      return VK_GAMEPAD_MENU;
+    case SDL_CONTROLLER_BUTTON_BACK:
+      return VK_GAMEPAD_VIEW;
+    default:
+      return 0;
+  }
+}
+
+// Half the stick's travel: a resting stick that drifts stays still.
+constexpr int kStickDeadZone = 16000;
+
+int StickDirection(Sint16 value) {
+  if (value < -kStickDeadZone) return -1;
+  return value > kStickDeadZone ? 1 : 0;
+}
+
 }  // namespace
 
 void HeldKeys::OnKey(const SDL_Event& event, bool down) {
@@ -42,7 +81,25 @@ void HeldKeys::OnMouseButton(const SDL_Event& event, bool down) {
   if (const int key = MouseKey(event.button.button)) down_[key] = down;
 }
 
+void HeldKeys::OnPadButton(const SDL_Event& event, bool down) {
+  if (const int key = PadKey(event.cbutton.button)) down_[key] = down;
+}
+
+void HeldKeys::OnPadAxis(const SDL_Event& event) {
+  if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) stickX_ = StickDirection(event.caxis.value);
+  if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) stickY_ = StickDirection(event.caxis.value);
+}
+
+void HeldKeys::ReleaseAll() {
+  down_.fill(false);
+  stickX_ = 0;
+  stickY_ = 0;
+}
+
 SHORT HeldKeys::AsyncState(int virtualKey) const {
-  if (virtualKey < 0 || virtualKey >= 256 || !down_[virtualKey]) return 0;
-  return static_cast<SHORT>(0x8000);
+  if (virtualKey < 0 || virtualKey >= 256) return 0;
+  const bool stick =
+      (virtualKey == VK_GAMEPAD_DPAD_LEFT && stickX_ < 0) || (virtualKey == VK_GAMEPAD_DPAD_RIGHT && stickX_ > 0) ||
+      (virtualKey == VK_GAMEPAD_DPAD_UP && stickY_ < 0) || (virtualKey == VK_GAMEPAD_DPAD_DOWN && stickY_ > 0);
+  return down_[virtualKey] || stick ? static_cast<SHORT>(0x8000) : 0;
 }

@@ -48,6 +48,22 @@ constexpr NamedKey kNamedKeys[] = {
     {"end", VK_END},
 };
 
+// A game controller's buttons and its D-pad.
+constexpr NamedKey kPadKeys[] = {
+    {"pad-a", VK_GAMEPAD_A},
+    {"pad-b", VK_GAMEPAD_B},
+    {"pad-x", VK_GAMEPAD_X},
+    {"pad-y", VK_GAMEPAD_Y},
+    {"pad-start", VK_GAMEPAD_MENU},
+    {"pad-back", VK_GAMEPAD_VIEW},
+    {"pad-up", VK_GAMEPAD_DPAD_UP},
+    {"pad-down", VK_GAMEPAD_DPAD_DOWN},
+    {"pad-left", VK_GAMEPAD_DPAD_LEFT},
+    {"pad-right", VK_GAMEPAD_DPAD_RIGHT},
+    {"pad-l", VK_GAMEPAD_LEFT_SHOULDER},
+    {"pad-r", VK_GAMEPAD_RIGHT_SHOULDER},
+};
+
 // F1 to F12.
 int FunctionKey(std::string_view word) {
   int number = 0;
@@ -55,9 +71,12 @@ int FunctionKey(std::string_view word) {
   return VK_F1 + number - 1;
 }
 
-// A named key, F1 to F12, a letter or a digit.
+// A named key, a pad's button, F1 to F12, a letter or a digit.
 int KeyCode(std::string_view word) {
   for (const NamedKey& key : kNamedKeys) {
+    if (word == key.name) return key.virtualKey;
+  }
+  for (const NamedKey& key : kPadKeys) {
     if (word == key.name) return key.virtualKey;
   }
   if (const int function = FunctionKey(word)) return function;
@@ -75,7 +94,7 @@ struct EventWord {
 constexpr EventWord kPlainEvents[] = {
     {"close", InputEventKind::Close},       {"minimize", InputEventKind::Minimize},
     {"restore", InputEventKind::Restore},   {"deactivate", InputEventKind::Deactivate},
-    {"activate", InputEventKind::Activate},
+    {"activate", InputEventKind::Activate}, {"wait", InputEventKind::Wait},
 };
 
 InputEvent MakeEvent(int step, InputEventKind kind) {

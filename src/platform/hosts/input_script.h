@@ -6,7 +6,10 @@
 #include <string_view>
 #include <vector>
 
-enum class InputEventKind { Move, Down, Up, Close, Minimize, Restore, Deactivate, Activate, Wheel };
+// Wait: the run stops before the step until a line (or the end) comes on
+// standard input, so that a tool driving the run can change files at a
+// known step.
+enum class InputEventKind { Move, Down, Up, Close, Minimize, Restore, Deactivate, Activate, Wheel, Wait };
 
 struct InputEvent {
   int step = 0;

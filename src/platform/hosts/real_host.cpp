@@ -22,6 +22,7 @@ RealHost::RealHost(RealHostOptions options)
 RealHost::~RealHost() {
   audio_.Close();
   CloseWindow();
+  events_.CloseGamepads();
   if (started_) SDL_Quit();
 }
 
@@ -38,6 +39,11 @@ bool RealHost::Start(std::string* error) {
   }
   started_ = true;
   if (!StartVideo(error)) return false;
+  // Without the controller subsystem the game plays on without a gamepad;
+  // those plugged in already arrive as added devices.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+    std::fprintf(stderr, "lirae: no gamepads: %s\n", SDL_GetError());
+  }
   reportFirstFrame_ = std::getenv("LIRAE_REPORT_FIRST_FRAME") != nullptr;
   pacer_.Start(options_.fps);
   return true;

@@ -34,24 +34,46 @@ bool SameResourceName(std::string_view a, std::string_view b) {
   return true;
 }
 
+const ResourceEntry* ModuleResource(HINSTANCE instance, const char* name) {
+  if (instance != &g_module) return nullptr;
+  return FindResourceEntry(g_resourceTable, name);
+}
+
 std::optional<DecodedImage> DecodeResource(HINSTANCE instance, const char* name) {
-  if (instance != &g_module) return std::nullopt;
-  const ResourceEntry* entry = FindResourceEntry(g_resourceTable, name);
+  const ResourceEntry* entry = ModuleResource(instance, name);
   if (entry == nullptr) return std::nullopt;
   return DecodeBmp(entry->data, entry->size);
 }
 
-std::optional<DecodedImage> DecodeFile(const char* name) {
+void SayUnread(const char* name, const std::string& reason) {
+  std::fprintf(stderr, "lirae: %s: %s\n", Cp949ToUtf8(name).c_str(), reason.c_str());
+}
+
+// The file a picture's game name leads to; a refused name is said.
+std::optional<std::string> PicturePath(const char* name) {
   if (IsIntResource(name)) return std::nullopt;
   std::string reason;
   std::optional<std::string> path = ResolveGamePath(name, &reason);
-  if (!path) {
-    if (!reason.empty()) std::fprintf(stderr, "lirae: %s: %s\n", Cp949ToUtf8(name).c_str(), reason.c_str());
-    return std::nullopt;
-  }
+  if (!path && !reason.empty()) SayUnread(name, reason);
+  return path;
+}
+
+std::optional<DecodedImage> DecodeFile(const char* name) {
+  const std::optional<std::string> path = PicturePath(name);
+  if (!path) return std::nullopt;
+  std::string reason;
   std::optional<DecodedImage> image = LoadBmpFile(*path, &reason);
-  if (!image) std::fprintf(stderr, "lirae: %s: %s\n", Cp949ToUtf8(name).c_str(), reason.c_str());
+  if (!image) SayUnread(name, reason);
   return image;
+}
+
+std::optional<BmpSize> MeasureFile(const char* name) {
+  const std::optional<std::string> path = PicturePath(name);
+  if (!path) return std::nullopt;
+  std::string reason;
+  std::optional<BmpSize> size = MeasureBmpFile(*path, &reason);
+  if (!size) SayUnread(name, reason);
+  return size;
 }
 
 // Green is the game's transparent colour, in the icon as in its pictures.
@@ -83,6 +105,18 @@ HANDLE LoadImageA(HINSTANCE instance, const char* name, UINT type, int, int, UIN
   std::optional<DecodedImage> image = (flags & LR_LOADFROMFILE) ? DecodeFile(name) : DecodeResource(instance, name);
   if (!image) return nullptr;
   return CreateGdiBitmap(image->width, image->height, std::move(image->pixels));
+}
+
+std::optional<ImageSize> MeasureImageA(HINSTANCE instance, const char* name, UINT flags) {
+  if (name == nullptr) return std::nullopt;
+  std::optional<BmpSize> size;
+  if (flags & LR_LOADFROMFILE) {
+    size = MeasureFile(name);
+  } else if (const ResourceEntry* entry = ModuleResource(instance, name)) {
+    size = MeasureBmp(entry->data, entry->size);
+  }
+  if (!size) return std::nullopt;
+  return ImageSize{size->width, size->height};
 }
 
 // Icons are shared and live as long as the program, as loaded icons do.

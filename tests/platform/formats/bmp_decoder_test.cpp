@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/bmp_builder.h"
+#include "support/scratch_files.h"
 
 namespace {
 
@@ -177,17 +181,18 @@ TEST(BmpDecoderTest, TruncatedFilesAreRefused) {
   }
 }
 
-TEST(BmpDecoderTest, RefusesMalformedHeaders) {
-  struct Case {
-    const char* name;
-    BmpLayout layout;
-  };
+struct MalformedCase {
+  const char* name;
+  BmpLayout layout;
+};
+
+std::vector<MalformedCase> MalformedLayouts() {
   auto with = [](BmpLayout layout, auto change) {
     change(layout);
     return layout;
   };
   BmpLayout base = Direct(24, kColours);
-  Case cases[] = {
+  return {
       {"100000 x 100000", with(base, [](BmpLayout& s) { s.width = s.height = 100000; })},
       {"wider than the cap", with(base, [](BmpLayout& s) { s.width = 16385; })},
       {"4096 x 4097 pixels", with(base, [](BmpLayout& s) { s.width = 4096, s.height = 4097; })},
@@ -203,7 +208,11 @@ TEST(BmpDecoderTest, RefusesMalformedHeaders) {
       {"RLE size past the file", with(Rle8Layout(), [](BmpLayout& s) { s.imageSize = 1000; })},
       {"big but empty", with(base, [](BmpLayout& s) { s.width = s.height = 4096; })},
   };
-  for (const Case& c : cases) EXPECT_FALSE(Decode(BuildBmp(c.layout)).has_value()) << c.name;
+}
+
+TEST(BmpDecoderTest, RefusesMalformedHeaders) {
+  BmpLayout base = Direct(24, kColours);
+  for (const MalformedCase& c : MalformedLayouts()) EXPECT_FALSE(Decode(BuildBmp(c.layout)).has_value()) << c.name;
 
   std::vector<uint8_t> badMagic = BuildBmp(base);
   badMagic[0] = 'X';
@@ -219,6 +228,52 @@ TEST(BmpDecoderTest, MissingFileIsRefused) {
   std::string reason;
   EXPECT_FALSE(LoadBmpFile("/nonexistent/x.bmp", &reason).has_value());
   EXPECT_EQ(reason, "No such file or directory");
+}
+
+// The checker measures pictures from their headers: it must refuse exactly
+// the files the decoder refuses, and give the size the decoder gives, also
+// when the palette or the pixels lie past the bytes it reads.
+TEST(BmpDecoderTest, MeasuringAgreesWithDecoding) {
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+  for (const VariantCase& c : Variants()) files.emplace_back(c.name, BuildBmp(c.layout));
+  for (const MalformedCase& c : MalformedLayouts()) files.emplace_back(c.name, BuildBmp(c.layout));
+  BmpLayout wide = Direct(8, Rows(10, std::vector<uint32_t>(300, 7)));
+  wide.width = 300;
+  wide.height = 10;
+  wide.palette.assign(256, 0x123456);
+  BmpLayout tall = Direct(24, Rows(40, std::vector<uint32_t>(40, 0x00FF00)));
+  tall.width = tall.height = 40;
+  BmpLayout endless = Rle8Layout();
+  endless.pixelData = {2, 1, 0};  // a stream that stops inside an escape
+  files.emplace_back("RLE stream cut in an escape", BuildBmp(endless));
+  for (const BmpLayout& layout : {Direct(24, kColours), Paletted(8), Rle8Layout(), Rle4Layout(), wide, tall}) {
+    const std::vector<uint8_t> whole = BuildBmp(layout);
+    for (size_t size = 0; size <= whole.size(); size += size < 80 || whole.size() - size < 80 ? 1 : 97) {
+      files.emplace_back(std::to_string(layout.bitCount) + "-bit " + std::to_string(layout.width) + " wide cut to " +
+                             std::to_string(size),
+                         std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)));
+    }
+  }
+  const std::filesystem::path dir = MakeScratchDirectory("lirae-measure");
+  ASSERT_FALSE(dir.empty());
+  for (const auto& [name, bytes] : files) {
+    const std::optional<DecodedImage> decoded = Decode(bytes);
+    const std::optional<BmpSize> measured = MeasureBmp(bytes.data(), bytes.size());
+    WriteFileBytes(dir / "picture.bmp", bytes);
+    std::string reason;
+    const std::optional<BmpSize> measuredFile = MeasureBmpFile((dir / "picture.bmp").string(), &reason);
+    ASSERT_EQ(measured.has_value(), decoded.has_value()) << name;
+    ASSERT_EQ(measuredFile.has_value(), decoded.has_value()) << name;
+    if (!decoded) {
+      EXPECT_EQ(reason, "not a BMP picture this engine can show, or its pixels are not in the file") << name;
+      continue;
+    }
+    EXPECT_EQ(measured->width, decoded->width) << name;
+    EXPECT_EQ(measured->height, decoded->height) << name;
+    EXPECT_EQ(measuredFile->width, decoded->width) << name;
+    EXPECT_EQ(measuredFile->height, decoded->height) << name;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

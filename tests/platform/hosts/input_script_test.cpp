@@ -41,8 +41,9 @@ TEST(InputScriptTest, ParsesEveryEvent) {
        {Ev(1, K::Down, VK_SPACE), Ev(1, K::Down, VK_ESCAPE), Ev(1, K::Down, VK_RBUTTON), Ev(2, K::Up, VK_SPACE),
         Ev(2, K::Up, VK_ESCAPE)}},
       {"1 down a\n1 down Z\n1 down 7", {Ev(1, K::Down, 'A'), Ev(1, K::Down, 'Z'), Ev(1, K::Down, '7')}},
-      {"2 close\n3 minimize\n4 restore\n5 deactivate\n6 activate",
-       {Ev(2, K::Close), Ev(3, K::Minimize), Ev(4, K::Restore), Ev(5, K::Deactivate), Ev(6, K::Activate)}},
+      {"2 close\n3 minimize\n4 restore\n5 deactivate\n6 activate\n7 wait",
+       {Ev(2, K::Close), Ev(3, K::Minimize), Ev(4, K::Restore), Ev(5, K::Deactivate), Ev(6, K::Activate),
+        Ev(7, K::Wait)}},
       {"\t9   move\t1 2   # trailing comment\r\n", {Ev(9, K::Move, 1, 2)}},
       {"9 close\n2 activate\n9 restore", {Ev(2, K::Activate), Ev(9, K::Close), Ev(9, K::Restore)}},
   };
@@ -87,6 +88,40 @@ TEST(InputScriptTest, ReadsThePlayersKeysAndTheWheel) {
   }
 }
 
+// A game controller's buttons: "key" presses one for a step, as a key.
+TEST(InputScriptTest, ReadsTheGamepadsButtons) {
+  const std::pair<const char*, int> buttons[] = {
+      {"pad-a", VK_GAMEPAD_A},
+      {"pad-b", VK_GAMEPAD_B},
+      {"pad-x", VK_GAMEPAD_X},
+      {"pad-y", VK_GAMEPAD_Y},
+      {"pad-start", VK_GAMEPAD_MENU},
+      {"pad-back", VK_GAMEPAD_VIEW},
+      {"pad-up", VK_GAMEPAD_DPAD_UP},
+      {"pad-down", VK_GAMEPAD_DPAD_DOWN},
+      {"pad-left", VK_GAMEPAD_DPAD_LEFT},
+      {"pad-right", VK_GAMEPAD_DPAD_RIGHT},
+      {"pad-l", VK_GAMEPAD_LEFT_SHOULDER},
+      {"pad-r", VK_GAMEPAD_RIGHT_SHOULDER},
+  };
+  for (const auto& [word, virtualKey] : buttons) {
+    SCOPED_TRACE(word);
+    std::vector<InputEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParseInputScript(std::string("7 key ") + word, &events, &error)) << error;
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_TRUE(Same(events[0], Ev(7, K::Down, virtualKey)));
+    EXPECT_TRUE(Same(events[1], Ev(8, K::Up, virtualKey)));
+  }
+  std::vector<InputEvent> events;
+  std::string error;
+  for (const char* bad : {"1 key pad-z", "1 key pad", "1 key PAD-A", "1 key pad-", "1 key pad-start2"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(ParseInputScript(bad, &events, &error));
+    EXPECT_NE(error.find("unknown key"), std::string::npos) << error;
+  }
+}
+
 TEST(InputScriptTest, RefusesMalformedLinesWithTheirNumber) {
   const struct {
     const char* text;
@@ -101,6 +136,7 @@ TEST(InputScriptTest, RefusesMalformedLinesWithTheirNumber) {
       {"1 jump", "line 1: unknown event 'jump'"},
       {"1 CLOSE", "line 1: unknown event 'CLOSE'"},
       {"1 close now", "line 1: close takes no arguments"},
+      {"1 wait 5", "line 1: wait takes no arguments"},
       {"1 move 10", "line 1: move needs X Y"},
       {"1 move 10 20 30", "line 1: move needs X Y"},
       {"1 click 640 0", "line 1: position must lie in the 640x480 client area"},

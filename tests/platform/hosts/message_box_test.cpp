@@ -141,6 +141,43 @@ TEST_F(BoxWindowTest, KeysMoveTheFocusAndAnswer) {
   EXPECT_EQ(box->Run(), IDNO);
 }
 
+// A gamepad answers too: the D-pad moves the focus, A presses the focused
+// button and B answers as Escape.
+TEST_F(BoxWindowTest, APadsButtonsMoveTheFocusAndAnswer) {
+  const struct {
+    const char* label;
+    UINT type;
+    std::vector<SDL_GameControllerButton> buttons;
+    int answer;
+  } cases[] = {
+      {"A presses the default No", MB_YESNO | MB_DEFBUTTON2, {SDL_CONTROLLER_BUTTON_A}, IDNO},
+      {"B answers No", MB_YESNO, {SDL_CONTROLLER_BUTTON_B}, IDNO},
+      {"Left then A presses Yes",
+       MB_YESNO | MB_DEFBUTTON2,
+       {SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_A},
+       IDYES},
+      {"Right twice comes back",
+       MB_YESNO,
+       {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_A},
+       IDYES},
+      {"X and Y answer nothing",
+       MB_YESNO,
+       {SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_Y, SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_A},
+       IDNO},
+  };
+  for (const auto& c : cases) {
+    std::unique_ptr<BoxWindow> box = Open(c.type);
+    ASSERT_TRUE(box) << c.label;
+    for (const SDL_GameControllerButton button : c.buttons) {
+      SDL_Event event{};
+      event.type = SDL_CONTROLLERBUTTONDOWN;
+      event.cbutton.button = static_cast<Uint8>(button);
+      SDL_PushEvent(&event);
+    }
+    EXPECT_EQ(box->Run(), c.answer) << c.label;
+  }
+}
+
 // A button answers when the left button goes down and up on it, as a
 // player's click does; a press dragged off it to another answers nothing.
 TEST_F(BoxWindowTest, ClicksAndTheCloseButtonAnswer) {
