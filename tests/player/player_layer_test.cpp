@@ -849,6 +849,18 @@ TEST_F(PlayerLayerTest, NinePagesOfSlotsKeepTheOldNineFilesOnTheFirst) {
   Step();
   PressAll({VK_F2, VK_END, VK_RETURN});
   EXPECT_TRUE(Saved("slot81.sav"));
+
+  // The tabs at the top: a page's number, then ">" and "<".
+  const struct {
+    POINT tab;
+    const char* file;
+  } clicks[] = {{{332, 12}, "slot19.sav"}, {{612, 12}, "slot28.sav"}, {{172, 12}, "slot19.sav"}};
+  for (const auto& click : clicks) {
+    keys_.mouse = click.tab;
+    PressAll({VK_LBUTTON, '1'});
+    EXPECT_TRUE(Saved(click.file)) << click.file;
+    fs::remove(data_ / click.file);
+  }
 }
 
 TEST_F(PlayerLayerTest, AFilledSlotIsOverwrittenOnlyWhenThePlayerSaysYes) {
