@@ -135,7 +135,9 @@ void GameStory::AdvanceLine() {
   if (InStory() && app_.game.messageWindow.state == Waiting) app_.game.messageWindow.RequestAdvance();
 }
 
-void GameStory::SetTypingPace(int percent) { pace_ = std::max(1, percent); }
+void GameStory::SetTypingPace(int percent) {
+  pace_ = percent == kInstantTypingPace ? kInstantTypingPace : std::max(1, percent);
+}
 
 void GameStory::SetMusicVolume(int percent) { ::SetMusicVolume(percent); }
 
@@ -296,6 +298,7 @@ void GameStory::Restore(const GameSnapshot& snapshot) {
 void GameStory::ApplyPace() {
   MessageWindow& message = app_.game.messageWindow;
   if (pace_ == 100 || finishedNow_ || !InStory() || message.state != Typing || message.fastForward != 0) return;
+  if (pace_ == kInstantTypingPace) return message.FinishLine();
   paceCredit_ += kTypingBudget * pace_;
   message.stepBudget = paceCredit_ / 100;
   paceCredit_ %= 100;

@@ -36,4 +36,5 @@ inline constexpr int kTypingBudget = 2;            // bytes typed a step
 inline constexpr int kFastTypingBudget = 60;       // a step while the player hurries the line
 inline constexpr int kTypingCharDelay = 20;
 
-inline constexpr int kSaveSlotCount = 9;
+inline constexpr int kSaveSlotsPerPage = 9;  // a page of the save screens, 3 by 3
+inline constexpr int kSaveSlotCount = 81;    // nine pages

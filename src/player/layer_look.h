@@ -1,8 +1,10 @@
 // What the layer's screens share: colours, the help line's place, the keys
-// that close a screen, and cutting text to whole characters.
+// that close a screen, cutting text to whole characters and filling a
+// rectangle.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "base/cp949_rule.h"
 #include "story/story_layer.h"
@@ -18,4 +20,17 @@ inline bool TakeBackPress(StoryKeys& keys) { return keys.Take(VK_ESCAPE) || keys
 // The whole CP949 characters of text that fit in limit bytes.
 inline std::string CutText(const std::string& text, size_t limit) {
   return text.substr(0, Cp949CutLength(text, limit));
+}
+
+// The rectangle painted over in one colour (0x00BBGGRR).
+inline void Fill(LayerCanvas& canvas, RECT area, COLORREF colour) {
+  const int width = area.right - area.left, height = area.bottom - area.top;
+  if (width <= 0 || height <= 0) return;
+  std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+  for (size_t i = 0; i < rgb.size(); i += 3) {
+    rgb[i] = static_cast<uint8_t>(colour & 0xFF);
+    rgb[i + 1] = static_cast<uint8_t>(colour >> 8 & 0xFF);
+    rgb[i + 2] = static_cast<uint8_t>(colour >> 16 & 0xFF);
+  }
+  canvas.Picture(area.left, area.top, width, height, rgb);
 }

@@ -3,11 +3,15 @@
 #include <cstring>
 
 #include "base/cp949_rule.h"
+#include "base/game_numbers.h"
 #include "platform/services.h"
+#include "player/layer_look.h"
 
 namespace {
 
 LayerLanguage g_layerLanguage = LayerLanguage::Korean;
+bool g_largeLayerText = false;
+constexpr int kGameTextHeight = 14;
 constexpr std::string_view kEllipsis = "\xA1\xA6";  // "…"
 
 // Where the row starting the text ends: after the last blank that fits, or
@@ -38,8 +42,10 @@ std::string SquashBlanks(const std::string& text) {
   return out;
 }
 
+// "C.UTF-8" (many systems' default) names no language, as "C" does.
 LayerLanguage LanguageFromLang(const char* lang) {
-  if (lang == nullptr || lang[0] == '\0' || std::strcmp(lang, "C") == 0 || std::strcmp(lang, "POSIX") == 0) {
+  if (lang == nullptr || lang[0] == '\0' || std::strcmp(lang, "POSIX") == 0 || std::strcmp(lang, "C") == 0 ||
+      std::strncmp(lang, "C.", 2) == 0) {
     return LayerLanguage::Korean;
   }
   return std::strncmp(lang, "ko", 2) == 0 ? LayerLanguage::Korean : LayerLanguage::English;
@@ -75,6 +81,27 @@ std::vector<std::string> FitRows(const std::string& text, size_t rowBytes, size_
     if (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
   }
   return rows;
+}
+
+void SetLargeLayerText(bool large) { g_largeLayerText = large; }
+
+int LayerTextHeight() { return g_largeLayerText ? kLargeTextHeight : kGameTextHeight; }
+
+int LayerByteWidth() { return LayerTextHeight() / 2; }
+
+void Write(LayerCanvas& canvas, int x, int y, const std::string& textCp949, COLORREF colour) {
+  if (g_largeLayerText) return canvas.LargeText(x, y, textCp949, colour);
+  canvas.Text(x, y, textCp949, colour);
+}
+
+void WriteHelp(LayerCanvas& canvas, const std::string& textCp949, size_t maxRows) {
+  const size_t rowBytes = static_cast<size_t>(kScreenWidth / LayerByteWidth() - 2);
+  const std::vector<std::string> rows = FitRows(textCp949, rowBytes, maxRows);
+  int y = kHelpLineY - static_cast<int>(rows.size() - 1) * (LayerTextHeight() + 2);
+  for (const std::string& row : rows) {
+    Write(canvas, 8, y, row, kLayerGrey);
+    y += LayerTextHeight() + 2;
+  }
 }
 
 std::string FitRow(const std::string& text, size_t rowBytes) {

@@ -1,10 +1,13 @@
 // The layer's own words, Korean first: every text in both languages (UTF-8
-// here), said in the language the player's settings or LANG chose, and
-// fitted to rows of the game's font (7 px a byte) at word boundaries.
+// here), said in the language the player's settings or LANG chose, fitted
+// to rows at word boundaries and written in the game's font (7 px a byte)
+// or the larger text (10 px).
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "story/story_layer.h"
 
 struct LayerText {
   const char* korean;
@@ -35,3 +38,13 @@ std::string SquashBlanks(const std::string& text);
 
 // One row: FitRows with a single row.
 std::string FitRow(const std::string& text, size_t rowBytes);
+
+// The layer's screens in the game's font or, when the player asked, in the
+// canvas's larger text: its height and width a byte, and the writing.
+void SetLargeLayerText(bool large);
+int LayerTextHeight();
+int LayerByteWidth();
+void Write(LayerCanvas& canvas, int x, int y, const std::string& textCp949, COLORREF colour);
+// A screen's help at its foot, in up to maxRows rows ending at the usual
+// help line.
+void WriteHelp(LayerCanvas& canvas, const std::string& textCp949, size_t maxRows);

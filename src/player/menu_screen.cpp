@@ -12,7 +12,6 @@ namespace {
 constexpr int kPanelWidth = 240;
 constexpr int kHeadHeight = 34;
 constexpr int kRowHeight = 26;
-constexpr size_t kHelpBytes = (kScreenWidth - 16) / 7;
 
 // Each item's words and the key that does the same outside the menu.
 struct ItemLook {
@@ -106,16 +105,17 @@ void MenuScreen::Draw(LayerCanvas& canvas) const {
   canvas.Shade(RECT{0, 0, kScreenWidth, kScreenHeight}, 128);
   const RECT panel = Panel();
   canvas.Shade(panel, 0);
-  canvas.Text(panel.left + 16, panel.top + 10, Said(kHeading), kLayerYellow);
+  Write(canvas, panel.left + 16, panel.top + 10, Said(kHeading), kLayerYellow);
   for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
     const RECT row = Row(i);
     const ItemLook& look = LookOf(items_[i]);
     const COLORREF colour = i == highlighted_ ? kLayerYellow : kLayerWhite;
-    if (i == highlighted_) canvas.Text(row.left + 12, row.top + 6, ">", colour);
-    canvas.Text(row.left + 28, row.top + 6, Said(look.label), colour);
-    const int keyWidth = 7 * static_cast<int>(std::string(look.key).size());
-    if (keyWidth > 0) canvas.Text(row.right - 16 - keyWidth, row.top + 6, look.key, kLayerGrey);
+    const int y = row.top + (kRowHeight - LayerTextHeight()) / 2;
+    if (i == highlighted_) Write(canvas, row.left + 12, y, ">", colour);
+    Write(canvas, row.left + 28, y, Said(look.label), colour);
+    const int keyWidth = LayerByteWidth() * static_cast<int>(std::string(look.key).size());
+    if (keyWidth > 0) Write(canvas, row.right - 16 - keyWidth, y, look.key, kLayerGrey);
   }
   canvas.Shade(RECT{0, kHelpLineY - 6, kScreenWidth, kScreenHeight}, 0);
-  canvas.Text(8, kHelpLineY, FitRow(Said(atTitle_ ? kTitleKeys : kStoryKeys), kHelpBytes), kLayerGrey);
+  WriteHelp(canvas, Said(atTitle_ ? kTitleKeys : kStoryKeys), 1);
 }

@@ -16,14 +16,17 @@ namespace {
 
 constexpr int kNoticeSteps = 180;
 constexpr int kStillStepsForSkip = 300;  // a scene standing this long ends a skip
-constexpr size_t kNoticeBytes = 90;
 constexpr size_t kNoticeRows = 2;
+
+// A row of a notice, in the game's font or the larger text.
+size_t NoticeBytes() { return static_cast<size_t>((kScreenWidth - 10) / LayerByteWidth()); }
 
 // What the layer says over the frame; "{}" stands for the name or number.
 constexpr LayerText kCannotSaveHere{"대사나 선택지에서만 저장할 수 있습니다",
                                     "The story can be saved only at a line or a choice"};
 constexpr LayerText kQuickSaved{"빠른 저장을 했습니다", "Quick saved"};
-constexpr LayerText kSavedInSlot{"{}번 칸에 저장했습니다", "Saved in slot {}"};
+constexpr LayerText kSavedIn{"{}에 저장했습니다", "Saved in {}"};
+constexpr LayerText kDeleted{"지웠습니다: {}", "Deleted: {}"};
 constexpr LayerText kCannotWrite{"저장하지 못했습니다: {}", "Could not save {}"};
 constexpr LayerText kLoaded{"{}에 저장한 곳을 불러왔습니다", "Loaded {}"};
 constexpr LayerText kNothingSaved{"{}에 아직 저장된 것이 없습니다", "Nothing saved in {} yet"};
@@ -96,7 +99,10 @@ PlayerLayer::PlayerLayer(StoryFace& story, PlayerPaths paths)
 
 void PlayerLayer::ApplySettings() {
   story_.SetMusicVolume(settings_.musicVolume);
-  story_.SetTypingPace(settings_.textSpeed);
+  story_.SetTypingPace(settings_.textSpeed == kInstantTextSpeed ? kInstantTypingPace : settings_.textSpeed);
+  const LayerLanguage asked = settings_.language == 1 ? LayerLanguage::Korean : LayerLanguage::English;
+  SetLayerLanguage(settings_.language == 0 ? LanguageFromLang(std::getenv("LANG")) : asked);
+  SetLargeLayerText(settings_.largeText != 0);
 }
 
 // ---- Each step ------------------------------------------------------------------
@@ -141,7 +147,7 @@ void PlayerLayer::TakeScreenshot() {
     return Notice(Said(kScreenshotFailed));
   }
   const std::string said = Said(kScreenshotSaved);
-  Notice(said + FitRow(Utf8ToCp949(name), kNoticeBytes - said.size()));
+  Notice(said + FitRow(Utf8ToCp949(name), NoticeBytes() - said.size()));
 }
 
 void PlayerLayer::ToggleVoicing() {
@@ -323,11 +329,15 @@ bool PlayerLayer::CaptureRecord(SaveRecord* record) {
   return true;
 }
 
-// The time, the scene's description and the small picture of the frame.
-void PlayerLayer::Stamp(SaveRecord* record) {
+void PlayerLayer::StampTime(SaveRecord* record) {
   const std::time_t now = std::time(nullptr);
   record->savedAt = static_cast<int64_t>(now);
   record->savedText = LocalTimeText(now);
+}
+
+// The time, the scene's description and the small picture of the frame.
+void PlayerLayer::Stamp(SaveRecord* record) {
+  StampTime(record);
   record->description = Description(record->game.sceneName);
   record->thumbnail = story_.FramePicture(kThumbnailWidth, kThumbnailHeight);
   const bool pictured = !record->thumbnail.empty();
@@ -455,20 +465,36 @@ void PlayerLayer::RunScreen(StoryKeys& keys) {
   }
 }
 
+// The screen asked before overwriting or deleting; this carries it out.
 void PlayerLayer::RunSlots(StoryKeys& keys) {
   const SaveScreen::Step step = slots_.Run(keys);
-  if (step.closed) return Close();
-  if (step.slot < 0) return;
-  if (slots_.Shown() == SaveScreen::Kind::Save) {
-    if (!capturedValid_) return;
-    Save(SlotFileName(step.slot), captured_, SaidWith(kSavedInSlot, std::to_string(step.slot + 1)));
-    slots_.Open(SaveScreen::Kind::Save, saves_);
-    return;
+  switch (step.action) {
+    case SaveScreen::Action::None:
+      return;
+    case SaveScreen::Action::Close:
+      return Close();
+    case SaveScreen::Action::Save:
+      if (!capturedValid_) return;
+      StampTime(&captured_);  // when written, not when the screen opened
+      Save(step.file, captured_, SaidWith(kSavedIn, step.name));
+      return slots_.Refresh();
+    case SaveScreen::Action::Delete: {
+      std::string error;
+      if (!saves_.Remove(step.file, &error)) {
+        std::fprintf(stderr, "lirae: %s\n", error.c_str());
+        Notice(error);
+      } else {
+        Notice(SaidWith(kDeleted, step.name));
+      }
+      return slots_.Refresh();
+    }
+    case SaveScreen::Action::Load: {
+      SaveRecord record;
+      if (!ReadRecord(step.file, &record)) return;
+      Close();
+      return LoadRecord(record);
+    }
   }
-  SaveRecord record;
-  if (!ReadRecord(SlotFileName(step.slot), &record)) return;
-  Close();
-  LoadRecord(record);
 }
 
 // ---- The menu -------------------------------------------------------------------
@@ -535,10 +561,14 @@ void PlayerLayer::DrawMarks(LayerCanvas& canvas) const {
   const bool automatic = story_.InStory() && autoMode_;
   // A notice too long for one row wraps to a second one, or ends in an ellipsis.
   const std::vector<std::string> rows =
-      noticeSteps_ > 0 ? FitRows(notice_, kNoticeBytes, kNoticeRows) : std::vector<std::string>{};
-  const int marksTop = rows.size() > 1 ? 42 : 24;
-  if (!rows.empty()) canvas.Shade(RECT{0, 0, kScreenWidth, 4 + 18 * static_cast<int>(rows.size())}, 0);
-  if (skipping || automatic) canvas.Shade(RECT{kScreenWidth - 80, marksTop, kScreenWidth, marksTop + 20}, 80);
-  for (size_t i = 0; i < rows.size(); ++i) canvas.Text(6, 4 + 18 * static_cast<int>(i), rows[i], kLayerWhite);
-  if (skipping || automatic) canvas.Text(572, marksTop + 3, Said(skipping ? kSkipMark : kAutoMark), kLayerYellow);
+      noticeSteps_ > 0 ? FitRows(notice_, NoticeBytes(), kNoticeRows) : std::vector<std::string>{};
+  const int rowHeight = LayerTextHeight() + 4;
+  const int noticeBottom = 4 + rowHeight * static_cast<int>(rows.size());
+  const int marksTop = std::max(24, noticeBottom + 2);
+  if (!rows.empty()) canvas.Shade(RECT{0, 0, kScreenWidth, noticeBottom}, 0);
+  if (skipping || automatic) {
+    canvas.Shade(RECT{kScreenWidth - 80, marksTop, kScreenWidth, marksTop + LayerTextHeight() + 6}, 80);
+  }
+  for (size_t i = 0; i < rows.size(); ++i) Write(canvas, 6, 4 + rowHeight * static_cast<int>(i), rows[i], kLayerWhite);
+  if (skipping || automatic) Write(canvas, 572, marksTop + 3, Said(skipping ? kSkipMark : kAutoMark), kLayerYellow);
 }

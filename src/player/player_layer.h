@@ -3,9 +3,9 @@
 // screen and the menu, the title's items and the choices by the keyboard,
 // and rollback (Left: one line back). It reads only keys the game never
 // reads (F1 F2 F3 F5 F9 F10, Ctrl, Tab, A, Page Up/Down, the arrows, the
-// digits and the wheel), and Return and Space at the title or a choice
-// once the arrows or digits highlighted there. It draws over the finished
-// frame only while one of its screens or notices is up (the keys' highlight
+// digits and the wheel; in its screens Home, End, Delete, Y and N too), and
+// Return and Space at the title or a choice once the arrows or digits
+// highlighted there. It draws over the finished frame only while one of its screens or notices is up (the keys' highlight
 // is the game's own), and keeps its files under the player's data
 // directory, never in the game's. It knows the story only through the
 // story face.
@@ -70,6 +70,7 @@ class PlayerLayer : public StoryLayer {
   void StepBack();
   void GoBackTo(int place);
   bool CaptureRecord(SaveRecord* record);
+  void StampTime(SaveRecord* record);
   void Stamp(SaveRecord* record);
   void Save(const std::string& name, const SaveRecord& record, const std::string& done);
   bool ReadRecord(const std::string& name, SaveRecord* record);

@@ -11,7 +11,8 @@
 inline constexpr const char kQuickSaveName[] = "quick.sav";
 inline constexpr const char kAutoSaveName[] = "auto.sav";
 
-std::string SlotFileName(int slot);  // "slot1.sav" for slot 0
+// "slot1.sav" for slot 0: the first nine are the files of the single page of old.
+std::string SlotFileName(int slot);
 
 class PlayerSaves {
  public:
@@ -22,6 +23,7 @@ class PlayerSaves {
   Found Read(const std::string& name, SaveRecord* record, std::string* problem) const;
   // False with the reason, which names the file, in error.
   bool Write(const std::string& name, const SaveRecord& record, std::string* error);
+  bool Remove(const std::string& name, std::string* error) { return store_.Remove(name, error); }
   // The newest of the slots, the quick save and the autosave.
   std::optional<SaveRecord> Newest() const;
 

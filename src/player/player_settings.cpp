@@ -11,16 +11,19 @@ struct SettingField {
   int PlayerSettings::*field;
   int low;
   int high;
+  bool zeroToo = false;  // 0 stands for a setting of its own below low
 };
 
 // One row a setting (clang-format would pack the rows into columns).
 // clang-format off
 constexpr SettingField kFields[] = {
-    {"text_speed", &PlayerSettings::textSpeed, 25, 800},
+    {"text_speed", &PlayerSettings::textSpeed, 25, 800, true},
     {"music_volume", &PlayerSettings::musicVolume, 0, 100},
     {"auto_delay_ms", &PlayerSettings::autoDelayMs, 0, 10000},
     {"skip_unseen", &PlayerSettings::skipUnseen, 0, 1},
     {"wheel_rollback", &PlayerSettings::wheelRollback, 0, 1},
+    {"language", &PlayerSettings::language, 0, 2},
+    {"large_text", &PlayerSettings::largeText, 0, 1},
 };
 // clang-format on
 
@@ -34,8 +37,10 @@ std::string TakeLine(std::string_view line, PlayerSettings* settings) {
     if (key != field.key) continue;
     int number = 0;
     const auto [end, status] = std::from_chars(value.data(), value.data() + value.size(), number);
-    if (status != std::errc() || end != value.data() + value.size() || number < field.low || number > field.high) {
-      return std::string(key) + " must be from " + std::to_string(field.low) + " to " + std::to_string(field.high);
+    const bool inRange = (number >= field.low && number <= field.high) || (field.zeroToo && number == 0);
+    if (status != std::errc() || end != value.data() + value.size() || !inRange) {
+      return std::string(key) + " must be " + (field.zeroToo ? "0 or " : "") + "from " + std::to_string(field.low) +
+             " to " + std::to_string(field.high);
     }
     settings->*field.field = number;
     return "";

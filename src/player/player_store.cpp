@@ -218,13 +218,26 @@ bool PlayerStore::Read(const std::string& name, std::string* bytes) const {
     *bytes = found->second;
     return true;
   }
-  return !paths_.gameDataDir.empty() && ReadFile(PathOf(name), bytes);
+  return !paths_.gameDataDir.empty() && removed_.count(name) == 0 && ReadFile(PathOf(name), bytes);
 }
 
 bool PlayerStore::Write(const std::string& name, const std::string& bytes, std::string* error) {
   if (OnDisk()) return Written(PathOf(name), bytes, error);
   memory_[name] = bytes;
   return true;
+}
+
+bool PlayerStore::Remove(const std::string& name, std::string* error) {
+  memory_.erase(name);
+  if (!OnDisk()) {
+    removed_.insert(name);
+    return true;
+  }
+  std::error_code fsError;
+  fs::remove(PathOf(name), fsError);
+  if (!fsError) return true;
+  *error = PathOf(name) + ": cannot be deleted: " + fsError.message();
+  return false;
 }
 
 bool PlayerStore::ReadSettings(std::string* text) const {

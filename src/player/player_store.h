@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,9 @@ class PlayerStore {
   // flushed, renamed over the old one, the folder synced. False with the
   // path and the reason in error.
   bool Write(const std::string& name, const std::string& bytes, std::string* error);
+  // Gone from the folder (or from memory); a file that is not there is no
+  // fault. False with the path and the reason in error.
+  bool Remove(const std::string& name, std::string* error);
   bool ReadSettings(std::string* text) const;
   bool WriteSettings(const std::string& text, std::string* error);
 
@@ -63,6 +67,7 @@ class PlayerStore {
   PlayerPaths paths_;
   int lock_ = -1;  // the game folder, flock()ed while this store writes it
   std::map<std::string, std::string> memory_;
+  std::set<std::string> removed_;  // read from the folder no more while it is kept in memory
   std::string memorySettings_;
   bool memorySettingsSet_ = false;
 };

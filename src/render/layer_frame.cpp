@@ -52,3 +52,7 @@ void LayerFrame::Picture(int x, int y, int width, int height, const std::vector<
 void LayerFrame::Text(int x, int y, const std::string& textCp949, COLORREF colour) {
   if (IDirectDrawSurface7* surface = Marked()) device_->PrintTextOn(surface, x, y, textCp949.c_str(), colour);
 }
+
+void LayerFrame::LargeText(int x, int y, const std::string& textCp949, COLORREF colour) {
+  if (IDirectDrawSurface7* surface = Marked()) device_->PrintTextOn(surface, x, y, textCp949.c_str(), colour, true);
+}

@@ -26,6 +26,7 @@ class LayerFrame : public LayerCanvas {
   void Shade(RECT area, int keep) override;
   void Picture(int x, int y, int width, int height, const std::vector<uint8_t>& rgb) override;
   void Text(int x, int y, const std::string& textCp949, COLORREF colour) override;
+  void LargeText(int x, int y, const std::string& textCp949, COLORREF colour) override;
 
  private:
   // The copy to draw on, made at the step's first mark; null when it cannot be.

@@ -7,6 +7,7 @@
 #include "base/reference.h"
 #include "render/render_device.h"
 #include "shell/globals.h"
+#include "story/story_layer.h"
 
 namespace {
 
@@ -141,6 +142,8 @@ HRESULT RenderDevice::Create(HWND window) {
 
   font = CreateFontA(14, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, HANGUL_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                      DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "GULIMCHE");
+  largeFont = CreateFontA(kLargeTextHeight, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, HANGUL_CHARSET, OUT_DEFAULT_PRECIS,
+                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "GULIMCHE");
   hr = SetupRenderStates();
   // A new z-buffer holds no defined depth, and a screen that blits its
   // background never clears it: a device made again mid-fade would hide
@@ -241,8 +244,10 @@ int RenderDevice::ReleaseAll() {
   ReleaseReference(d3d);
   ReleaseReference(ddraw);
   // Handles convert as on the platform: a font is a GDI object.
-  if (font) DeleteObject(reinterpret_cast<HGDIOBJ>(font));
-  font = nullptr;
+  for (HFONT* made : {&font, &largeFont}) {
+    if (*made) DeleteObject(reinterpret_cast<HGDIOBJ>(*made));
+    *made = nullptr;
+  }
   return 0;
 }
 

@@ -24,7 +24,8 @@ class RenderDevice {
 
   // 2-D drawing on the back buffer.
   int PrintText(int x, int y, const char* text, COLORREF colour);
-  int PrintTextOn(IDirectDrawSurface7* target, int x, int y, const char* text, COLORREF colour);
+  // large: in largeFont.
+  int PrintTextOn(IDirectDrawSurface7* target, int x, int y, const char* text, COLORREF colour, bool large = false);
   int PrintTextCentred(int y, const char* text, COLORREF colour);
   HRESULT Blit(int x, int y, IDirectDrawSurface7* source, RECT* sourceRect, DWORD flags);
   int SetGreenColourKey(IDirectDrawSurface7* surface);
@@ -37,6 +38,7 @@ class RenderDevice {
   IDirect3DDevice7* device = nullptr;
   RECT screenRect{0, 0, 0, 0};
   HFONT font = nullptr;
+  HFONT largeFont = nullptr;  // the same face, for the layers' larger text
   D3DVECTOR eye{0, 0, 0};
   D3DVECTOR lookAt{0, 0, 0};
   D3DVECTOR up{0, 0, 0};

@@ -37,9 +37,11 @@ int RenderDevice::PrintText(int x, int y, const char* text, COLORREF colour) {
   return PrintTextOn(backBuffer, x, y, text, colour);
 }
 
-int RenderDevice::PrintTextOn(IDirectDrawSurface7* target, int x, int y, const char* text, COLORREF colour) {
+int RenderDevice::PrintTextOn(IDirectDrawSurface7* target, int x, int y, const char* text, COLORREF colour,
+                              bool large) {
   if (!text) return E_FAIL;
-  return DrawOnSurface(target, font, colour, [&](HDC dc) { TextOutA(dc, x, y, text, lstrlenA(text)); });
+  return DrawOnSurface(target, large ? largeFont : font, colour,
+                       [&](HDC dc) { TextOutA(dc, x, y, text, lstrlenA(text)); });
 }
 
 int RenderDevice::PrintTextCentred(int y, const char* text, COLORREF colour) {

@@ -22,6 +22,8 @@ struct SceneReload {
   std::vector<int> songs;          // songs read again: the playing one and those the scene plays
 };
 
+inline constexpr int kInstantTypingPace = 0;
+
 class StoryFace {
  public:
   virtual ~StoryFace() = default;
@@ -53,7 +55,8 @@ class StoryFace {
   virtual void FinishLine() = 0;
   // A finished line is passed, as the player's advance would.
   virtual void AdvanceLine() = 0;
-  // Lines type at percent of the game's own pace (100: unchanged).
+  // Lines type at percent of the game's own pace (100: unchanged;
+  // kInstantTypingPace: each line shows whole as it starts).
   virtual void SetTypingPace(int percent) = 0;
   virtual void SetMusicVolume(int percent) = 0;  // 0 to 100
   virtual bool TakeSnapshot(GameSnapshot* out) const = 0;

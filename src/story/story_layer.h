@@ -10,6 +10,10 @@
 
 struct GameSnapshot;
 
+// The height of the canvas's larger text: 10 px a byte, as the game's own
+// font is 14 px high and 7 px a byte.
+inline constexpr int kLargeTextHeight = 20;
+
 enum class StoryRest { Moving, Typing, Waiting, Choice };
 
 struct StoryPlace {
@@ -55,6 +59,9 @@ class LayerCanvas {
   virtual void Picture(int x, int y, int width, int height, const std::vector<uint8_t>& rgb) = 0;
   // In the game's own font.
   virtual void Text(int x, int y, const std::string& textCp949, COLORREF colour) = 0;
+  // In the game's font made kLargeTextHeight high, for players who asked for
+  // larger text.
+  virtual void LargeText(int x, int y, const std::string& textCp949, COLORREF colour) = 0;
 };
 
 enum class RestoreResult { Restored, NotRebuilt, NotStarted };

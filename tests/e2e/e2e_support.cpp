@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 namespace e2e {
@@ -46,6 +47,14 @@ ProgramRun RunLirae(const std::vector<std::string>& arguments, const fs::path& w
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  // The layer speaks as LANG says: every run alike, whatever the tester's.
+  std::string lang = "LANG=C.UTF-8";
+  std::vector<char*> environment;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    if (std::strncmp(*variable, "LANG=", 5) != 0) environment.push_back(*variable);
+  }
+  environment.push_back(lang.data());
+  environment.push_back(nullptr);
 
   const pid_t child = fork();
   if (child == 0) {
@@ -53,7 +62,7 @@ ProgramRun RunLirae(const std::vector<std::string>& arguments, const fs::path& w
         !Redirect(errorsPath.c_str(), STDERR_FILENO)) {
       _exit(127);
     }
-    execv(argv[0], argv.data());
+    execve(argv[0], argv.data(), environment.data());
     _exit(127);
   }
   if (child > 0) run.status = ExitStatus(child);

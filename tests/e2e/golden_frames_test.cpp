@@ -1,5 +1,6 @@
 // The bundled game's frames at the opening's busiest moment, the title, a
-// spoken line, a choice and the backlog, compared pixel for pixel with the
+// spoken line, a choice, the backlog, the player's save screen, its
+// question and the settings screen, compared pixel for pixel with the
 // reference pictures in tests/e2e/golden/: drawing may get faster, never
 // different.
 // With LIRAE_UPDATE_GOLDEN=1 the frames of this build become the new
@@ -10,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "app/game_app.h"
 #include "e2e/e2e_support.h"
+#include "platform/services.h"
+#include "player/save_file.h"
 
 namespace {
 
@@ -152,6 +156,54 @@ TEST(GoldenFrames, ScreenshotNoticeInKorean) {
     unsetenv("XDG_PICTURES_DIR");
   }
   fs::remove_all(dir);
+}
+
+// A data directory with the layer in Korean and, in the game's folder,
+// slot 1 filled with a fixed time, picture and a description longer than
+// two rows, and slot 2 damaged. The folder's name comes from a first run.
+fs::path PlayerDataWithSaves() {
+  const fs::path data = MakeScratchDirectory("lirae-golden-data");
+  const e2e::HeadlessRun first =
+      e2e::PlayHeadless(fs::path(LIRAE_SOURCE_DIR) / "demo", 1, "", {}, {"--data-dir", data.string()});
+  EXPECT_EQ(first.status, 0) << first.errors;
+  fs::path game;
+  for (const fs::directory_entry& entry : fs::directory_iterator(data)) {
+    if (entry.is_directory()) game = entry.path();
+  }
+  EXPECT_FALSE(game.empty());
+  SaveRecord record;
+  record.game.sceneName = "scene\\scn001.txt";
+  record.savedAt = 1767323040;
+  record.savedText = "2026-01-02 03:04";
+  record.description = Utf8ToCp949("첫째 날 오후, 바닷가 마을. 주인공이 십 년 만에 돌아와 옛 친구를 만난다.");
+  record.thumbnailWidth = kThumbnailWidth;
+  record.thumbnailHeight = kThumbnailHeight;
+  for (int y = 0; y < kThumbnailHeight; ++y) {
+    for (int x = 0; x < kThumbnailWidth; ++x) {
+      record.thumbnail.insert(record.thumbnail.end(), {static_cast<uint8_t>(2 * x), static_cast<uint8_t>(2 * y), 160});
+    }
+  }
+  WriteFileText(game / "slot1.sav", EncodeSave(record));
+  WriteFileText(game / "slot2.sav", "GIF89a not a save");
+  WriteFileText(data / "settings.ini", "language = 1\n");
+  return data;
+}
+
+// F2 at the first waiting line shows the first page with slot 1 highlighted;
+// Return on it asks before overwriting. F1 at the title shows the settings,
+// in the game's font and in the larger text.
+TEST(GoldenFrames, TheSaveScreenItsQuestionAndTheSettingsInKorean) {
+  const fs::path data = PlayerDataWithSaves();
+  const std::vector<std::string> more = {"--data-dir", data.string()};
+  CheckFrames(772, "2 key escape\n640 click 550 300\n700 click 300 300\n760 key f2\n766 key return\n",
+              {{765, "save_screen.png", "messageState", 12}, {771, "overwrite_question.png", "messageState", 12}},
+              more);
+  CheckFrames(652, "2 key escape\n640 key f1\n645 key down\n",
+              {{651, "settings_screen.png", "state", GameApp::TitleRun}}, more);
+  WriteFileText(data / "settings.ini", "language = 1\nlarge_text = 1\n");
+  CheckFrames(652, "2 key escape\n640 key f1\n645 key down\n",
+              {{651, "settings_screen_large.png", "state", GameApp::TitleRun}}, more);
+  fs::remove_all(data);
 }
 
 }  // namespace

@@ -169,6 +169,20 @@ TEST_F(PlayerLayerEndToEnd, ASlotIsContinuedInANewRunFromTheTitle) {
   }
 }
 
+// Slot 12 is the third of the second page: saved there, it loads in the
+// next run from the title's load screen turned to that page.
+TEST_F(PlayerLayerEndToEnd, ASaveOnTheSecondPageLoadsInTheNextRun) {
+  const e2e::HeadlessRun saving =
+      Play(std::string(kToFirstLine) + "760 key f2\n763 key pagedown\n766 key 3\n770 key escape\n", 780);
+  ASSERT_EQ(saving.status, 0) << saving.errors;
+  ASSERT_TRUE(fs::exists(GameData() / "slot12.sav"));
+  EXPECT_FALSE(fs::exists(GameData() / "slot3.sav"));
+  const e2e::HeadlessRun loaded = Play("2 key escape\n640 key f3\n645 key pagedown\n650 key 3\n", 670);
+  ASSERT_EQ(loaded.status, 0) << loaded.errors;
+  EXPECT_EQ(At(loaded, 649).Int("state", -1), GameApp::TitleRun);
+  ExpectSamePlace(loaded.trace.back(), At(saving, 760));
+}
+
 TEST_F(PlayerLayerEndToEnd, ADamagedSaveIsRefusedByNameAndTheOthersStillLoad) {
   ASSERT_EQ(Play(std::string(kToFirstLine) + "760 key f2\n765 key 3\n770 key escape\n", 780).status, 0);
   const std::string good = ReadFileText(GameData() / "slot3.sav");
@@ -284,6 +298,17 @@ TEST_F(PlayerLayerEndToEnd, TheSettingsFileSetsTheTextSpeedAndTheMusicVolume) {
   EXPECT_GT(setTyped, usualTyped / 5);
   EXPECT_GT(Loudest(root_ / "usual.wav"), 0);
   EXPECT_EQ(Loudest(root_ / "set.wav"), 0);
+}
+
+TEST_F(PlayerLayerEndToEnd, TheInstantTextSpeedShowsALineWholeAsItBegins) {
+  fs::create_directories(DataDir());
+  WriteFileText(DataDir() / "settings.ini", "text_speed = 0\n");
+  const e2e::HeadlessRun run = Play("2 key escape\n640 click 550 300\n", 700);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const int begun = FirstStepWith(run, "messageState", 11);
+  ASSERT_GT(begun, 640);
+  EXPECT_LE(FirstStepWith(run, "messageState", 12) - begun, 2);
+  EXPECT_GT(FirstStepWith(run, "messageState", 12), begun);
 }
 
 TEST_F(PlayerLayerEndToEnd, TheSettingsScreenChangesAValueAndKeepsIt) {

@@ -125,6 +125,10 @@ class FakeCanvas : public LayerCanvas {
   void Shade(RECT, int) override { ++shades; }
   void Picture(int, int, int, int, const std::vector<uint8_t>&) override { ++pictures; }
   void Text(int, int, const std::string& text, COLORREF) override { texts.push_back(text); }
+  void LargeText(int x, int y, const std::string& text, COLORREF colour) override {
+    ++largeTexts;
+    Text(x, y, text, colour);
+  }
 
   bool Marked() const { return shades + pictures + static_cast<int>(texts.size()) > 0; }
   bool Shows(const std::string& part) const {
@@ -136,5 +140,6 @@ class FakeCanvas : public LayerCanvas {
 
   int shades = 0;
   int pictures = 0;
+  int largeTexts = 0;  // of the texts
   std::vector<std::string> texts;
 };

@@ -38,7 +38,7 @@ TEST(LayerTextTest, KoreanUnlessTheSettingsOrLangAskForAnother) {
       {nullptr, LayerLanguage::Korean},       {"", LayerLanguage::Korean},
       {"C", LayerLanguage::Korean},           {"POSIX", LayerLanguage::Korean},
       {"ko_KR.UTF-8", LayerLanguage::Korean}, {"en_GB.UTF-8", LayerLanguage::English},
-      {"de_DE", LayerLanguage::English},
+      {"de_DE", LayerLanguage::English},      {"C.UTF-8", LayerLanguage::Korean},
   };
   for (const auto& c : cases) EXPECT_EQ(LanguageFromLang(c.lang), c.language) << (c.lang ? c.lang : "unset");
 

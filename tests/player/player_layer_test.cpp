@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 
 #include "platform/services.h"
@@ -19,11 +21,26 @@ std::string Cp949(const char* utf8) { return Utf8ToCp949(utf8); }
 
 class PlayerLayerTest : public GameDirTest {
  protected:
+  // The layer's words in Korean, as LANG names no language, whatever the tester's.
   void SetUp() override {
     GameDirTest::SetUp();
+    const char* lang = std::getenv("LANG");
+    if (lang != nullptr) testersLang_ = lang;
+    setenv("LANG", "C.UTF-8", 1);
     WriteFile("scene/scn001.txt", "##SceneDescriptor\n");
     data_ = Root() / "data-home";
     layer_ = std::make_unique<PlayerLayer>(story_, PlayerPaths{data_.string(), (data_ / "settings.ini").string()});
+  }
+
+  void TearDown() override {
+    layer_.reset();
+    if (testersLang_) {
+      setenv("LANG", testersLang_->c_str(), 1);
+    } else {
+      unsetenv("LANG");
+    }
+    SetLayerLanguage(LayerLanguage::Korean);
+    GameDirTest::TearDown();
   }
 
   // One step: the layer's look at the keys, then the finished frame.
@@ -107,11 +124,24 @@ class PlayerLayerTest : public GameDirTest {
     layer_ = std::make_unique<PlayerLayer>(story_, PlayerPaths{data_.string(), (data_ / "settings.ini").string()});
   }
 
+  // A new run of the layer over the same folder, with this settings file.
+  void Restart(const std::string& settings) {
+    layer_.reset();  // lets go of the folder's lock
+    UseSettings(settings);
+  }
+
+  void PressAll(const std::vector<int>& keys) {
+    for (const int key : keys) Press(key);
+  }
+
+  bool ShowsSaid(const char* utf8) const { return canvas_.Shows(Utf8ToCp949(utf8)); }
+
   FakeStory story_;
   FakeKeys keys_;
   FakeCanvas canvas_;
   fs::path data_;
   std::unique_ptr<PlayerLayer> layer_;
+  std::optional<std::string> testersLang_;
 };
 
 TEST_F(PlayerLayerTest, SkipFinishesAndPassesOnlyLinesReadBefore) {
@@ -387,7 +417,7 @@ TEST_F(PlayerLayerTest, EachItemOfTheStorysMenuDoesWhatItsKeyDoes) {
   const struct {
     int downs;
     const char* shows;
-  } screens[] = {{0, "그 칸에 저장"}, {1, "그 칸을 불러오기"}, {2, "글자 속도"}, {3, "첫 대사"}};
+  } screens[] = {{0, "클릭: 저장"}, {1, "클릭: 불러오기"}, {2, "글자 속도"}, {3, "첫 대사"}};
   for (const auto& screen : screens) {
     SCOPED_TRACE(screen.shows);
     choose(std::vector<int>(screen.downs, VK_DOWN));
@@ -425,7 +455,7 @@ TEST_F(PlayerLayerTest, TheTitlesMenuContinuesLoadsSetsAndQuits) {
   const struct {
     int downs;
     const char* shows;
-  } screens[] = {{1, "그 칸을 불러오기"}, {2, "글자 속도"}};
+  } screens[] = {{1, "클릭: 불러오기"}, {2, "글자 속도"}};
   for (const auto& screen : screens) {
     Press(kMenuKey);
     for (int i = 0; i < screen.downs; ++i) Press(VK_DOWN);
@@ -786,6 +816,248 @@ TEST_F(PlayerLayerTest, WithoutASpeakerSelfVoicingSaysSoAndTriesOnce) {
   EXPECT_TRUE(canvas_.Shows(Utf8ToCp949("음성 읽기를 쓸 수 없습니다")));
   EXPECT_EQ(errors, "lirae: self-voicing: cannot connect to speech-dispatcher\n");
   EXPECT_EQ(tries, 1);
+}
+
+// ---- The save screens' pages, questions and the first page of the load screen
+
+TEST_F(PlayerLayerTest, NinePagesOfSlotsKeepTheOldNineFilesOnTheFirst) {
+  const struct {
+    std::vector<int> keys;
+    const char* file;
+  } cases[] = {
+      {{'1'}, "slot1.sav"},  // the single page of old
+      {{VK_NEXT, '3'}, "slot12.sav"},
+      {{VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_RETURN}, "slot10.sav"},  // over the grid's right edge
+      {{VK_NEXT, VK_LEFT, VK_RETURN}, "slot3.sav"},               // back over its left edge
+      {{VK_PRIOR, VK_LEFT, VK_RETURN}, "slot1.sav"},              // no page before the first when saving
+      {{VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_SPACE}, "slot8.sav"},
+      {{VK_END, VK_UP, VK_HOME, VK_RIGHT, VK_RETURN}, "slot2.sav"},
+      {std::vector<int>(12, VK_NEXT), "slot73.sav"},  // the ninth page is the last
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Restart("");
+    Rest(3, StoryRest::Waiting);
+    Press(VK_F2);
+    PressAll(c.keys);
+    if (c.keys.back() == VK_NEXT) Press(VK_RETURN);
+    EXPECT_TRUE(Saved(c.file));
+    fs::remove(data_ / c.file);
+  }
+  // The screen opens again on the page last shown.
+  Press(VK_ESCAPE);
+  Step();
+  PressAll({VK_F2, VK_END, VK_RETURN});
+  EXPECT_TRUE(Saved("slot81.sav"));
+
+  // The tabs at the top: a page's number, then ">" and "<".
+  const struct {
+    POINT tab;
+    const char* file;
+  } clicks[] = {{{332, 12}, "slot19.sav"}, {{612, 12}, "slot28.sav"}, {{172, 12}, "slot19.sav"}};
+  for (const auto& click : clicks) {
+    keys_.mouse = click.tab;
+    PressAll({VK_LBUTTON, '1'});
+    EXPECT_TRUE(Saved(click.file)) << click.file;
+    fs::remove(data_ / click.file);
+  }
+}
+
+TEST_F(PlayerLayerTest, AFilledSlotIsOverwrittenOnlyWhenThePlayerSaysYes) {
+  Restart("language = 1\n");
+  Rest(3, StoryRest::Waiting);
+  PressAll({VK_F2, '1', VK_ESCAPE});
+  Step();
+  const std::string first = ReadFileText(data_ / "slot1.sav");
+  ASSERT_NE(first.find("command 3\n"), std::string::npos);
+  Rest(4, StoryRest::Waiting);
+  keys_.mouse = POINT{245, 265};  // over 예
+  const struct {
+    std::vector<int> answer;
+    bool overwritten;
+  } cases[] = {
+      {{'N'}, false},        {{VK_ESCAPE}, false},
+      {{VK_RETURN}, false},  // 아니요 is highlighted first
+      {{VK_RBUTTON}, false}, {{VK_LEFT, VK_RIGHT, VK_SPACE}, false},
+      {{'Y'}, true},         {{VK_LEFT, VK_RETURN}, true},
+      {{VK_LBUTTON}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer.front());
+    WriteFileText(data_ / "slot1.sav", first);
+    PressAll({VK_F2, '1'});
+    EXPECT_TRUE(ShowsSaid("이 칸의 저장을 덮어쓸까요?"));
+    EXPECT_TRUE(canvas_.Shows(Utf8ToCp949("1번 칸 · ") + "20")) << "the slot and when it was written";
+    PressAll(c.answer);
+    EXPECT_FALSE(ShowsSaid("덮어쓸까요")) << "answered";
+    EXPECT_EQ(ReadFileText(data_ / "slot1.sav").find("command 4\n") != std::string::npos, c.overwritten);
+    Press(VK_ESCAPE);
+    Step();
+  }
+}
+
+TEST_F(PlayerLayerTest, DeleteAsksAndRemovesOnlyAFilledSave) {
+  Restart("language = 1\n");
+  Rest(3, StoryRest::Waiting);
+  PressAll({VK_F2, '2'});
+  ASSERT_TRUE(Saved("slot2.sav"));
+  Press(VK_DELETE);
+  EXPECT_TRUE(ShowsSaid("이 저장을 지울까요?"));
+  Press('N');
+  EXPECT_TRUE(Saved("slot2.sav"));
+  PressAll({VK_DELETE, 'Y'});
+  EXPECT_FALSE(Saved("slot2.sav"));
+  EXPECT_TRUE(ShowsSaid("지웠습니다: 2번 칸"));
+  PressAll({VK_HOME, VK_DELETE});
+  EXPECT_FALSE(ShowsSaid("지울까요")) << "an empty slot";
+  PressAll({VK_ESCAPE, VK_F5});
+  Step();
+  PressAll({VK_F3, VK_PRIOR, VK_RIGHT, VK_DELETE, VK_LEFT, VK_RETURN});
+  EXPECT_FALSE(Saved("quick.sav")) << "the load screen deletes too";
+}
+
+TEST_F(PlayerLayerTest, TheLoadScreensFirstPageLoadsTheAutosaveAndTheQuickSave) {
+  Restart("language = 1\n");
+  layer_->OnSceneBegan("scene\\scn001.txt");
+  Rest(2, StoryRest::Waiting);
+  ASSERT_TRUE(Saved("auto.sav"));
+  Rest(5, StoryRest::Waiting);
+  Press(VK_F5);
+  PressAll({VK_F3, VK_PRIOR});
+  EXPECT_TRUE(ShowsSaid("자동 저장"));
+  EXPECT_TRUE(ShowsSaid("빠른 저장"));
+  Press(VK_RETURN);
+  ASSERT_EQ(story_.restored.size(), 1u);
+  EXPECT_EQ(story_.restored[0].commandIndex, 2);
+  Step();
+  PressAll({VK_F3, VK_RIGHT, VK_RETURN});  // opened on that page again
+  ASSERT_EQ(story_.restored.size(), 2u);
+  EXPECT_EQ(story_.restored[1].commandIndex, 5);
+}
+
+// A slot written before the pages loads from the first page, showing the
+// time the record holds and its description in two rows.
+TEST_F(PlayerLayerTest, AnOldSlotFileShowsItsTimeAndLoads) {
+  SaveRecord record;
+  record.game.sceneName = "scene\\scn001.txt";
+  record.game.commandIndex = 7;
+  record.savedAt = 1577934240;
+  record.savedText = "2020-01-02 03:04";
+  record.description = Utf8ToCp949("첫째 날 오후, 바닷가 마을. 주인공이 십 년 만에 돌아와 옛 친구를 만난다.");
+  WriteFileText(data_ / "slot3.sav", EncodeSave(record));
+  Restart("language = 1\n");
+  story_.inStory = true;
+  Press(VK_F3);
+  EXPECT_TRUE(canvas_.Shows("2020-01-02"));
+  EXPECT_TRUE(canvas_.Shows("03:04"));
+  EXPECT_TRUE(ShowsSaid("첫째 날 오후, 바닷가 마을."));
+  EXPECT_TRUE(canvas_.Shows("\xA1\xA6")) << "the description's second row ends in an ellipsis";
+  Press('3');
+  ASSERT_EQ(story_.restored.size(), 1u);
+  EXPECT_EQ(story_.restored[0].commandIndex, 7);
+}
+
+// ---- The settings screen's values by Left/Right and the wheel
+
+TEST_F(PlayerLayerTest, SettingsSlideBothWaysAndStopAtTheEnds) {
+  story_.inStory = true;
+  PressAll({VK_F1, VK_DOWN});  // the music volume
+  const struct {
+    int key;  // 0: the wheel turned down over the volume's row
+    int volume;
+  } steps[] = {
+      {VK_LEFT, 90},  // one press down from 100 is not mute
+      {VK_RIGHT, 100}, {VK_RIGHT, 100}, {0, 90},       {VK_LEFT, 80}, {VK_LEFT, 70}, {VK_LEFT, 60}, {VK_LEFT, 50},
+      {VK_LEFT, 40},   {VK_LEFT, 30},   {VK_LEFT, 20}, {VK_LEFT, 10}, {VK_LEFT, 0},  {VK_LEFT, 0},  {VK_RETURN, 10},
+  };
+  for (const auto& step : steps) {
+    if (step.key == 0) {
+      Press(VK_UP);  // the highlight elsewhere: the row under the pointer turns
+      keys_.mouse = POINT{100, 120};
+      keys_.wheel = -1;
+      Step();
+      keys_.wheel = 0;
+    } else {
+      Press(step.key);
+    }
+    EXPECT_EQ(story_.volume, step.volume) << step.key;
+  }
+  Press(VK_ESCAPE);
+  EXPECT_NE(ReadFileText(data_ / "settings.ini").find("music_volume = 10\n"), std::string::npos);
+
+  // A value an older version wrote steps to its neighbours.
+  Restart("music_volume = 25\n");
+  PressAll({VK_F1, VK_DOWN, VK_LEFT});
+  EXPECT_EQ(story_.volume, 20);
+  Restart("music_volume = 25\n");
+  PressAll({VK_F1, VK_DOWN, VK_RIGHT});
+  EXPECT_EQ(story_.volume, 30);
+}
+
+TEST_F(PlayerLayerTest, TheInstantTextSpeedReachesTheFaceAndIsKept) {
+  Restart("language = 1\n");
+  story_.inStory = true;
+  Press(VK_F1);
+  PressAll({VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_RIGHT});
+  EXPECT_EQ(story_.pace, 800);
+  Press(VK_RIGHT);
+  EXPECT_EQ(story_.pace, kInstantTypingPace);
+  EXPECT_TRUE(ShowsSaid("즉시"));
+  Press(VK_RIGHT);
+  EXPECT_EQ(story_.pace, kInstantTypingPace) << "the top";
+  PressAll({VK_LEFT, VK_RIGHT, VK_ESCAPE});
+  story_.pace = 100;
+  Restart(ReadFileText(data_ / "settings.ini"));
+  EXPECT_EQ(story_.pace, kInstantTypingPace);
+}
+
+TEST_F(PlayerLayerTest, TheLanguageRowSwitchesTheLayersWords) {
+  setenv("LANG", "en_US.UTF-8", 1);
+  Restart("language = 1\n");
+  story_.inStory = true;
+  PressAll({VK_F1, VK_END, VK_UP});  // the language, above the larger text
+  EXPECT_TRUE(ShowsSaid("설정"));
+  const struct {
+    int key;
+    LayerLanguage language;
+    const char* title;
+  } steps[] = {
+      {VK_RIGHT, LayerLanguage::English, "Settings"},
+      {VK_LEFT, LayerLanguage::Korean, "설정"},
+      {VK_LEFT, LayerLanguage::English, "Settings"},  // as LANG says
+  };
+  for (const auto& step : steps) {
+    Press(step.key);
+    EXPECT_EQ(CurrentLayerLanguage(), step.language) << step.title;
+    EXPECT_TRUE(ShowsSaid(step.title));
+  }
+  PressAll({VK_UP, VK_RIGHT, VK_ESCAPE});  // the wheel turned up rolls back
+  const std::string settings = ReadFileText(data_ / "settings.ini");
+  EXPECT_NE(settings.find("language = 0\n"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("wheel_rollback = 1\n"), std::string::npos) << settings;
+}
+
+TEST_F(PlayerLayerTest, TheLargeTextRowWritesTheScreensAndNoticesLargerAndIsKept) {
+  Rest(3, StoryRest::Waiting);
+  PressAll({VK_F1, VK_END});
+  EXPECT_EQ(canvas_.largeTexts, 0);
+  Press(VK_RIGHT);
+  EXPECT_EQ(canvas_.largeTexts, static_cast<int>(canvas_.texts.size()));
+  PressAll({VK_ESCAPE});
+  Step();
+  Press(VK_F2);
+  EXPECT_GT(canvas_.largeTexts, 0) << "the save screen too";
+  Press(VK_ESCAPE);
+  Step();
+  Press(VK_F5);
+  EXPECT_TRUE(ShowsSaid("빠른 저장을 했습니다"));
+  EXPECT_EQ(canvas_.largeTexts, static_cast<int>(canvas_.texts.size())) << "the notice too";
+  Restart(ReadFileText(data_ / "settings.ini"));
+  Step();
+  PressAll({VK_F1, VK_END});
+  EXPECT_GT(canvas_.largeTexts, 0) << "kept in settings.ini";
+  Press(VK_LEFT);
+  EXPECT_EQ(canvas_.largeTexts, 0);
 }
 
 }  // namespace
