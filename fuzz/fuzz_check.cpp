@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   NullBuffer nothing;
   std::ostream out(&nothing);
   for (bool graph : {false, true}) {
-    const int status = RunStoryCheck(StoryCheckOptions{graph, {}, true, {}}, out);
+    const int status = RunStoryCheck(StoryCheckOptions{graph, {}, true}, out);
     if (status != 0 && status != 1) __builtin_trap();
   }
   std::filesystem::current_path(start);

@@ -11,8 +11,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> notes;
   const PlayerSettings settings = ParseSettings(std::string_view(reinterpret_cast<const char*>(data), size), &notes);
-  if (settings.textSpeed < 25 || settings.textSpeed > 800 || settings.musicVolume < 0 || settings.musicVolume > 100 ||
-      settings.autoDelayMs < 0 || settings.autoDelayMs > 10000 || settings.skipUnseen < 0 || settings.skipUnseen > 1) {
+  const bool textSpeedTaken =
+      settings.textSpeed == kInstantTextSpeed || (settings.textSpeed >= 25 && settings.textSpeed <= 800);
+  const auto within = [](int value, int low, int high) { return value >= low && value <= high; };
+  if (!textSpeedTaken || !within(settings.musicVolume, 0, 100) || !within(settings.autoDelayMs, 0, 10000) ||
+      !within(settings.skipUnseen, 0, 1) || !within(settings.wheelRollback, 0, 1) || !within(settings.language, 0, 2) ||
+      !within(settings.largeText, 0, 1)) {
     __builtin_trap();
   }
   notes.clear();
