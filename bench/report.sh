@@ -37,6 +37,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 note() { echo "report: $*" >&2; }
+# The bench programs colour their tables whatever they write to.
+plain() { sed 's/\x1b\[[0-9;]*m//g'; }
 
 # NAME ARGS...: a bench program's ratios ("name ratio" lines), or nothing
 # when it is not built.
@@ -44,19 +46,19 @@ ratios() {
   local program=$build/bench/$1
   shift
   [[ -x $program ]] || return 0
-  "$program" --benchmark_color=false "$@" $min_time 2>/dev/null | awk '/^benchmark +x /{ on = 1; next } on && NF == 2 { print }'
+  "$program" "$@" $min_time 2>/dev/null | plain | awk '/^benchmark +x /{ on = 1; next } on && NF == 2 { print }'
 }
 # BENCHMARK FILE: its ratio, two decimals.
 ratio_of() { awk -v n="$1" '$1 == n { printf "%.2f", $2 }' "$2"; }
 missing() { echo "not measured: needs $*"; }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)] }'; }
-# Median of numbers as a range "min–max (median m)" when they differ.
+# UNIT: numbers as a range "min–max UNIT (median m)" when they differ.
 spread() {
-  sort -n | awk '{ v[NR] = $1 } END {
+  sort -n | awk -v u="$1" '{ v[NR] = $1 } END {
     if (!NR) exit
     m = v[int((NR + 1) / 2)]
-    if (v[1] == v[NR]) printf "%s", m; else printf "%s–%s (median %s)", v[1], v[NR], m
+    if (v[1] == v[NR]) printf "%s %s", m, u; else printf "%s–%s %s (median %s)", v[1], v[NR], u, m
   }'
 }
 
@@ -81,8 +83,7 @@ note "graphics_bench"
 ratios graphics_bench --benchmark_repetitions=$reps >"$work/graphics"
 note "scene_load_bench"
 if [[ -x $build/bench/scene_load_bench ]]; then
-  "$build/bench/scene_load_bench" --benchmark_color=false --benchmark_repetitions=$((quick ? 1 : 3)) $min_time \
-    >"$work/scene" 2>/dev/null
+  "$build/bench/scene_load_bench" --benchmark_repetitions=$((quick ? 1 : 3)) $min_time 2>/dev/null | plain >"$work/scene"
 fi
 
 fonts=()
@@ -101,9 +102,13 @@ for font in "${fonts[@]}" "$silent"; do
   soak_cpu[$name]=$(sed -n 's/^CPU a step, end \/ start: //p' <<<"$out")
   scenes=$(sed -n 's/^scenes played: //p' <<<"$out")
 done
+# Silent with a SoundFont: the audio device opens (SDL's dummy driver),
+# or opens nothing on a machine without a sound card.
 note "idle, silent"
-idle_none=$(for _ in $(seq $((quick ? 1 : 3))); do idle_cpu "$silent" 0; done | spread)
-idle_device=$(for _ in $(seq $((quick ? 1 : 3))); do idle_cpu "$silent" 0 dummy; done | spread)
+quiet_font=${fonts[0]:-$silent}
+idle_none=""
+[[ -e /proc/asound/cards ]] || idle_none=$(for _ in $(seq $((quick ? 1 : 3))); do idle_cpu "$quiet_font" 0; done | spread %)
+idle_device=$(for _ in $(seq $((quick ? 1 : 3))); do idle_cpu "$quiet_font" 0 dummy; done | spread %)
 
 # The player's screens, quick save and load, seen lines: their benchmarks
 # come with the work on the player's screens.
@@ -140,7 +145,7 @@ or_missing() { [[ -n $1 ]] && echo "$1" || missing "$2"; }
 
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 echo "Measured by \`bench/report.sh\` on $(date -u '+%Y-%m-%d %H:%M UTC'): $cpu, $(nproc) cores, load average" \
-  "$(cut -d ' ' -f 1-3 /proc/loadavg); figures are medians of $reps runs, frames in units of one frame copy$(
+  "$(cut -d ' ' -f 1-3 /proc/loadavg); frames in units of one frame copy, medians of $reps runs$(
     ((quick)) && echo " (--quick: not for figures)")."
 echo
 echo "| what | measured | goal |"
@@ -160,8 +165,9 @@ echo "| single operations (\`graphics_bench\`) | opaque full-screen blit $(ratio
   "keyed 169×420 portrait $(ratio_of KeyedPortraitBlit "$g"), full-screen fade $(ratio_of FullScreenFader "$g")," \
   "textured 512×512 quad at scale 1.7 $(ratio_of TexturedQuadAtScale17 "$g"), one 63-byte Hangul line" \
   "$(ratio_of HangulTextLine "$g") | |"
-echo "| CPU while a line waits, silent, 60 steps/s, real host under Xvfb | no audio device $(or_missing "$idle_none" idle_cpu.sh) %;" \
-  "audio device open (SDL's dummy driver) $(or_missing "$idle_device" idle_cpu.sh) % | 1.1 % and 1.6 % |"
+echo "| CPU while a line waits, silent, 60 steps/s, real host under Xvfb | no audio device" \
+  "$(or_missing "$idle_none" "a machine without a sound card"); audio device open (SDL's dummy driver)" \
+  "$(or_missing "$idle_device" idle_cpu.sh) | 1.1 % and 1.6 % |"
 echo "| the same with the scene's song | $(font_list idle_music " %") | |"
 echo "| CPU with a player screen open (save, load, backlog, settings) |" \
   "$(if [[ -n $screens ]]; then
@@ -174,7 +180,7 @@ echo "| quick save / quick load | $(or_missing "${save:+$save / $load ×}" "Quic
 echo "| first frame with 700,000 seen lines | $(or_missing "$seen" "bench/seen_lines.sh") | 0.08 s |"
 echo "| process start to first frame on the window, Xvfb | $(font_list first_frame " s") | 0.1 s with either SoundFont |"
 echo "| peak resident memory at the title with its song | $(font_list title_memory " MB") | |"
-echo "| peak resident memory over a $steps-step headless soak, ${scenes:-?} scenes | $(font_list soak_memory " MB") |" \
+echo "| peak resident memory over a $(sed ':a; s/\B[0-9]\{3\}\>/,&/; ta' <<<"$steps")-step headless soak, ${scenes:-?} scenes | $(font_list soak_memory " MB") |" \
   "60 MB FluidR3, 38 MB TimGM6mb, 26 MB none |"
 echo "| CPU a step at the soak's end over its start | $(font_list soak_cpu "") | no growth: 1 |"
 fit=$(awk '$1 == "LoadScene_BigO" { print $2, $3; exit }' "$work/scene" 2>/dev/null)
