@@ -140,14 +140,14 @@ font_list() {
   local label=$1
   shift
   local -n values=$label
-  local parts=() font name
+  local entries=() font name
   for font in "${fonts[@]}" "$silent"; do
     name=$(basename "$font" .sf2)
     [[ -n ${values[$name]:-} ]] || continue
-    parts+=("$([[ $font == "$silent" ]] && echo "no SoundFont" || echo "${name%_GM}") ${values[$name]}$*")
+    entries+=("$([[ $font == "$silent" ]] && echo "no SoundFont" || echo "${name%_GM}") ${values[$name]}$*")
   done
   local IFS=';'
-  echo "${parts[*]}" | sed 's/;/, /g'
+  echo "${entries[*]}" | sed 's/;/, /g'
 }
 or_missing() { [[ -n $1 ]] && echo "$1" || missing "$2"; }
 

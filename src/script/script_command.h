@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <string>
 
-#include "base/game_numbers.h"
-
 enum CommandKind {
   LoadChar = 1,
   LoadBg = 2,
