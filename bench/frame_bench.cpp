@@ -143,6 +143,21 @@ void FullGameFrame(benchmark::State& state) {
   game.fader.SetMode(0);
 }
 
+// The game's fade-in over a frame that repeats under it: the fade's alpha
+// moves on every frame, nothing under it changes.
+void FadeStepOverRepeatingFrame(benchmark::State& state) {
+  if (!BenchReady(state)) return;
+  GameScreen& game = TheBench().game;
+  HalfFaded(game.fader, 2);
+  int step = 0;
+  for (auto _ : state) {
+    game.fader.fadeAlpha = 129 + step++ % 64;
+    game.fader.Update();
+    benchmark::DoNotOptimize(game.Draw(TheBench().device));
+  }
+  game.fader.SetMode(0);
+}
+
 // What stays on screen while the player reads: no fade, no choice.
 void WaitingGameFrame(benchmark::State& state) {
   if (!BenchReady(state)) return;
@@ -212,6 +227,7 @@ void WaitingGameStep(benchmark::State& state) {
 
 BENCHMARK(FrameCopy);
 BENCHMARK(FullGameFrame);
+BENCHMARK(FadeStepOverRepeatingFrame);
 BENCHMARK(WaitingGameFrame);
 BENCHMARK(TitleFrame);
 BENCHMARK(OpeningBusiestFrame);

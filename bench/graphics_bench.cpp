@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "frame_ratio.h"
+#include "platform/raster/wide_blend_kernels.h"
 #include "platform/win32.h"
 #include "render/bitmap_surface.h"
 #include "render/render_device.h"
@@ -140,6 +141,29 @@ void HangulTextLine(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(TheScene().device.PrintText(20, 400, line.c_str(), RGB(255, 255, 255)));
 }
 
+// The fade's row kernel alone at each vector width the processor has, over
+// a whole frame: black at half, as the game's fade-in.
+template <void (*Blend)(uint32_t*, int, const ConstantBlend&)>
+void FadeFrameKernel(benchmark::State& state, bool available) {
+  if (!available) {
+    state.SkipWithError("the processor lacks these vectors");
+    return;
+  }
+  ConstantBlend blend{};
+  for (uint16_t& factor : blend.factor) factor = 128;
+  blend.alphaFill = 0xFF000000;
+  blend.keep = 0x00FFFFFF;
+  std::vector<uint32_t> frame(kWidth * kHeight, 0x204080);
+  for (auto _ : state) {
+    for (int y = 0; y < kHeight; ++y) Blend(frame.data() + y * kWidth, kWidth, blend);
+    benchmark::DoNotOptimize(frame.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+void FadeKernel256(benchmark::State& state) { FadeFrameKernel<BlendConstantAvx2>(state, HasWideVectors()); }
+void FadeKernel512(benchmark::State& state) { FadeFrameKernel<BlendConstantAvx512>(state, HasWiderVectors()); }
+
 }  // namespace
 
 BENCHMARK(FrameCopy);
@@ -148,5 +172,7 @@ BENCHMARK(KeyedPortraitBlit);
 BENCHMARK(FullScreenFader);
 BENCHMARK(TexturedQuadAtScale17);
 BENCHMARK(HangulTextLine);
+BENCHMARK(FadeKernel256);
+BENCHMARK(FadeKernel512);
 
 int main(int argc, char** argv) { return frame_ratio::RunWithRatios(argc, argv); }

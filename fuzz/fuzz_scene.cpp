@@ -28,7 +28,7 @@ void CheckRecord(const ScriptCommand& command) {
   if (command.kind < 1 || command.kind > 20) __builtin_trap();
   if (command.kind == Say) {
     const auto& say = static_cast<const SayCommand&>(command);
-    if (say.length != std::strlen(say.text) || say.length > 511) __builtin_trap();
+    if (say.length != say.text.size() || say.length > 511) __builtin_trap();
   }
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 #include "base/ascii.h"
 #include "base/game_numbers.h"
@@ -245,7 +244,7 @@ void CommandChecker::CheckKind(const ScriptCommand& command, const std::vector<L
       CheckLoadChar(static_cast<const LoadCharCommand&>(command));
       return;
     case LoadBg:
-      CheckBitmap({static_cast<const LoadBgCommand&>(command).fileName, kBackground.width, kBackground.height,
+      CheckBitmap({static_cast<const LoadBgCommand&>(command).fileName.c_str(), kBackground.width, kBackground.height,
                    kBackground.notDrawn},
                   "background");
       return;
@@ -289,7 +288,7 @@ void CommandChecker::CheckKind(const ScriptCommand& command, const std::vector<L
 void CommandChecker::CheckLoadChar(const LoadCharCommand& command) {
   if (!CheckSlot(command, command.slot)) return;
   filled_[command.slot] = true;
-  const size_t nameBytes = std::strlen(command.name);
+  const size_t nameBytes = command.name.size();
   if (nameBytes > kSpeakerBytes) {
     Error(Prefix(command) + "the display name " + Quoted(command.name) + " is " + std::to_string(nameBytes) +
           " bytes; the message window shows at most 63 of a speaker's name");
@@ -330,8 +329,8 @@ void CommandChecker::CheckSay(const SayCommand& command, const std::vector<LineN
     Error(Prefix(command) + "no backslash on the line, so the text is empty; write the text between two backslashes");
     return;
   }
-  const std::vector<size_t> lines = WindowLineBytes(command.text);
-  const std::string_view text(command.text, command.length);
+  const std::vector<size_t> lines = WindowLineBytes(command.text.c_str());
+  const std::string_view text = command.text;
   size_t shown = 0;
   for (size_t bytes : lines) shown += bytes;
   if (shown < command.length) {
@@ -363,7 +362,7 @@ void CommandChecker::CheckSelection(const SelectionCommand& command, const std::
           " choice texts stand between backslashes; the missing choices are empty");
   }
   for (int i = 0; i < command.count; ++i) {
-    const size_t bytes = std::strlen(command.choices[i]);
+    const size_t bytes = command.choices[i].size();
     if (bytes <= kChoiceBytes) continue;
     Warning(Prefix(command) + "choice " + std::to_string(i + 1) + " " + Quoted(command.choices[i]) + " is " +
             std::to_string(bytes) + " bytes, wider than its box (about 69 bytes fit); its end is drawn past the box");

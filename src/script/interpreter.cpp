@@ -17,7 +17,7 @@ int GameScreen::ExecuteCommand() {
       RunLoadChar(static_cast<const LoadCharCommand&>(command));
       return 0;
     case LoadBg: {
-      const char* fileName = static_cast<const LoadBgCommand&>(command).fileName;
+      const char* fileName = static_cast<const LoadBgCommand&>(command).fileName.c_str();
       CopyToTextField(backgroundName, sizeof backgroundName, fileName);
       if (device != nullptr) background.Load(*device, fileName);
       return 0;
@@ -59,7 +59,7 @@ void GameScreen::RunLoadChar(const LoadCharCommand& command) {
     return;
   }
   if (device != nullptr) slot->Load(*device);
-  slot->SetName(command.name);
+  slot->SetName(command.name.c_str());
 }
 
 void GameScreen::RunAppear(const AppearCommand& command) {
@@ -86,14 +86,15 @@ void GameScreen::RunSay(const SayCommand& command) {
     NoteForAuthor(command, "##say speaker slot %u holds no character; no name shown", command.speaker);
     messageWindow.ClearSpeaker();
   }
-  messageWindow.SetText(command.text);
+  messageWindow.SetText(command.text.c_str());
 }
 
 void GameScreen::RunSelection(const SelectionCommand& command) {
   if (command.count != 2 && command.count != 3) {
     NoteForAuthor(command, "##selection count %u is not 2 or 3; the story cannot go on", command.count);
   }
-  selectionWindow.SetChoices(command.count, command.choices[0], command.choices[1], command.choices[2]);
+  selectionWindow.SetChoices(command.count, command.choices[0].c_str(), command.choices[1].c_str(),
+                             command.choices[2].c_str());
 }
 
 void GameScreen::NoteForAuthor(const ScriptCommand& command, const char* format, ...) const {

@@ -11,8 +11,8 @@
 #include "base/game_numbers.h"
 
 // More command lines than this is treated like memory running out. Records
-// are numbered in 16 bits, and the largest take 1.5 KB each: a scene file
-// of a million choice lines would otherwise claim gigabytes.
+// are numbered in 16 bits, and a choice keeps up to 1.5 KB of text: a
+// scene file of a million long choice lines would otherwise claim gigabytes.
 inline constexpr size_t kMaxSceneCommands = size_t{1} << 16;
 // The file of scene number N, as the game names it: "scene\scn003.txt".
 std::string SceneFileName(int number);

@@ -49,10 +49,7 @@ class ArgumentScanner {
     return {start, static_cast<size_t>(pos_ - start)};
   }
 
-  template <size_t N>
-  void WordInto(char (&field)[N]) {
-    CopyCut(field, N, Word(), observer_);
-  }
+  void WordInto(std::string& field) { CopyCut(field, Word(), observer_); }
 
   // Numbers beyond the 32-bit range are clamped to it, so an author's
   // overlong number never wraps round to some unrelated value.
@@ -78,11 +75,11 @@ class ArgumentScanner {
     return static_cast<uint16_t>(value);
   }
 
-  static void CopyCut(char* field, size_t size, std::string_view text, LineObserver* observer) {
-    const size_t length = Cp949CutLength(text, size - 1);
+  // The game's fields held 511 bytes and their end: longer texts are cut there.
+  static void CopyCut(std::string& field, std::string_view text, LineObserver* observer) {
+    const size_t length = Cp949CutLength(text, kSceneLineBytes - 1);
     if (length < text.size() && observer) observer->Note({LineIssue::TextCut, 0, static_cast<int64_t>(text.size())});
-    if (length > 0) std::memcpy(field, text.data(), length);
-    field[length] = '\0';
+    field.assign(text.data(), length);
   }
 
  private:
@@ -126,12 +123,12 @@ class ArgumentScanner {
 // Cuts the text after the next backslash at or after from, up to the next
 // backslash or newline or the end of the line. Returns where the search for
 // a following text goes on, or null when there is no opening backslash.
-const char* CutDelimitedText(const char* from, char (&field)[kSceneLineBytes], LineObserver* observer) {
+const char* CutDelimitedText(const char* from, std::string& field, LineObserver* observer) {
   const char* open = std::strchr(from, '\\');
   if (open == nullptr) return nullptr;
   const char* start = open + 1;
   const size_t length = std::strcspn(start, "\\\n");
-  ArgumentScanner::CopyCut(field, sizeof field, {start, length}, observer);
+  ArgumentScanner::CopyCut(field, {start, length}, observer);
   const char* end = start + length;
   return *end == '\0' ? end : end + 1;
 }
@@ -155,7 +152,7 @@ void Report(LineObserver* observer, LineIssue issue, int64_t value) {
 void ReadSay(SayCommand& record, ArgumentScanner& in, const char* line, LineObserver* observer) {
   record.speaker = in.Short();
   if (CutDelimitedText(line, record.text, observer) == nullptr) Report(observer, LineIssue::TextMissing, 0);
-  record.length = static_cast<uint16_t>(std::strlen(record.text));
+  record.length = static_cast<uint16_t>(record.text.size());
 }
 
 void ReadSelection(SelectionCommand& record, ArgumentScanner& in, const char* line, LineObserver* observer) {

@@ -1,9 +1,10 @@
 // The command records a scene file is parsed into, one type per command.
+// Texts keep their own length (at most 511 bytes, as the game cuts them):
+// a scene holds many thousands of lines.
 #pragma once
 
 #include <cstdint>
-
-#include "base/game_numbers.h"
+#include <string>
 
 enum CommandKind {
   LoadChar = 1,
@@ -49,17 +50,17 @@ struct ScriptCommand {
 struct LoadCharCommand : ScriptCommand {
   using ScriptCommand::ScriptCommand;
   uint16_t slot = 0;
-  char name[kSceneLineBytes] = {};
+  std::string name;
   uint16_t type = 0;
 };
 struct LoadBgCommand : ScriptCommand {
   using ScriptCommand::ScriptCommand;
-  char fileName[kSceneLineBytes] = {};
+  std::string fileName;
 };
 struct LoadWavCommand : ScriptCommand {
   using ScriptCommand::ScriptCommand;
   uint16_t number = 0;
-  char fileName[kSceneLineBytes] = {};
+  std::string fileName;
 };
 struct InitEndCommand : ScriptCommand {
   using ScriptCommand::ScriptCommand;
@@ -82,7 +83,7 @@ struct SayCommand : ScriptCommand {
   using ScriptCommand::ScriptCommand;
   uint16_t speaker = 0;
   uint16_t length = 0;
-  char text[kSceneLineBytes] = {};
+  std::string text;
 };
 struct FaceCommand : ScriptCommand {
   using ScriptCommand::ScriptCommand;
@@ -128,7 +129,7 @@ struct NextSceneCommand : ScriptCommand {
 struct SelectionCommand : ScriptCommand {
   using ScriptCommand::ScriptCommand;
   uint16_t count = 0;
-  char choices[3][kSceneLineBytes] = {};
+  std::string choices[3];
 };
 struct IfCommand : ScriptCommand {
   using ScriptCommand::ScriptCommand;

@@ -81,18 +81,18 @@ TEST(SceneParser, LoadCharReadsSlotNameAndType) {
   auto record = Parse<LoadCharCommand>("##loadchar 2 \xC0\xCC\xB8\xA7 1\n");  // 이름
   ASSERT_TRUE(record);
   EXPECT_EQ(record->slot, 2);
-  EXPECT_STREQ(record->name, "\xC0\xCC\xB8\xA7");
+  EXPECT_EQ(record->name, "\xC0\xCC\xB8\xA7");
   EXPECT_EQ(record->type, 1);
 }
 
 TEST(SceneParser, WordsAndTheRestOfTheFields) {
   auto bg = Parse<LoadBgCommand>("##loadbg   data\\room.bmp  trailing\n");
   ASSERT_TRUE(bg);
-  EXPECT_STREQ(bg->fileName, "data\\room.bmp");
+  EXPECT_EQ(bg->fileName, "data\\room.bmp");
   auto wav = Parse<LoadWavCommand>("##loadwav 3 se.wav");
   ASSERT_TRUE(wav);
   EXPECT_EQ(wav->number, 3);
-  EXPECT_STREQ(wav->fileName, "se.wav");
+  EXPECT_EQ(wav->fileName, "se.wav");
   auto appear = Parse<AppearCommand>("##appear 1 -50 +20 1");
   ASSERT_TRUE(appear);
   EXPECT_EQ(appear->slot, 1);
@@ -170,7 +170,7 @@ TEST(SceneParser, SayTextIsCutBetweenBackslashes) {
     auto record = Parse<SayCommand>(c.line);
     ASSERT_TRUE(record) << c.line;
     EXPECT_EQ(record->speaker, c.speaker) << c.line;
-    EXPECT_STREQ(record->text, c.text) << c.line;
+    EXPECT_EQ(record->text, c.text) << c.line;
     EXPECT_EQ(record->length, std::string(c.text).size()) << c.line;
   }
 }
@@ -180,7 +180,7 @@ TEST(SceneParser, SayWithoutBackslashHasAnEmptyTextAndIsNoted) {
   auto record = Parse<SayCommand>("##say 1 no delimiters here\n", &log);
   ASSERT_TRUE(record);
   EXPECT_EQ(record->speaker, 1);
-  EXPECT_STREQ(record->text, "");
+  EXPECT_EQ(record->text, "");
   EXPECT_EQ(record->length, 0);
   EXPECT_TRUE(log.Has(LineIssue::TextMissing, 0));
 }
@@ -202,7 +202,7 @@ TEST(SceneParser, SelectionCutsAsManyChoicesAsTheCountSays) {
     auto record = Parse<SelectionCommand>(c.line);
     ASSERT_TRUE(record) << c.line;
     EXPECT_EQ(record->count, c.count) << c.line;
-    for (int i = 0; i < 3; ++i) EXPECT_STREQ(record->choices[i], c.choices[i]) << c.line << " choice " << i;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(record->choices[i], c.choices[i]) << c.line << " choice " << i;
   }
 }
 
@@ -221,7 +221,7 @@ TEST(SceneParser, MissingChoicesStayEmptyAndAreNoted) {
     NoteLog log;
     auto record = Parse<SelectionCommand>(c.line, &log);
     ASSERT_TRUE(record) << c.line;
-    for (int i = 0; i < 3; ++i) EXPECT_STREQ(record->choices[i], c.choices[i]) << c.line;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(record->choices[i], c.choices[i]) << c.line;
     ASSERT_EQ(log.notes.size(), 1u) << c.line;
     EXPECT_EQ(log.notes[0].issue, LineIssue::ChoicesMissing);
     EXPECT_EQ(log.notes[0].value, c.found);
@@ -284,7 +284,7 @@ TEST(SceneParser, MissingArgumentsAreZeroOrEmptyAndEachIsNoted) {
   auto record = Parse<LoadCharCommand>("##loadchar\n", &log);
   ASSERT_TRUE(record);
   EXPECT_EQ(record->slot, 0);
-  EXPECT_STREQ(record->name, "");
+  EXPECT_EQ(record->name, "");
   EXPECT_EQ(record->type, 0);
   ASSERT_EQ(log.notes.size(), 3u);
   EXPECT_TRUE(log.Has(LineIssue::ArgumentMissing, 1));
@@ -312,6 +312,7 @@ TEST(SceneParser, OverlongWordsAndTextsAreCutToTheirFields) {
   auto say = Parse<SayCommand>("##say 1 \\" + text + "\\");
   ASSERT_TRUE(say);
   EXPECT_EQ(say->length, 510);
+  EXPECT_EQ(say->text, std::string(510, 'a'));
 }
 
 }  // namespace

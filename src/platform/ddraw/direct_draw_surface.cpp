@@ -58,7 +58,7 @@ DirectDrawSurface::DirectDrawSurface(DirectDraw* owner, SurfaceKind kind, const 
       id_(NewSurfaceId()),
       deferred_(*this) {
   owner_->AddRef();
-  if (kind_ != SurfaceKind::Primary) memory_.assign(static_cast<size_t>(pitch_) * height_, 0);
+  if (kind_ != SurfaceKind::Primary) memory_.resize(static_cast<size_t>(pitch_) * height_);
   LiveSurfaces().push_back(this);
 }
 

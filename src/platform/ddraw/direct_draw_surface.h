@@ -6,7 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "platform/ddraw/deferred_drawing.h"
@@ -21,6 +24,29 @@
 
 class DirectDraw;
 class DirectDrawClipper;
+
+// Zeroed memory from calloc, which takes large blocks as fresh pages from
+// the system: pages nothing has drawn on (a z-buffer kept as one value)
+// cost no resident memory. Elements made without a value keep the zeros.
+template <class T>
+struct ZeroedAllocator {
+  using value_type = T;
+  ZeroedAllocator() = default;
+  template <class U>
+  explicit ZeroedAllocator(const ZeroedAllocator<U>&) {}
+  T* allocate(size_t n) {
+    if (void* memory = std::calloc(n, sizeof(T))) return static_cast<T*>(memory);
+    throw std::bad_alloc();
+  }
+  void deallocate(T* memory, size_t) { std::free(memory); }
+  template <class U>
+  void construct(U*) {}
+  template <class U, class... Args>
+  void construct(U* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+  }
+  bool operator==(const ZeroedAllocator&) const { return true; }
+};
 
 enum class SurfaceKind { Primary, BackBuffer, Offscreen, Texture, ZBuffer };
 
@@ -126,7 +152,7 @@ class DirectDrawSurface final : public RefCounted<IDirectDrawSurface7>, public D
   int height_;
   int pitch_;
   DDPIXELFORMAT format_;
-  std::vector<uint8_t> memory_;
+  std::vector<uint8_t, ZeroedAllocator<uint8_t>> memory_;
   std::unique_ptr<PendingDepth> pendingDepth_;
   bool lost_ = false;
   // Locks, device contexts and attachments.

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <fluidsynth.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -310,6 +311,10 @@ MidiSink* MakeSynthesizer(const std::vector<std::string>& candidates) {
                  looked.c_str());
     return nullptr;
   }
+  // The loading thread and the audio thread would each get an allocator
+  // arena of their own, which keeps memory the other arenas could reuse
+  // (1.4 MB of 39 with the small General MIDI font over the soak).
+  mallopt(M_ARENA_MAX, 1);
   return new DeferredSink([candidates]() -> MidiSink* {
     std::string loaded;
     return LoadFirstSoundFont(candidates, &loaded).release();

@@ -1,5 +1,7 @@
 #include "platform/raster/wide_blend.h"
 
+#include "platform/raster/wide_blend_kernels.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 
@@ -62,7 +64,9 @@ LIRAE_AVX2 void ScaleAvx2(uint32_t* pixels, int count, const ConstantBlend& blen
   });
 }
 
-LIRAE_AVX2 void BlendAvx2(uint32_t* pixels, int count, const ConstantBlend& blend) {
+}  // namespace
+
+LIRAE_AVX2 void BlendConstantAvx2(uint32_t* pixels, int count, const ConstantBlend& blend) {
   if (blend.add) {
     const __m256i share = Broadcast(blend.share);
     const __m256i sharePixels = _mm256_packus_epi16(share, share);
@@ -98,8 +102,6 @@ LIRAE_AVX2 void BlendFixedAvx2(uint32_t* pixels, const uint32_t* source, int cou
   });
 }
 
-}  // namespace
-
 bool HasWideVectors() {
   static const bool has = __builtin_cpu_supports("avx2");
   return has;
@@ -107,13 +109,13 @@ bool HasWideVectors() {
 
 bool BlendConstantWide(uint32_t* pixels, int count, const ConstantBlend& blend) {
   if (!HasWideVectors()) return false;
-  BlendAvx2(pixels, count, blend);
+  (HasWiderVectors() ? BlendConstantAvx512 : BlendConstantAvx2)(pixels, count, blend);
   return true;
 }
 
 bool BlendFixedWide(uint32_t* pixels, const uint32_t* source, int count, const FixedBlend& blend) {
   if (!HasWideVectors()) return false;
-  BlendFixedAvx2(pixels, source, count, blend);
+  (HasWiderVectors() ? BlendFixedAvx512 : BlendFixedAvx2)(pixels, source, count, blend);
   return true;
 }
 
