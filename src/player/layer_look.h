@@ -1,8 +1,9 @@
 // What the layer's screens share: colours, the help line's place, the keys
-// that close a screen, cutting text to whole characters and filling a
-// rectangle.
+// that close a screen, cutting text to whole characters, filling a
+// rectangle and the local time in words.
 #pragma once
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -33,4 +34,12 @@ inline void Fill(LayerCanvas& canvas, RECT area, COLORREF colour) {
     rgb[i + 2] = static_cast<uint8_t>(colour >> 16 & 0xFF);
   }
   canvas.Picture(area.left, area.top, width, height, rgb);
+}
+
+// The local time of when, as strftime's format writes it.
+inline std::string LocalTimeText(std::time_t when, const char* format) {
+  std::tm local{};
+  localtime_r(&when, &local);
+  char text[32];
+  return std::strftime(text, sizeof text, format, &local) == 0 ? std::string() : std::string(text);
 }

@@ -76,14 +76,6 @@ const char* ScreenName(PlayerLayer::Mode mode, SaveScreen::Kind slots) {
   return "none";
 }
 
-std::string LocalTimeText(std::time_t now) {
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
-  return text;
-}
-
 }  // namespace
 
 PlayerLayer::PlayerLayer(StoryFace& story, PlayerPaths paths)
@@ -332,7 +324,7 @@ bool PlayerLayer::CaptureRecord(SaveRecord* record) {
 void PlayerLayer::StampTime(SaveRecord* record) {
   const std::time_t now = std::time(nullptr);
   record->savedAt = static_cast<int64_t>(now);
-  record->savedText = LocalTimeText(now);
+  record->savedText = LocalTimeText(now, "%Y-%m-%d %H:%M");
 }
 
 // The time, the scene's description and the small picture of the frame.

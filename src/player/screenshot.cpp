@@ -5,6 +5,7 @@
 
 #include "base/game_numbers.h"
 #include "platform/desktop.h"
+#include "player/layer_look.h"
 
 namespace {
 
@@ -37,14 +38,6 @@ std::string FileSafe(const std::string& game) {
   return name;
 }
 
-std::string TimeText(std::time_t now) {
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d-%H-%M-%S", &local);
-  return text;
-}
-
 }  // namespace
 
 std::string PicturesFolder(const char* xdgPictures, const char* home, const char* configHome) {
@@ -68,7 +61,7 @@ std::string WriteScreenshot(const std::string& folder, const std::string& game, 
     *error = "cannot make " + folder + ": " + fsError.message();
     return "";
   }
-  const std::string stem = FileSafe(game) + "-" + TimeText(now);
+  const std::string stem = FileSafe(game) + "-" + LocalTimeText(now, "%Y-%m-%d-%H-%M-%S");
   std::string name = stem + ".png";
   for (int serial = 2; fs::exists(fs::path(folder) / name, fsError); ++serial) {
     name = stem + "-" + std::to_string(serial) + ".png";

@@ -52,19 +52,8 @@ class GamepadPlay : public e2e::ScratchTest {
     }
   }
 
-  e2e::HeadlessRun Play(const std::string& name, const std::string& input, int steps,
-                        const std::vector<std::string>& extra = {}) {
-    const fs::path script = root_ / (name + ".txt");
-    const fs::path trace = root_ / (name + ".jsonl");
-    WriteFileText(script, input);
-    std::vector<std::string> arguments = {"--headless",          "--game",  LIRAE_SOURCE_DIR "/demo", "--frames",
-                                          std::to_string(steps), "--input", script.string(),          "--trace",
-                                          trace.string()};
-    arguments.insert(arguments.end(), extra.begin(), extra.end());
-    e2e::HeadlessRun run;
-    static_cast<e2e::ProgramRun&>(run) = e2e::RunLirae(arguments);
-    run.trace = e2e::ReadTrace(trace);
-    return run;
+  static e2e::HeadlessRun Play(const std::string& input, int steps, const std::vector<std::string>& extra = {}) {
+    return e2e::PlayHeadless(LIRAE_SOURCE_DIR "/demo", steps, input, {}, extra);
   }
 
   std::vector<std::string> Shot(int step, const std::string& name) const {
@@ -88,7 +77,7 @@ class GamepadPlay : public e2e::ScratchTest {
 
 TEST_F(GamepadPlay, APadAlonePlaysFromTheOpeningThroughTheChoicesToAnEndingAndQuits) {
   const std::string input = ToTheEnding() + "1100 key pad-up\n1105 key pad-a\n";
-  const e2e::HeadlessRun run = Play("pad", input, 1200, {"--answer", "yes"});
+  const e2e::HeadlessRun run = Play(input, 1200, {"--answer", "yes"});
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(At(run, 613).Int("state", -1), GameApp::TitleRun) << "the opening was cut short";
 
@@ -119,11 +108,11 @@ TEST_F(GamepadPlay, XHidesTheMessageWindowAsItsButtonDoesAndShowsItAgain) {
   const std::string byMouse = std::string(kToFirstLine) + "800 click 574 376\n802 move 300 200\n820 key right\n";
   const std::string byPad = std::string(kToFirstLine) + "800 key pad-x\n802 move 300 200\n820 key pad-x\n";
   std::vector<std::string> shots = Shot(810, "mouse.png");
-  const e2e::HeadlessRun mouse = Play("mouse", byMouse, 840, shots);
+  const e2e::HeadlessRun mouse = Play(byMouse, 840, shots);
   shots = Shot(810, "pad.png");
   const std::vector<std::string> shown = Shot(830, "shown.png");
   shots.insert(shots.end(), shown.begin(), shown.end());
-  const e2e::HeadlessRun pad = Play("pad", byPad, 840, shots);
+  const e2e::HeadlessRun pad = Play(byPad, 840, shots);
   ASSERT_EQ(mouse.status, 0) << mouse.errors;
   ASSERT_EQ(pad.status, 0) << pad.errors;
   EXPECT_EQ(ReadFileText(root_ / "pad.png"), ReadFileText(root_ / "mouse.png"));
@@ -138,7 +127,7 @@ TEST_F(GamepadPlay, F12WritesTheGamesFrameIntoThePicturesFolder) {
   const std::string input = std::string(kToFirstLine) + "800 key f12\n";
   const fs::path pictures = root_ / "chosen" / "pictures";
   SetEnvironment("XDG_PICTURES_DIR", pictures.c_str());
-  const e2e::HeadlessRun run = Play("f12", input, 820, Shot(799, "frame.png"));
+  const e2e::HeadlessRun run = Play(input, 820, Shot(799, "frame.png"));
   ASSERT_EQ(run.status, 0) << run.errors;
   const std::vector<fs::path> shots = Pictures(pictures);
   ASSERT_EQ(shots.size(), 1u);
@@ -151,13 +140,13 @@ TEST_F(GamepadPlay, F12WritesTheGamesFrameIntoThePicturesFolder) {
   SetEnvironment("XDG_PICTURES_DIR", nullptr);
   SetEnvironment("XDG_CONFIG_HOME", nullptr);
   SetEnvironment("HOME", home.c_str());
-  ASSERT_EQ(Play("home", input, 820).status, 0);
+  ASSERT_EQ(Play(input, 820).status, 0);
   EXPECT_EQ(Pictures(home / "Pictures").size(), 1u);
 
   // A folder that cannot be made: the run goes on and says why.
   WriteFileText(root_ / "a-file", "");
   SetEnvironment("XDG_PICTURES_DIR", (root_ / "a-file" / "pictures").c_str());
-  const e2e::HeadlessRun failed = Play("failed", input, 820);
+  const e2e::HeadlessRun failed = Play(input, 820);
   EXPECT_EQ(failed.status, 0);
   EXPECT_NE(failed.errors.find("lirae: screenshot: cannot make"), std::string::npos) << failed.errors;
 }
@@ -172,8 +161,8 @@ TEST_F(GamepadPlay, ThePadF12AndVUsedAndUndoneLeaveTheRunAsItWas) {
                            "800 key f12\n803 key v\n806 key v\n809 key pad-back\n812 key pad-back\n"
                            "815 key pad-y\n820 key pad-b\n825 key pad-start\n830 key pad-b\n"
                            "835 key pad-l\n838 key pad-l\n841 key pad-r\n844 key pad-r\n";
-  const e2e::HeadlessRun plain = Play("plain", kToFirstLine, 1100, Shot(1090, "plain.png"));
-  const e2e::HeadlessRun layered = Play("layered", used, 1100, Shot(1090, "layered.png"));
+  const e2e::HeadlessRun plain = Play(kToFirstLine, 1100, Shot(1090, "plain.png"));
+  const e2e::HeadlessRun layered = Play(used, 1100, Shot(1090, "layered.png"));
   ASSERT_EQ(plain.status, 0) << plain.errors;
   ASSERT_EQ(layered.status, 0) << layered.errors;
   ASSERT_EQ(plain.trace.size(), layered.trace.size());

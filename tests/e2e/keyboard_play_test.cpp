@@ -32,21 +32,9 @@ class KeyboardPlay : public e2e::ScratchTest {
   // A run of the bundled game; its frames at shotSteps go to NAME-STEP.png.
   e2e::HeadlessRun Play(const std::string& name, const std::string& input, int steps,
                         const std::vector<int>& shotSteps = {}, const std::vector<std::string>& extra = {}) {
-    const fs::path script = root_ / (name + ".txt");
-    const fs::path trace = root_ / (name + ".jsonl");
-    WriteFileText(script, input);
-    std::vector<std::string> arguments = {"--headless",          "--game",  LIRAE_SOURCE_DIR "/demo", "--frames",
-                                          std::to_string(steps), "--input", script.string(),          "--trace",
-                                          trace.string()};
-    arguments.insert(arguments.end(), extra.begin(), extra.end());
-    for (const int step : shotSteps) {
-      arguments.push_back("--screenshot");
-      arguments.push_back(std::to_string(step) + ":" + Shot(name, step).string());
-    }
-    e2e::HeadlessRun run;
-    static_cast<e2e::ProgramRun&>(run) = e2e::RunLirae(arguments);
-    run.trace = e2e::ReadTrace(trace);
-    return run;
+    std::vector<Screenshot> shots;
+    for (const int step : shotSteps) shots.push_back(Screenshot{step, Shot(name, step).string()});
+    return e2e::PlayHeadless(LIRAE_SOURCE_DIR "/demo", steps, input, shots, extra);
   }
 
   fs::path Shot(const std::string& name, int step) const {

@@ -35,25 +35,11 @@ class PlayerLayerEndToEnd : public e2e::ScratchTest {
  protected:
   e2e::HeadlessRun Play(const std::string& input, int steps, const std::vector<Screenshot>& shots = {},
                         bool keepData = true) {
-    const fs::path script = root_ / "input.txt";
-    const fs::path trace = root_ / "trace.jsonl";
-    WriteFileText(script, input);
-    std::vector<std::string> arguments = {"--headless",          "--game",  LIRAE_SOURCE_DIR "/demo", "--frames",
-                                          std::to_string(steps), "--input", script.string(),          "--trace",
-                                          trace.string()};
-    arguments.insert(arguments.end(), extraArguments_.begin(), extraArguments_.end());
-    if (keepData) {
-      arguments.push_back("--data-dir");
-      arguments.push_back(DataDir().string());
-    }
-    for (const Screenshot& shot : shots) {
-      arguments.push_back("--screenshot");
-      arguments.push_back(std::to_string(shot.step) + ":" + (root_ / shot.path).string());
-    }
-    e2e::HeadlessRun run;
-    static_cast<e2e::ProgramRun&>(run) = e2e::RunLirae(arguments);
-    run.trace = e2e::ReadTrace(trace);
-    return run;
+    std::vector<Screenshot> inRoot;
+    for (const Screenshot& shot : shots) inRoot.push_back(Screenshot{shot.step, (root_ / shot.path).string()});
+    std::vector<std::string> more = extraArguments_;
+    if (keepData) more.insert(more.end(), {"--data-dir", DataDir().string()});
+    return e2e::PlayHeadless(LIRAE_SOURCE_DIR "/demo", steps, input, inRoot, more);
   }
 
   fs::path DataDir() const { return root_ / "data"; }
