@@ -53,9 +53,16 @@ std::vector<int> GameApp::ReloadSongs(std::vector<int> songs) {
 int GameApp::Step() {
   g_keyState.Poll();
   if (story.BeforeStep()) {
-    Draw();
+    // Drawing the same state again would give the same frame: the layers
+    // mark the one the back buffer holds.
+    if (frameDrawn_ && story.GameStoodStill()) {
+      story.HandOnFrame(true);
+    } else {
+      Draw();
+    }
     return 1;
   }
+  frameDrawn_ = false;
   const int result = RunState();
   if (result != 1) return result;
   if (state == NotStarted) return 1;
@@ -158,13 +165,15 @@ int GameApp::Draw() {
   } else {
     renderDevice->ClearFrame(0);
   }
-  return story.HandOnFrame() < 0 ? E_FAIL : 0;
+  frameDrawn_ = true;
+  return story.HandOnFrame(false) < 0 ? E_FAIL : 0;
 }
 
 // The re-created device has none of the screen's images: the current
 // screen makes them again.
 int GameApp::RestoreDevice(HWND newWindow) {
   window = newWindow;
+  frameDrawn_ = false;
   if (!renderDevice) return E_FAIL;
   story.ReleaseFrame();
   renderDevice->ReleaseAll();

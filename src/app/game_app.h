@@ -67,6 +67,10 @@ class GameApp {
   int RunTitle();
   void LeaveScreen(Screen& screen, GameState nextState);
   Screen* CurrentScreen() const;
+
+  // The back buffer holds the frame the current state draws: no update,
+  // request or new device came since it was drawn.
+  bool frameDrawn_ = false;
 };
 
 extern GameApp g_gameApp;

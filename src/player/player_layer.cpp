@@ -177,7 +177,7 @@ void PlayerLayer::NoteRest(const StoryPlace& place) {
   autosavePending_ = false;
   Stamp(&rest_);
   Save(kAutoSaveName, rest_, "");
-  seen_.Write();
+  seen_.TakeOthers();
 }
 
 void PlayerLayer::OnSceneBegan(const std::string&) { autosavePending_ = true; }
@@ -186,7 +186,6 @@ void PlayerLayer::OnLeftForTitle() { WriteAutosave(); }
 
 void PlayerLayer::OnEnding() {
   if (story_.InStory()) WriteAutosave();
-  seen_.Write();
 }
 
 void PlayerLayer::OnRestored(const GameSnapshot& snapshot, RestoreResult result) {
