@@ -41,13 +41,34 @@ FramePixels::~FramePixels() {
   if (locked_) surface_->Unlock(nullptr);
 }
 
+// Copies of a size known here: no call a pixel.
 uint32_t FramePixels::Load(const uint8_t* at) const {
   uint32_t pixel = 0;
-  std::memcpy(&pixel, at, bytesPerPixel_);
+  switch (bytesPerPixel_) {
+    case 2:
+      std::memcpy(&pixel, at, 2);
+      break;
+    case 3:
+      std::memcpy(&pixel, at, 3);
+      break;
+    default:
+      std::memcpy(&pixel, at, 4);
+  }
   return pixel;
 }
 
-void FramePixels::Store(uint8_t* at, uint32_t pixel) const { std::memcpy(at, &pixel, bytesPerPixel_); }
+void FramePixels::Store(uint8_t* at, uint32_t pixel) const {
+  switch (bytesPerPixel_) {
+    case 2:
+      std::memcpy(at, &pixel, 2);
+      return;
+    case 3:
+      std::memcpy(at, &pixel, 3);
+      return;
+    default:
+      std::memcpy(at, &pixel, 4);
+  }
+}
 
 std::vector<uint8_t> FramePixels::Thumbnail(int width, int height) const {
   std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3, 0);
@@ -64,18 +85,27 @@ std::vector<uint8_t> FramePixels::Thumbnail(int width, int height) const {
     endColumn[tx] = std::max(firstColumn[tx] + 1, (tx + 1) * width_ / width);
   }
   std::vector<uint32_t> sums(static_cast<size_t>(width) * 3);
+  const Channel red = channels_[0], green = channels_[1], blue = channels_[2];
   for (int ty = 0; ty < height; ++ty) {
     const int y0 = ty * height_ / height, y1 = std::max(y0 + 1, (ty + 1) * height_ / height);
     std::fill(sums.begin(), sums.end(), 0);
     for (int y = y0; y < y1; ++y) {
       const uint8_t* row = Row(y);
       for (int tx = 0; tx < width; ++tx) {
-        uint32_t* sum = &sums[static_cast<size_t>(tx) * 3];
+        // Sums kept in locals: stores through a pointer would have every
+        // table and mask read again.
+        uint32_t r = 0, g = 0, b = 0;
         const uint8_t* at = row + firstColumn[tx] * bytesPerPixel_;
         for (int x = firstColumn[tx]; x < endColumn[tx]; ++x, at += bytesPerPixel_) {
           const uint32_t pixel = Load(at);
-          for (int c = 0; c < 3; ++c) sum[c] += expanded[c][channels_[c].Value(pixel)];
+          r += expanded[0][red.Value(pixel)];
+          g += expanded[1][green.Value(pixel)];
+          b += expanded[2][blue.Value(pixel)];
         }
+        uint32_t* sum = &sums[static_cast<size_t>(tx) * 3];
+        sum[0] += r;
+        sum[1] += g;
+        sum[2] += b;
       }
     }
     const uint32_t rows = static_cast<uint32_t>(y1 - y0);
@@ -101,12 +131,12 @@ void FramePixels::Darken(int left, int top, int right, int bottom, int keep) {
       darkened[c][v] = channel.mask == 0 ? 0 : Pack(scaled, channel.top) << channel.shift;
     }
   }
+  const Channel red = channels_[0], green = channels_[1], blue = channels_[2];  // the stores may alias members
   for (int y = std::max(top, 0); y < std::min(bottom, height_); ++y) {
     uint8_t* at = Row(y) + x0 * bytesPerPixel_;
     for (int x = x0; x < x1; ++x, at += bytesPerPixel_) {
       const uint32_t pixel = Load(at);
-      Store(at, darkened[0][channels_[0].Value(pixel)] | darkened[1][channels_[1].Value(pixel)] |
-                    darkened[2][channels_[2].Value(pixel)]);
+      Store(at, darkened[0][red.Value(pixel)] | darkened[1][green.Value(pixel)] | darkened[2][blue.Value(pixel)]);
     }
   }
 }
