@@ -11,7 +11,9 @@
 namespace {
 
 constexpr const char kSeenFile[] = "seen.txt";
-constexpr int kFarIndex = 1 << 20;       // a bit set of 128 KB a scene at most
+// A scene's bits grow to this many words for each of its places, and a few.
+constexpr size_t kWordsAPlace = 2;
+constexpr size_t kFreeWords = 16;
 constexpr size_t kPieceBytes = 1 << 20;  // the file is read this much at a time
 
 struct FileTail {
@@ -76,16 +78,34 @@ SeenPlaces::Scene& SeenPlaces::SceneNamed(std::string_view scene) {
   return *last_;
 }
 
-bool SeenPlaces::Insert(std::string_view scene, int commandIndex) {
-  if (commandIndex < 0) return false;
-  Scene& seen = SceneNamed(scene);
-  if (commandIndex >= kFarIndex) return seen.far.insert(commandIndex).second;
+bool SeenPlaces::Scene::Insert(int commandIndex) {
   const size_t word = static_cast<size_t>(commandIndex) / 64;
+  if (word >= bits.size() && word < kWordsAPlace * (count + 1) + kFreeWords) {
+    bits.resize(word + 1);
+    // What now falls inside the bits moves there.
+    for (auto it = far.begin(); it != far.end();) {
+      if (static_cast<size_t>(*it) / 64 >= bits.size()) {
+        ++it;
+        continue;
+      }
+      bits[*it / 64] |= uint64_t{1} << (*it % 64);
+      it = far.erase(it);
+    }
+  }
+  if (word >= bits.size()) {
+    const bool added = far.insert(commandIndex).second;
+    count += added;
+    return added;
+  }
   const uint64_t bit = uint64_t{1} << (commandIndex % 64);
-  if (word >= seen.bits.size()) seen.bits.resize(word + 1);
-  const bool added = (seen.bits[word] & bit) == 0;
-  seen.bits[word] |= bit;
+  const bool added = (bits[word] & bit) == 0;
+  bits[word] |= bit;
+  count += added;
   return added;
+}
+
+bool SeenPlaces::Insert(std::string_view scene, int commandIndex) {
+  return commandIndex >= 0 && SceneNamed(scene).Insert(commandIndex);
 }
 
 void SeenPlaces::TakeLines(std::string_view text) {
@@ -104,11 +124,14 @@ void SeenPlaces::Merge(SeenPlaces&& other) {
     last_ = nullptr;
     return;
   }
-  for (auto& [name, scene] : other.scenes_) {
+  for (const auto& [name, scene] : other.scenes_) {
     Scene& mine = SceneNamed(name);
-    if (mine.bits.size() < scene.bits.size()) mine.bits.resize(scene.bits.size());
-    for (size_t i = 0; i < scene.bits.size(); ++i) mine.bits[i] |= scene.bits[i];
-    mine.far.merge(scene.far);
+    for (size_t word = 0; word < scene.bits.size(); ++word) {
+      for (uint64_t bits = scene.bits[word]; bits != 0; bits &= bits - 1) {
+        mine.Insert(static_cast<int>(word * 64 + __builtin_ctzll(bits)));
+      }
+    }
+    for (const int index : scene.far) mine.Insert(index);
   }
 }
 

@@ -15,7 +15,9 @@
 
 #include "player/player_store.h"
 
-// The places as numbers: a bit a command index for each scene.
+// The places as numbers: a bit a command index for each scene, as far as
+// the scene's places fill its bits; indexes past that, kept one by one, so
+// that the memory follows the number of places whatever their indexes.
 class SeenPlaces {
  public:
   // True when the place was not in the set before (it is from now on).
@@ -28,8 +30,10 @@ class SeenPlaces {
 
  private:
   struct Scene {
-    std::vector<uint64_t> bits;   // indexes below kFarIndex
-    std::unordered_set<int> far;  // the rest, which no real scene reaches
+    std::vector<uint64_t> bits;
+    std::unordered_set<int> far;  // the indexes past the bits
+    size_t count = 0;
+    bool Insert(int commandIndex);
   };
   Scene& SceneNamed(std::string_view scene);
 

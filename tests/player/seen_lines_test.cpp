@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -106,6 +107,21 @@ TEST_F(SeenLinesTest, AFileOfAnySizeIsReadWholeAndOnlyEverAppendedTo) {
   EXPECT_TRUE(seen.Note("scene\\scn99.txt", 800099));
   const std::string after = ReadFileText(File());
   EXPECT_TRUE(after == file + "scene\\scn99.txt 800099\n") << "the old lines are as they were";
+}
+
+// Indexes far past a scene's others are kept one by one until the
+// scene's bits reach them; each place is seen once whatever the order.
+TEST(SeenPlacesTest, PlacesFarApartAreEachSeenOnceInAnyOrder) {
+  std::vector<int> indexes = {3000, 2000000000, 0, 5, 2990, 2999, 3001, 64, 63};
+  for (int i = 6; i < 40; ++i) indexes.push_back(i);
+  for (int round = 0; round < 3; ++round) {
+    SeenPlaces places;
+    for (const int index : indexes) EXPECT_TRUE(places.Insert("e", index)) << index << " round " << round;
+    for (const int index : indexes) EXPECT_FALSE(places.Insert("e", index)) << index << " round " << round;
+    EXPECT_TRUE(places.Insert("e", 2998));
+    std::reverse(indexes.begin(), indexes.end());
+    if (round == 1) std::rotate(indexes.begin(), indexes.begin() + 7, indexes.end());
+  }
 }
 
 // An author's run and a run without a folder keep what they read in memory.
