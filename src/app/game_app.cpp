@@ -7,6 +7,7 @@
 #include "base/game_numbers.h"
 #include "music/music_player.h"
 #include "render/render_device.h"
+#include "shell/globals.h"
 #include "shell/key_state.h"
 
 namespace {
@@ -53,9 +54,7 @@ std::vector<int> GameApp::ReloadSongs(std::vector<int> songs) {
 int GameApp::Step() {
   g_keyState.Poll();
   if (story.BeforeStep()) {
-    // Drawing the same state again would give the same frame: the layers
-    // mark the one the back buffer holds.
-    if (frameDrawn_ && story.GameStoodStill()) {
+    if (FrameStands()) {
       story.HandOnFrame(true);
     } else {
       Draw();
@@ -68,6 +67,12 @@ int GameApp::Step() {
   if (state == NotStarted) return 1;
   Draw();
   return 1;
+}
+
+// Drawing the same state again, under the same mouse, would give the same
+// frame: the layers mark the one the back buffer holds.
+bool GameApp::FrameStands() const {
+  return frameDrawn_ && story.GameStoodStill() && drawnMouse_.x == g_mouseX && drawnMouse_.y == g_mouseY;
 }
 
 int GameApp::RunState() {
@@ -166,6 +171,7 @@ int GameApp::Draw() {
     renderDevice->ClearFrame(0);
   }
   frameDrawn_ = true;
+  drawnMouse_ = POINT{g_mouseX, g_mouseY};
   return story.HandOnFrame(false) < 0 ? E_FAIL : 0;
 }
 

@@ -68,9 +68,12 @@ class GameApp {
   void LeaveScreen(Screen& screen, GameState nextState);
   Screen* CurrentScreen() const;
 
+  bool FrameStands() const;
+
   // The back buffer holds the frame the current state draws: no update,
   // request or new device came since it was drawn.
   bool frameDrawn_ = false;
+  POINT drawnMouse_{0, 0};  // the message window's buttons light up under it
 };
 
 extern GameApp g_gameApp;

@@ -299,23 +299,27 @@ TEST_F(GameAppTest, AGameHeldStillIsNotDrawnAgainAndTheSameMarksShowTheSameFrame
     const char* name;
     bool hold, touch;
     int keep;
+    int mouseX;
     bool drawn, sameFrame;
   };
   const Case cases[] = {
-      {"the game runs", false, false, -1, true, false},
-      {"held under a new shade", true, false, 64, false, false},
-      {"held under the same shade", true, false, 64, false, true},
-      {"again", true, false, 64, false, true},
-      {"another shade", true, false, 32, false, false},
-      {"held, the title's item highlighted", true, true, 32, true, true},
-      {"the shade goes", true, false, -1, false, false},
-      {"held without marks", true, false, -1, false, true},
-      {"the game runs again under the shade", false, false, 32, true, false},
+      {"the game runs", false, false, -1, 0, true, false},
+      {"held under a new shade", true, false, 64, 0, false, false},
+      {"held under the same shade", true, false, 64, 0, false, true},
+      {"again", true, false, 64, 0, false, true},
+      {"another shade", true, false, 32, 0, false, false},
+      {"held, the title's item highlighted", true, true, 32, 0, true, true},
+      {"the shade goes", true, false, -1, 0, false, false},
+      {"held without marks", true, false, -1, 0, false, true},
+      {"held, the mouse moved (the message window's buttons follow it)", true, false, -1, 5, true, true},
+      {"held, the mouse still", true, false, -1, 5, false, true},
+      {"the game runs again under the shade", false, false, 32, 5, true, false},
   };
   for (const Case& c : cases) {
     layer.hold = c.hold;
     layer.touch = c.touch;
     layer.keep = c.keep;
+    g_mouseX = c.mouseX;
     log_.clear();
     ASSERT_EQ(app_.Step(), 1) << c.name;
     EXPECT_EQ(Count(log_, "title.Draw"), c.drawn ? 1 : 0) << c.name;
@@ -323,6 +327,7 @@ TEST_F(GameAppTest, AGameHeldStillIsNotDrawnAgainAndTheSameMarksShowTheSameFrame
     ASSERT_GE(host.serials.size(), 2u);
     EXPECT_EQ(host.serials.back() == host.serials[host.serials.size() - 2], c.sameFrame) << c.name;
   }
+  g_mouseX = 0;
   app_.story.Detach(layer);
   app_.ReleaseDevices();
   SetCurrentHost(host_.get());

@@ -20,7 +20,8 @@ bool AudioDevice::Open(AudioSource* source, std::string* error) {
     return false;
   }
   SilenceAlsaMessages();
-  if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+  const bool started = !SDL_WasInit(SDL_INIT_AUDIO);
+  if (started && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     *error = std::string("no audio: ") + SDL_GetError();
     return false;
   }
@@ -35,6 +36,7 @@ bool AudioDevice::Open(AudioSource* source, std::string* error) {
   device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
   if (device_ == 0) {
     *error = std::string("no audio device: ") + SDL_GetError();
+    if (started) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
   SDL_PauseAudioDevice(device_, 0);

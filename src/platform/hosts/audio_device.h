@@ -14,7 +14,9 @@ class AudioDevice {
   AudioDevice& operator=(const AudioDevice&) = delete;
   ~AudioDevice() { Close(); }
 
-  // Starts SDL's audio when it is not yet; false with the reason in error.
+  // Starts SDL's audio when it is not yet; false with the reason in error,
+  // and SDL's audio stopped again: its ALSA back end would otherwise poll
+  // for new devices on a thread of its own as long as the program runs.
   bool Open(AudioSource* source, std::string* error);
   void Close();
 
