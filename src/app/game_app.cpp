@@ -61,18 +61,30 @@ int GameApp::Step() {
     }
     return 1;
   }
-  frameDrawn_ = false;
   const int result = RunState();
+  frameDrawn_ = result == 1 && state != NotStarted && frameDrawn_ && LookUnchanged();
   if (result != 1) return result;
   if (state == NotStarted) return 1;
-  Draw();
+  if (FrameStands()) {
+    story.HandOnFrame(true);
+  } else {
+    Draw();
+  }
   return 1;
+}
+
+// The update left all that the screen shows as it was drawn.
+bool GameApp::LookUnchanged() {
+  Screen* screen = CurrentScreen();
+  if (screen == nullptr || !lookKnown_) return false;
+  look_.bytes.clear();
+  return screen->Look(&look_) && look_.bytes == drawnLook_.bytes;
 }
 
 // Drawing the same state again, under the same mouse, would give the same
 // frame: the layers mark the one the back buffer holds.
 bool GameApp::FrameStands() const {
-  return frameDrawn_ && story.GameStoodStill() && drawnMouse_.x == g_mouseX && drawnMouse_.y == g_mouseY;
+  return frameDrawn_ && !story.ChangedSinceFrame() && drawnMouse_.x == g_mouseX && drawnMouse_.y == g_mouseY;
 }
 
 int GameApp::RunState() {
@@ -165,8 +177,11 @@ Screen* GameApp::CurrentScreen() const {
 }
 
 int GameApp::Draw() {
+  drawnLook_.bytes.clear();
+  lookKnown_ = false;
   if (Screen* screen = CurrentScreen()) {
     screen->Draw(*renderDevice);
+    lookKnown_ = screen->Look(&drawnLook_);
   } else {
     renderDevice->ClearFrame(0);
   }

@@ -68,12 +68,17 @@ class GameApp {
   void LeaveScreen(Screen& screen, GameState nextState);
   Screen* CurrentScreen() const;
 
+  bool LookUnchanged();
   bool FrameStands() const;
 
-  // The back buffer holds the frame the current state draws: no update,
-  // request or new device came since it was drawn.
+  // The back buffer holds the frame the current state draws: no update
+  // that changed its look, no request and no new device came since it was
+  // drawn.
   bool frameDrawn_ = false;
   POINT drawnMouse_{0, 0};  // the message window's buttons light up under it
+  bool lookKnown_ = false;
+  FrameLook drawnLook_;
+  FrameLook look_;  // the step's, kept for its memory
 };
 
 extern GameApp g_gameApp;

@@ -226,8 +226,6 @@ bool GameStory::BeforeStep() {
   bool hold = false;
   Tell([&](StoryLayer& layer) { hold = layer.BeforeStep(keys) || hold; });
   CarryOutRequests();
-  stoodStill_ = hold && !touched_;
-  touched_ = false;
   if (hold) {
     g_keyState.DropPresses();
     DropChoosing();
@@ -275,6 +273,7 @@ void GameStory::ApplyPace() {
 }
 
 int GameStory::HandOnFrame(bool frameRepeats) {
+  if (!frameRepeats) touched_ = false;
   frame_.Begin(*app_.renderDevice, frameRepeats);
   NoteEvents();
   Tell([&](StoryLayer& layer) { layer.AfterFrame(frame_); });

@@ -53,9 +53,8 @@ class GameStory : public StoryFace {
   // The layers look at the step's keys; what they asked is carried out.
   // True when one of them holds the game still for this step.
   bool BeforeStep();
-  // The step held the game, and neither the layers nor their requests
-  // changed anything of it.
-  bool GameStoodStill() const { return stoodStill_; }
+  // A layer changed the game, or asked to, since the game last drew.
+  bool ChangedSinceFrame() const { return touched_; }
   // The frame is finished: the events it shows, the layers' marks, then
   // the frame handed on. frameRepeats: the back buffer still holds the
   // frame of the step before.
@@ -87,8 +86,7 @@ class GameStory : public StoryFace {
   int pace_ = 100;
   int paceCredit_ = 0;
   bool finishedNow_ = false;
-  bool touched_ = false;  // a layer changed the game since the last step began
-  bool stoodStill_ = false;
+  bool touched_ = false;
   std::optional<GameSnapshot> restoreRequest_;
   bool startRequest_ = false;
   std::string restKey_;

@@ -21,10 +21,14 @@ class FrameHost : public TestHost {
   uint32_t outside = 0;
 };
 
-class LayerFrameTest : public GraphicsTest {};
+// The host outlives the test's window, which tells it when it goes.
+class LayerFrameTest : public GraphicsTest {
+ protected:
+  FrameHost frameHost_;
+};
 
 TEST_F(LayerFrameTest, TheCopyIsShownAgainOnlyOverARepeatedFrameUnderTheSameMarks) {
-  FrameHost host;
+  FrameHost& host = frameHost_;
   SetCurrentHost(&host);
   LayerFrame frame;
   struct Case {
