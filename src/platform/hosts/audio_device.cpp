@@ -20,8 +20,7 @@ bool AudioDevice::Open(AudioSource* source, std::string* error) {
     return false;
   }
   SilenceAlsaMessages();
-  const bool started = !SDL_WasInit(SDL_INIT_AUDIO);
-  if (started && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+  if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     *error = std::string("no audio: ") + SDL_GetError();
     return false;
   }
@@ -36,7 +35,6 @@ bool AudioDevice::Open(AudioSource* source, std::string* error) {
   device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
   if (device_ == 0) {
     *error = std::string("no audio device: ") + SDL_GetError();
-    if (started) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
   SDL_PauseAudioDevice(device_, 0);

@@ -14,9 +14,7 @@ class AudioDevice {
   AudioDevice& operator=(const AudioDevice&) = delete;
   ~AudioDevice() { Close(); }
 
-  // Starts SDL's audio when it is not yet; false with the reason in error,
-  // and SDL's audio stopped again: its ALSA back end would otherwise poll
-  // for new devices on a thread of its own as long as the program runs.
+  // Starts SDL's audio when it is not yet; false with the reason in error.
   bool Open(AudioSource* source, std::string* error);
   void Close();
 
