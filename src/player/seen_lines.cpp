@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 
 namespace {
 
@@ -139,12 +140,18 @@ void SeenPlaces::Merge(SeenPlaces&& other) {
 
 SeenLines::SeenLines(PlayerStore& store) : store_(store), path_(store.DiskPathOf(kSeenFile)) {
   if (path_.empty()) return;
-  reader_ = std::thread([this] {
-    FileTail tail = ReadSeenFile(path_, 0, true);
-    fromFile_ = std::move(tail.places);
-    readTo_ = tail.end;
-    endsInLine_ = tail.endsInLine;
-  });
+  try {
+    reader_ = std::thread(&SeenLines::ReadFile, this);
+  } catch (const std::system_error&) {
+    ReadFile();  // no thread to be had: the first frame waits for the file
+  }
+}
+
+void SeenLines::ReadFile() {
+  FileTail tail = ReadSeenFile(path_, 0, true);
+  fromFile_ = std::move(tail.places);
+  readTo_ = tail.end;
+  endsInLine_ = tail.endsInLine;
 }
 
 SeenLines::~SeenLines() { WaitForFile(); }
@@ -152,8 +159,7 @@ SeenLines::~SeenLines() { WaitForFile(); }
 void SeenLines::WaitForFile() {
   if (read_) return;
   read_ = true;
-  if (!reader_.joinable()) return;
-  reader_.join();
+  if (reader_.joinable()) reader_.join();
   places_.Merge(std::move(fromFile_));
 }
 

@@ -56,6 +56,7 @@ class SeenLines {
   void TakeOthers();
 
  private:
+  void ReadFile();  // on the reader's thread
   void WaitForFile();
   void Append(const std::string& line);
 
