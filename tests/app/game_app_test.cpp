@@ -333,5 +333,45 @@ TEST_F(GameAppTest, AGameHeldStillIsNotDrawnAgainAndTheSameMarksShowTheSameFrame
   SetCurrentHost(host_.get());
 }
 
+// A screen that tells its look is drawn again only when the look changed,
+// the mouse moved or a layer changed the game; one that cannot tell is
+// drawn every step.
+TEST_F(GameAppTest, AScreenIsDrawnAgainOnlyWhenItsLookChanged) {
+  MakeDevice();
+  app_.state = TitleRun;
+  HoldingLayer layer(app_.story);
+  app_.story.Attach(layer);
+  struct Case {
+    const char* name;
+    std::optional<int> look;
+    int mouseX;
+    bool touch;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"the first frame", 1, 0, false, true},
+      {"the same look", 1, 0, false, false},
+      {"again", 1, 0, false, false},
+      {"a new look", 2, 0, false, true},
+      {"the mouse moved", 2, 7, false, true},
+      {"a layer highlighted the title's item", 2, 7, true, true},
+      {"then nothing", 2, 7, false, false},
+      {"a look not told", std::nullopt, 7, false, true},
+      {"still not told", std::nullopt, 7, false, true},
+      {"told again, as it was", 2, 7, false, true},
+  };
+  for (const Case& c : cases) {
+    title_.look = c.look;
+    g_mouseX = c.mouseX;
+    layer.touch = c.touch;
+    log_.clear();
+    ASSERT_EQ(app_.Step(), 1) << c.name;
+    EXPECT_EQ(Count(log_, "title.Update"), 1) << c.name;
+    EXPECT_EQ(Count(log_, "title.Draw"), c.drawn ? 1 : 0) << c.name;
+  }
+  g_mouseX = 0;
+  app_.story.Detach(layer);
+}
+
 }  // namespace
 }  // namespace app_test
