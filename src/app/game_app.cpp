@@ -7,6 +7,7 @@
 #include "base/game_numbers.h"
 #include "music/music_player.h"
 #include "render/render_device.h"
+#include "shell/globals.h"
 #include "shell/key_state.h"
 
 namespace {
@@ -53,14 +54,37 @@ std::vector<int> GameApp::ReloadSongs(std::vector<int> songs) {
 int GameApp::Step() {
   g_keyState.Poll();
   if (story.BeforeStep()) {
-    Draw();
+    if (FrameStands()) {
+      story.HandOnFrame(true);
+    } else {
+      Draw();
+    }
     return 1;
   }
   const int result = RunState();
+  frameDrawn_ = result == 1 && state != NotStarted && frameDrawn_ && LookUnchanged();
   if (result != 1) return result;
   if (state == NotStarted) return 1;
-  Draw();
+  if (FrameStands()) {
+    story.HandOnFrame(true);
+  } else {
+    Draw();
+  }
   return 1;
+}
+
+// The update left all that the screen shows as it was drawn.
+bool GameApp::LookUnchanged() {
+  Screen* screen = CurrentScreen();
+  if (screen == nullptr || !lookKnown_) return false;
+  look_.bytes.clear();
+  return screen->Look(&look_) && look_.bytes == drawnLook_.bytes;
+}
+
+// Drawing the same state again, under the same mouse, would give the same
+// frame: the layers mark the one the back buffer holds.
+bool GameApp::FrameStands() const {
+  return frameDrawn_ && !story.ChangedSinceFrame() && drawnMouse_.x == g_mouseX && drawnMouse_.y == g_mouseY;
 }
 
 int GameApp::RunState() {
@@ -155,18 +179,24 @@ Screen* GameApp::CurrentScreen() const {
 }
 
 int GameApp::Draw() {
+  drawnLook_.bytes.clear();
+  lookKnown_ = false;
   if (Screen* screen = CurrentScreen()) {
     screen->Draw(*renderDevice);
+    lookKnown_ = screen->Look(&drawnLook_);
   } else {
     renderDevice->ClearFrame(0);
   }
-  return story.HandOnFrame() < 0 ? E_FAIL : 0;
+  frameDrawn_ = true;
+  drawnMouse_ = POINT{g_mouseX, g_mouseY};
+  return story.HandOnFrame(false) < 0 ? E_FAIL : 0;
 }
 
 // The re-created device has none of the screen's images: the current
 // screen makes them again.
 int GameApp::RestoreDevice(HWND newWindow) {
   window = newWindow;
+  frameDrawn_ = false;
   if (!renderDevice) return E_FAIL;
   story.ReleaseFrame();
   renderDevice->ReleaseAll();

@@ -69,6 +69,18 @@ class GameApp {
   int RunTitle();
   void LeaveScreen(Screen& screen, GameState nextState);
   Screen* CurrentScreen() const;
+
+  bool LookUnchanged();
+  bool FrameStands() const;
+
+  // The back buffer holds the frame the current state draws: no update
+  // that changed its look, no request and no new device came since it was
+  // drawn.
+  bool frameDrawn_ = false;
+  POINT drawnMouse_{0, 0};  // the message window's buttons light up under it
+  bool lookKnown_ = false;
+  FrameLook drawnLook_;
+  FrameLook look_;  // the step's, kept for its memory
 };
 
 extern GameApp g_gameApp;

@@ -126,12 +126,14 @@ bool GameStory::Look(StoryLook* out) const {
 // ---- What the layers ask ----------------------------------------------------------
 
 void GameStory::FinishLine() {
+  touched_ = true;
   if (!InStory() || app_.game.messageWindow.state != Typing) return;
   app_.game.messageWindow.FinishLine();
   finishedNow_ = true;
 }
 
 void GameStory::AdvanceLine() {
+  touched_ = true;
   if (InStory() && app_.game.messageWindow.state == Waiting) app_.game.messageWindow.RequestAdvance();
 }
 
@@ -148,11 +150,18 @@ std::vector<uint8_t> GameStory::FramePicture(int width, int height) const {
   return FramePixels(app_.renderDevice->backBuffer).Thumbnail(width, height);
 }
 
-void GameStory::RestoreSnapshot(const GameSnapshot& snapshot) { restoreRequest_ = snapshot; }
+void GameStory::RestoreSnapshot(const GameSnapshot& snapshot) {
+  touched_ = true;
+  restoreRequest_ = snapshot;
+}
 
-void GameStory::StartStory() { startRequest_ = true; }
+void GameStory::StartStory() {
+  touched_ = true;
+  startRequest_ = true;
+}
 
 SceneReload GameStory::ReloadScene(int resumeAt) {
+  touched_ = true;
   SceneReload reload;
   GameScreen& game = app_.game;
   if (!InStory() || !game.ReloadScene(resumeAt)) return reload;
@@ -169,6 +178,7 @@ SceneReload GameStory::ReloadScene(int resumeAt) {
 }
 
 std::vector<std::string> GameStory::ReloadGameSettings() {
+  touched_ = true;
   std::vector<SettingsProblem> problems;
   g_gameSettings = LoadGameSettings(&problems);
   std::vector<std::string> lines;
@@ -177,6 +187,7 @@ std::vector<std::string> GameStory::ReloadGameSettings() {
 }
 
 WarpArrival GameStory::WarpTo(const StartPoint& start) {
+  touched_ = true;
   WarpPlace place;
   WarpArrival arrival = SearchWarp(start, &place);
   if (arrival.arrived) app_.game.arrival = std::move(place);
@@ -197,18 +208,22 @@ int GameStory::ChoiceCount() const {
 }
 
 void GameStory::HighlightTitleItem(int item) {
+  touched_ = true;
   if (TitleShown()) app_.title.HighlightItem(item);
 }
 
 void GameStory::HighlightChoice(int box) {
+  touched_ = true;
   if (ChoiceCount() > 0) app_.game.selectionWindow.HighlightBox(box);
 }
 
 void GameStory::ChooseTitleItem() {
+  touched_ = true;
   if (TitleShown()) app_.title.ChooseHighlighted();
 }
 
 void GameStory::Choose() {
+  touched_ = true;
   if (ChoiceCount() > 0) app_.game.selectionWindow.ChooseHighlighted();
 }
 
@@ -304,8 +319,9 @@ void GameStory::ApplyPace() {
   paceCredit_ %= 100;
 }
 
-int GameStory::HandOnFrame() {
-  frame_.Begin(*app_.renderDevice);
+int GameStory::HandOnFrame(bool frameRepeats) {
+  if (!frameRepeats) touched_ = false;
+  frame_.Begin(*app_.renderDevice, frameRepeats);
   NoteEvents();
   Tell([&](StoryLayer& layer) { layer.AfterFrame(frame_); });
   return frame_.Present();

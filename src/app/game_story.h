@@ -60,9 +60,12 @@ class GameStory : public StoryFace {
   // The layers look at the step's keys; what they asked is carried out.
   // True when one of them holds the game still for this step.
   bool BeforeStep();
+  // A layer changed the game, or asked to, since the game last drew.
+  bool ChangedSinceFrame() const { return touched_; }
   // The frame is finished: the events it shows, the layers' marks, then
-  // the frame handed on.
-  int HandOnFrame();
+  // the frame handed on. frameRepeats: the back buffer still holds the
+  // frame of the step before.
+  int HandOnFrame(bool frameRepeats);
   void AfterStep(int step);
   void LeftForTitle();
   // The story screen begins anew: its first rest is news again.
@@ -90,6 +93,7 @@ class GameStory : public StoryFace {
   int pace_ = 100;
   int paceCredit_ = 0;
   bool finishedNow_ = false;
+  bool touched_ = false;
   std::optional<GameSnapshot> restoreRequest_;
   bool startRequest_ = false;
   bool leaveRequest_ = false;

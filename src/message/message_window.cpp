@@ -134,6 +134,15 @@ int MessageWindow::Draw(RenderDevice& device) {
   return 0;
 }
 
+void MessageWindow::AddLook(FrameLook* look) const {
+  look->Add(visible);
+  if (visible == 0) return;
+  const int lit = MouseIn(hideButtonRect) ? 1 : MouseIn(secondButtonRect) ? 2 : 0;
+  look->Add(windowPicture.surface, waitPicture.surface, buttonPicture.surface, lit, state);
+  if (state == Waiting) look->Add(waitFrame);
+  if (state == Typing || state == Waiting) look->Add(speaker, currentLine, typedBytes, lines);
+}
+
 // The buttons light up under the mouse, pressed or not.
 void MessageWindow::DrawHighlights(RenderDevice& device) {
   if (MouseIn(hideButtonRect)) {

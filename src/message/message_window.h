@@ -2,6 +2,7 @@
 // typed-out lines, a wait mark, and a hide button.
 #pragma once
 
+#include "base/frame_look.h"
 #include "base/game_numbers.h"
 #include "platform/win32.h"
 #include "visual/picture.h"
@@ -18,6 +19,8 @@ class MessageWindow {
   int Init(RenderDevice& device);
   int Update();
   int Draw(RenderDevice& device);
+  // Adds what Draw shows.
+  void AddLook(FrameLook* look) const;
   void Release();
   int Restore(RenderDevice& device);
   void SetSpeaker(const char* name);

@@ -254,7 +254,7 @@ bool PlayerLayer::NoteRest(const StoryPlace& place) {
   autosavePending_ = false;
   Stamp(&rest_);
   Save(kAutoSaveName, rest_, "");
-  seen_.Write();
+  seen_.TakeOthers();
   return passed;
 }
 
@@ -269,7 +269,6 @@ void PlayerLayer::OnLeftForTitle() {
 
 void PlayerLayer::OnEnding() {
   if (story_.InStory()) WriteAutosave();
-  seen_.Write();
 }
 
 // A load starts the rollback and the backlog from the loaded place; a step

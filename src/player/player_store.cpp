@@ -92,8 +92,8 @@ int CreateTemporary(const std::string& path, std::string* temporary) {
   return -1;
 }
 
-// The reason the bytes could not be written and synced; empty when they were.
-std::string WriteAndSync(int fd, const std::string& bytes) {
+// The reason the bytes could not be written; empty when they were.
+std::string WriteAll(int fd, const std::string& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
@@ -101,6 +101,13 @@ std::string WriteAndSync(int fd, const std::string& bytes) {
     if (wrote < 0) return std::strerror(errno);
     done += static_cast<size_t>(wrote);
   }
+  return "";
+}
+
+// The reason the bytes could not be written and synced; empty when they were.
+std::string WriteAndSync(int fd, const std::string& bytes) {
+  const std::string reason = WriteAll(fd, bytes);
+  if (!reason.empty()) return reason;
   return fsync(fd) == 0 ? "" : std::strerror(errno);
 }
 
@@ -142,7 +149,7 @@ bool Written(const std::string& path, const std::string& bytes, std::string* err
 }
 
 bool ReadFile(const std::string& path, std::string* bytes) {
-  // Saves hold a 37 KB picture; the seen lines of a long game some megabytes.
+  // Saves hold a 37 KB picture; the seen lines are read in pieces of their own.
   constexpr uint64_t kMaxPlayerFileBytes = uint64_t{16} << 20;
   std::vector<uint8_t> data;
   std::string reason;
@@ -212,6 +219,10 @@ std::string PlayerStore::PathOf(const std::string& name) const {
   return paths_.gameDataDir.empty() ? name : paths_.gameDataDir + "/" + name;
 }
 
+std::string PlayerStore::DiskPathOf(const std::string& name) const {
+  return paths_.gameDataDir.empty() ? "" : PathOf(name);
+}
+
 bool PlayerStore::Read(const std::string& name, std::string* bytes) const {
   const auto found = memory_.find(name);
   if (found != memory_.end()) {
@@ -237,6 +248,20 @@ bool PlayerStore::Remove(const std::string& name, std::string* error) {
   fs::remove(PathOf(name), fsError);
   if (!fsError) return true;
   *error = PathOf(name) + ": cannot be deleted: " + fsError.message();
+  return false;
+}
+
+bool PlayerStore::Append(const std::string& name, const std::string& bytes, std::string* error) {
+  if (!OnDisk()) {
+    memory_[name] += bytes;
+    return true;
+  }
+  const std::string path = PathOf(name);
+  const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  std::string reason = fd < 0 ? std::strerror(errno) : WriteAll(fd, bytes);
+  if (fd >= 0 && close(fd) != 0 && reason.empty()) reason = std::strerror(errno);
+  if (reason.empty()) return true;
+  *error = path + ": cannot be appended to: " + reason;
   return false;
 }
 

@@ -49,6 +49,9 @@ class PlayerStore {
   bool OnDisk() const { return !paths_.gameDataDir.empty() && !paths_.readOnly; }
   // The name players see in messages: the file's path, or its name alone.
   std::string PathOf(const std::string& name) const;
+  // The file's path on disk for reading, where the player's files are
+  // read from disk; empty where they are kept in memory.
+  std::string DiskPathOf(const std::string& name) const;
   // False when the file does not exist (or cannot be read).
   bool Read(const std::string& name, std::string* bytes) const;
   // Written whole or not at all: a temporary file of this writer's own,
@@ -58,6 +61,9 @@ class PlayerStore {
   // Gone from the folder (or from memory); a file that is not there is no
   // fault. False with the path and the reason in error.
   bool Remove(const std::string& name, std::string* error);
+  // Adds bytes at the file's end in one write, so that the lines of two
+  // writers never mix; the file is made when there is none.
+  bool Append(const std::string& name, const std::string& bytes, std::string* error);
   bool ReadSettings(std::string* text) const;
   bool WriteSettings(const std::string& text, std::string* error);
 

@@ -1,8 +1,11 @@
 // A surface locked for reading its pixels (the small pictures of saves,
 // taken from the finished frame) or drawing over them (the layers' darkened
-// panels and pictures, on their own surface). Unlocked when it goes.
+// panels and pictures, on their own surface). Unlocked when it goes. Each
+// works a row at a time through small tables of the channels' values, so a
+// whole frame costs no division a pixel.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -22,9 +25,18 @@ class FramePixels {
   void DrawRgb(int x, int y, int width, int height, const std::vector<uint8_t>& rgb);
 
  private:
-  uint32_t Get(int x, int y) const;  // 0x00RRGGBB
-  void Set(int x, int y, uint32_t colour);
-  bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+  // A channel of the surface's format: at most 8 bits, as every format the
+  // game draws on has.
+  struct Channel {
+    uint32_t mask = 0;
+    int shift = 0;
+    uint32_t top = 0;  // the largest value
+    uint32_t Value(uint32_t pixel) const { return (pixel & mask) >> shift; }
+  };
+
+  uint8_t* Row(int y) const { return pixels_ + static_cast<ptrdiff_t>(y) * pitch_; }
+  uint32_t Load(const uint8_t* at) const;
+  void Store(uint8_t* at, uint32_t pixel) const;
 
   IDirectDrawSurface7* surface_;
   bool locked_ = false;
@@ -33,5 +45,5 @@ class FramePixels {
   int width_ = 0;
   int height_ = 0;
   int bytesPerPixel_ = 0;
-  uint32_t masks_[3] = {0, 0, 0};
+  std::array<Channel, 3> channels_{};
 };

@@ -3,22 +3,29 @@
 #include "render/frame_pixels.h"
 #include "render/render_device.h"
 
+bool LayerFrame::Mark::operator==(const Mark& other) const {
+  return kind == other.kind && EqualRect(&area, &other.area) && keep == other.keep && rgb == other.rgb &&
+         text == other.text && colour == other.colour;
+}
+
 LayerFrame::~LayerFrame() { Release(); }
 
-void LayerFrame::Begin(RenderDevice& device) {
+void LayerFrame::Begin(RenderDevice& device, bool frameRepeats) {
   device_ = &device;
-  marked_ = false;
+  frameRepeats_ = frameRepeats;
+  marks_.clear();
 }
 
 void LayerFrame::Release() {
   if (surface_ != nullptr) surface_->Release();
   surface_ = nullptr;
-  marked_ = false;
+  shownValid_ = false;
 }
 
-IDirectDrawSurface7* LayerFrame::Marked() {
+IDirectDrawSurface7* LayerFrame::Compose() {
   if (device_ == nullptr || device_->backBuffer == nullptr) return nullptr;
-  if (marked_) return surface_;
+  if (frameRepeats_ && shownValid_ && marks_ == shown_) return surface_;
+  shownValid_ = false;
   if (surface_ == nullptr) {
     DDSURFACEDESC2 description{};
     description.dwSize = sizeof description;
@@ -31,28 +38,51 @@ IDirectDrawSurface7* LayerFrame::Marked() {
     }
   }
   if (FAILED(surface_->Blt(nullptr, device_->backBuffer, nullptr, DDBLT_WAIT, nullptr))) return nullptr;
-  marked_ = true;
+  for (const Mark& mark : marks_) Draw(surface_, mark);
+  shown_.swap(marks_);
+  shownValid_ = true;
   return surface_;
 }
 
+// Without marks the back buffer is shown; a copy that cannot be made
+// leaves the frame unmarked.
 int LayerFrame::Present() {
   if (device_ == nullptr) return E_FAIL;
-  return device_->PresentFrom(marked_ ? surface_ : device_->backBuffer);
+  if (marks_.empty()) {
+    shownValid_ = false;
+    return device_->PresentFrom(device_->backBuffer);
+  }
+  IDirectDrawSurface7* composed = Compose();
+  return device_->PresentFrom(composed != nullptr ? composed : device_->backBuffer);
 }
 
-void LayerFrame::Shade(RECT area, int keep) {
-  if (IDirectDrawSurface7* surface = Marked())
-    FramePixels(surface).Darken(area.left, area.top, area.right, area.bottom, keep);
+void LayerFrame::Draw(IDirectDrawSurface7* surface, const Mark& mark) {
+  const RECT& area = mark.area;
+  switch (mark.kind) {
+    case Mark::Kind::Shade:
+      FramePixels(surface).Darken(area.left, area.top, area.right, area.bottom, mark.keep);
+      return;
+    case Mark::Kind::Picture:
+      FramePixels(surface).DrawRgb(area.left, area.top, area.right - area.left, area.bottom - area.top, mark.rgb);
+      return;
+    case Mark::Kind::Text:
+    case Mark::Kind::LargeText:
+      device_->PrintTextOn(surface, area.left, area.top, mark.text.c_str(), mark.colour,
+                           mark.kind == Mark::Kind::LargeText);
+      return;
+  }
 }
+
+void LayerFrame::Shade(RECT area, int keep) { marks_.push_back(Mark{Mark::Kind::Shade, area, keep, {}, {}, 0}); }
 
 void LayerFrame::Picture(int x, int y, int width, int height, const std::vector<uint8_t>& rgb) {
-  if (IDirectDrawSurface7* surface = Marked()) FramePixels(surface).DrawRgb(x, y, width, height, rgb);
+  marks_.push_back(Mark{Mark::Kind::Picture, RECT{x, y, x + width, y + height}, 0, rgb, {}, 0});
 }
 
 void LayerFrame::Text(int x, int y, const std::string& textCp949, COLORREF colour) {
-  if (IDirectDrawSurface7* surface = Marked()) device_->PrintTextOn(surface, x, y, textCp949.c_str(), colour);
+  marks_.push_back(Mark{Mark::Kind::Text, RECT{x, y, x, y}, 0, {}, textCp949, colour});
 }
 
 void LayerFrame::LargeText(int x, int y, const std::string& textCp949, COLORREF colour) {
-  if (IDirectDrawSurface7* surface = Marked()) device_->PrintTextOn(surface, x, y, textCp949.c_str(), colour, true);
+  marks_.push_back(Mark{Mark::Kind::LargeText, RECT{x, y, x, y}, 0, {}, textCp949, colour});
 }

@@ -1,8 +1,13 @@
-// The layers' own surface: on a step's first mark it takes a copy of the
-// finished frame, the marks go on the copy, and the copy is shown in the
-// frame's place. The back buffer (and every picture taken of it) never
-// holds a layer's marks.
+// The layers' own surface: the marks of a step are kept as a list, and
+// drawn at the present on a copy of the finished frame, which is shown in
+// the frame's place. The back buffer (and every picture taken of it) never
+// holds a layer's marks. When the frame under them repeats and the list is
+// the step before's, the copy already shows them: it is shown again
+// untouched, so that the present knows the repeat without comparing.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "platform/ddraw.h"
 #include "story/story_layer.h"
@@ -17,7 +22,8 @@ class LayerFrame : public LayerCanvas {
   LayerFrame& operator=(const LayerFrame&) = delete;
 
   // A new frame finished on device's back buffer: no marks yet.
-  void Begin(RenderDevice& device);
+  // frameRepeats: it is the frame the step before finished.
+  void Begin(RenderDevice& device, bool frameRepeats);
   // Shows the marked copy, or the back buffer when nothing was marked.
   int Present();
   // Gives up the surface, before the device it was made with goes.
@@ -29,10 +35,24 @@ class LayerFrame : public LayerCanvas {
   void LargeText(int x, int y, const std::string& textCp949, COLORREF colour) override;
 
  private:
-  // The copy to draw on, made at the step's first mark; null when it cannot be.
-  IDirectDrawSurface7* Marked();
+  struct Mark {
+    enum class Kind { Shade, Picture, Text, LargeText } kind;
+    RECT area;  // a shade's, or a picture's place and size
+    int keep = 0;
+    std::vector<uint8_t> rgb;
+    std::string text;
+    COLORREF colour = 0;
+    bool operator==(const Mark& other) const;
+  };
+
+  // The copy of the frame with the marks drawn; null when it cannot be made.
+  IDirectDrawSurface7* Compose();
+  void Draw(IDirectDrawSurface7* surface, const Mark& mark);
 
   RenderDevice* device_ = nullptr;
   IDirectDrawSurface7* surface_ = nullptr;
-  bool marked_ = false;
+  bool frameRepeats_ = false;
+  std::vector<Mark> marks_;
+  std::vector<Mark> shown_;  // what surface_ shows, over the frame it was drawn on
+  bool shownValid_ = false;
 };

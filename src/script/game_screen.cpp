@@ -168,6 +168,21 @@ int GameScreen::Draw(RenderDevice& target) {
   return 0;
 }
 
+// A command run or a scene loaded may bring new pictures, even at the
+// addresses of the old ones.
+bool GameScreen::Look(FrameLook* look) const {
+  if (fader.mode != 0) return false;
+  look->Add(initEnded, scenesLoaded, programCounter, commandRun, background.surface);
+  for (const Character* character : characters) {
+    const int shown = character != nullptr && character->visible == 1 ? 1 : 0;
+    look->Add(shown);
+    if (shown == 1) character->AddLook(look);
+  }
+  selectionWindow.AddLook(look);
+  messageWindow.AddLook(look);
+  return true;
+}
+
 // The background is copied without its last column, as the game always has.
 void GameScreen::DrawBackground(RenderDevice& target) {
   if (background.surface == nullptr) {

@@ -29,6 +29,8 @@ class GameScreen : public Screen {
   void Release() override;
   int Restore(RenderDevice& newDevice) override;
   int Draw(RenderDevice& target) override;
+  // Unknown while the fader works: its frames are drawn every step.
+  bool Look(FrameLook* look) const override;
   ~GameScreen() override;
 
   bool LoadScene(const char* path);

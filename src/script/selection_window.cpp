@@ -102,6 +102,12 @@ int SelectionWindow::PollChoice() {
   return hovered;
 }
 
+void SelectionWindow::AddLook(FrameLook* look) const {
+  look->Add(closed);
+  if (closed == 1) return;
+  look->Add(count, hovered, box.surface, checkMark.surface, positions, texts);
+}
+
 int SelectionWindow::Draw(RenderDevice& device) {
   if (closed == 1) return 0;
   for (int i = 0; i < count; ++i) {

@@ -3,6 +3,7 @@
 // mark and choose a box by the keyboard, as the mouse would.
 #pragma once
 
+#include "base/frame_look.h"
 #include "base/game_numbers.h"
 #include "platform/win32.h"
 #include "visual/picture.h"
@@ -18,6 +19,8 @@ class SelectionWindow {
   void SetChoices(int newCount, const char* first, const char* second, const char* third);
   int PollChoice();
   int Draw(RenderDevice& device);
+  // Adds what Draw shows.
+  void AddLook(FrameLook* look) const;
   int Restore(RenderDevice& device);
   // Closes the window and gives up its pictures; Init loads them again.
   void Release();

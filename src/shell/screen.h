@@ -2,6 +2,8 @@
 // between.
 #pragma once
 
+#include "base/frame_look.h"
+
 class RenderDevice;
 
 // What one frame of a screen asks of the controller.
@@ -19,6 +21,9 @@ class Screen {
   virtual void Release() = 0;
   virtual int Restore(RenderDevice& device) = 0;
   virtual int Draw(RenderDevice& device) = 0;
+  // Adds all that Draw shows now to look; false when the screen cannot
+  // tell, and it is drawn every step.
+  virtual bool Look(FrameLook*) const { return false; }
   virtual ~Screen() = default;
 
   int waiting = 0;

@@ -74,6 +74,14 @@ int AnimatedCharacter::Restore(RenderDevice&) {
   return 0;
 }
 
+// The eyes show only in their first phases, the mouth only while talking.
+void AnimatedCharacter::AddLook(FrameLook* look) const {
+  Character::AddLook(look);
+  const int eye = eyePhase >= 0 && eyePhase < kEyeFrames ? eyePhase : -1;
+  const int mouth = talking != 0 && mouthFrame > 0 && mouthFrame <= kMouthFrames ? mouthFrame : 0;
+  look->Add(eyeSurface, eye, eyeWidth, eyeHeight, mouthSurface, mouth, mouthWidth, mouthHeight);
+}
+
 int AnimatedCharacter::Draw(RenderDevice& device) {
   y = g_screenHeight - bodyHeight;
   if (bodySurface) {

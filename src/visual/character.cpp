@@ -45,6 +45,8 @@ void Character::Release() {
   ReleaseReference(mouthSurface);
 }
 
+void Character::AddLook(FrameLook* look) const { look->Add(x, bodyWidth, bodyHeight, bodySurface); }
+
 void Character::SetName(const char* text) { CopyToTextField(name, sizeof name, text); }
 
 int Character::LoadBody(RenderDevice& device, const char* fileName, int width, int height) {

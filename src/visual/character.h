@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "base/frame_look.h"
 #include "base/game_numbers.h"
 #include "platform/ddraw.h"
 
@@ -23,6 +24,8 @@ class Character {
   virtual void Update() = 0;
   virtual int Restore(RenderDevice& device) = 0;
   virtual int Draw(RenderDevice& device) = 0;
+  // Adds what Draw shows of the character.
+  virtual void AddLook(FrameLook* look) const;
   virtual void Release();
 
   // Copies a display name, cut at a character boundary to fit.
@@ -70,6 +73,7 @@ class AnimatedCharacter : public Character {
   void Update() override;
   int Restore(RenderDevice& device) override;
   int Draw(RenderDevice& device) override;
+  void AddLook(FrameLook* look) const override;
 
  private:
   const FaceLayout& layout_;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,11 +56,17 @@ class RecordingScreen : public Screen {
     Note("Draw");
     return device.ClearFrame(0xFF102030);
   }
+  bool Look(FrameLook* frameLook) const override {
+    if (!look) return false;
+    frameLook->Add(*look);
+    return true;
+  }
 
   int initResult = 0;
   ScreenStep idleResult = ScreenStep::Stay;
   std::deque<ScreenStep> updateResults;
   std::function<void()> onUpdate;
+  std::optional<int> look;  // what the next frame shows; none: not told
   std::vector<int> escapePressedAtUpdate;
   std::vector<int> mouseXAtUpdate;
 

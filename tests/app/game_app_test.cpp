@@ -5,6 +5,7 @@
 #include "music/music_player.h"
 #include "render/render_device.h"
 #include "shell/key_state.h"
+#include "support/null_host.h"
 
 namespace app_test {
 namespace {
@@ -256,6 +257,120 @@ TEST_F(GameAppTest, PresentFailureIsReportedByDrawAndIgnoredByStep) {
   app_.renderDevice->ReleaseAll();
   EXPECT_EQ(app_.Draw(), E_FAIL);
   EXPECT_EQ(app_.Step(), 1);
+}
+
+// A layer that holds the game or not, marks the frame with a shade, and
+// may highlight the title's item while it holds.
+class HoldingLayer : public StoryLayer {
+ public:
+  explicit HoldingLayer(StoryFace& story) : story_(story) {}
+  bool BeforeStep(StoryKeys&) override {
+    if (touch) story_.HighlightTitleItem(0);
+    return hold;
+  }
+  void AfterFrame(LayerCanvas& canvas) override {
+    if (keep >= 0) canvas.Shade(RECT{0, 0, 100, 100}, keep);
+  }
+  bool hold = false;
+  bool touch = false;
+  int keep = -1;  // no shade
+
+ private:
+  StoryFace& story_;
+};
+
+class SerialHost : public NullHost {
+ public:
+  void PresentFrame(const FrameView& frame, const RECT&) override { serials.push_back(frame.serial); }
+  std::vector<uint64_t> serials;
+};
+
+// While a layer holds the game and changes nothing of it, the game does not
+// draw; the same marks over it show the very frame shown before, known by
+// its serial, and new marks a new one.
+TEST_F(GameAppTest, AGameHeldStillIsNotDrawnAgainAndTheSameMarksShowTheSameFrame) {
+  SerialHost host;
+  SetCurrentHost(&host);
+  MakeDevice();
+  app_.state = TitleRun;
+  HoldingLayer layer(app_.story);
+  app_.story.Attach(layer);
+  struct Case {
+    const char* name;
+    bool hold, touch;
+    int keep;
+    int mouseX;
+    bool drawn, sameFrame;
+  };
+  const Case cases[] = {
+      {"the game runs", false, false, -1, 0, true, false},
+      {"held under a new shade", true, false, 64, 0, false, false},
+      {"held under the same shade", true, false, 64, 0, false, true},
+      {"again", true, false, 64, 0, false, true},
+      {"another shade", true, false, 32, 0, false, false},
+      {"held, the title's item highlighted", true, true, 32, 0, true, true},
+      {"the shade goes", true, false, -1, 0, false, false},
+      {"held without marks", true, false, -1, 0, false, true},
+      {"held, the mouse moved (the message window's buttons follow it)", true, false, -1, 5, true, true},
+      {"held, the mouse still", true, false, -1, 5, false, true},
+      {"the game runs again under the shade", false, false, 32, 5, true, false},
+  };
+  for (const Case& c : cases) {
+    layer.hold = c.hold;
+    layer.touch = c.touch;
+    layer.keep = c.keep;
+    g_mouseX = c.mouseX;
+    log_.clear();
+    ASSERT_EQ(app_.Step(), 1) << c.name;
+    EXPECT_EQ(Count(log_, "title.Draw"), c.drawn ? 1 : 0) << c.name;
+    if (&c == &cases[0]) continue;
+    ASSERT_GE(host.serials.size(), 2u);
+    EXPECT_EQ(host.serials.back() == host.serials[host.serials.size() - 2], c.sameFrame) << c.name;
+  }
+  g_mouseX = 0;
+  app_.story.Detach(layer);
+  app_.ReleaseDevices();
+  SetCurrentHost(host_.get());
+}
+
+// A screen that tells its look is drawn again only when the look changed,
+// the mouse moved or a layer changed the game; one that cannot tell is
+// drawn every step.
+TEST_F(GameAppTest, AScreenIsDrawnAgainOnlyWhenItsLookChanged) {
+  MakeDevice();
+  app_.state = TitleRun;
+  HoldingLayer layer(app_.story);
+  app_.story.Attach(layer);
+  struct Case {
+    const char* name;
+    std::optional<int> look;
+    int mouseX;
+    bool touch;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"the first frame", 1, 0, false, true},
+      {"the same look", 1, 0, false, false},
+      {"again", 1, 0, false, false},
+      {"a new look", 2, 0, false, true},
+      {"the mouse moved", 2, 7, false, true},
+      {"a layer highlighted the title's item", 2, 7, true, true},
+      {"then nothing", 2, 7, false, false},
+      {"a look not told", std::nullopt, 7, false, true},
+      {"still not told", std::nullopt, 7, false, true},
+      {"told again, as it was", 2, 7, false, true},
+  };
+  for (const Case& c : cases) {
+    title_.look = c.look;
+    g_mouseX = c.mouseX;
+    layer.touch = c.touch;
+    log_.clear();
+    ASSERT_EQ(app_.Step(), 1) << c.name;
+    EXPECT_EQ(Count(log_, "title.Update"), 1) << c.name;
+    EXPECT_EQ(Count(log_, "title.Draw"), c.drawn ? 1 : 0) << c.name;
+  }
+  g_mouseX = 0;
+  app_.story.Detach(layer);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // Where the player's files go and how they are written: the folders the
 // environment and the command line choose, the lock of a game's folder,
-// writers at once on one file, the reason a write fails, and the seen lines
-// merged with what another run wrote.
+// writers at once on one file and the reason a write fails.
 #include "player/player_store.h"
 
 #include <fcntl.h>
@@ -17,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "player/seen_lines.h"
 #include "support/game_path_fixture.h"
 
 namespace {
@@ -275,18 +273,6 @@ TEST_F(PlayerStoreTest, AWriteThatFailsSaysWhy) {
     EXPECT_EQ(error, c.folder + "/quick.sav: cannot be written: " + c.reason) << c.name;
   }
   EXPECT_EQ(FilesIn(dir_), std::vector<std::string>{"quick.sav"}) << "no temporary file is left";
-}
-
-// Lines another run wrote after this one read the file are kept.
-TEST_F(PlayerStoreTest, TheSeenLinesAreMergedWithTheFileBeforeTheyAreWritten) {
-  WriteFileText(dir_ / "seen.txt", "scene\\scn001.txt 3\n");
-  PlayerStore store(Paths());
-  SeenLines seen(store);
-  EXPECT_FALSE(seen.Note("scene\\scn001.txt", 3)) << "read before";
-  EXPECT_TRUE(seen.Note("scene\\scn001.txt", 9));
-  WriteFileText(dir_ / "seen.txt", "scene\\scn001.txt 3\nscene\\scn002.txt 5\n");
-  seen.Write();
-  EXPECT_EQ(ReadFileText(dir_ / "seen.txt"), "scene\\scn001.txt 3\nscene\\scn001.txt 9\nscene\\scn002.txt 5\n");
 }
 
 }  // namespace

@@ -141,7 +141,7 @@ class DirectDrawSurface final : public RefCounted<IDirectDrawSurface7>, public D
   void MakeCurrent();
   void DropDeferred();
   void DetachRecorder();
-  FrameSource AsFrameSource(const RECT& area) const { return FrameSource{id_, presents_, area}; }
+  FrameSource AsFrameSource(const RECT& area) const { return FrameSource{id_, presents_, area, version_}; }
   RECT WholeRect() const { return RECT{0, 0, width_, height_}; }
 
   DirectDraw* owner_;

@@ -127,6 +127,12 @@ HRESULT DirectDrawSurface::PresentFrom(const RECT* destRect, DirectDrawSurface& 
   const int height = sourceRect.bottom - sourceRect.top;
   const RECT dest = destRect ? *destRect : RECT{0, 0, width, height};
   if (dest.right <= dest.left || dest.bottom <= dest.top) return DDERR_INVALIDPARAMS;
+  if (source.dc_ == nullptr && !source.locked_ && present_.Untouched(source.AsFrameSource(sourceRect))) {
+    ++source.presents_;
+    present_.ShownAgain(source.AsFrameSource(sourceRect));
+    CurrentHost().PresentFrame(present_.Frame(width, height), dest);
+    return DD_OK;
+  }
   const bool repeat = present_.Repeats(source.AsFrameSource(sourceRect), source.drawing_);
   // A repeat's memory already holds what it deferred.
   if (repeat) source.DropDeferred();

@@ -91,6 +91,11 @@ bool PrimaryPresent::Repeats(const FrameSource& source, const DrawingLog& drawin
          shownDrawing_.bytes == drawing.bytes;
 }
 
+bool PrimaryPresent::Untouched(const FrameSource& source) const {
+  return frameSerial_ != 0 && shownSource_.surface == source.surface && shownSource_.presents == source.presents &&
+         EqualRect(&shownSource_.area, &source.area) && shownSource_.version == source.version;
+}
+
 bool PrimaryPresent::TakeFrame(const PixelBuffer& pixels, const RECT& area) {
   const bool changed = CopyFrame(pixels, area, frame_) || frameSerial_ == 0;
   if (changed) frameSerial_ = NewFrameSerial();

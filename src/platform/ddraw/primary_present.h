@@ -13,11 +13,12 @@
 #include "platform/pixels/pixel_buffer.h"
 
 // Where a frame came from: which surface and area, after how many presents
-// of that surface.
+// of that surface, at which version of its content.
 struct FrameSource {
   uint64_t surface = 0;  // the source's Id
   uint64_t presents = 0;
   RECT area{0, 0, 0, 0};
+  uint64_t version = 0;
 };
 
 class PrimaryPresent {
@@ -27,6 +28,12 @@ class PrimaryPresent {
   // before it: drawing the same over the same gives the same again. Over
   // anything, when the drawing covered all of the surface first.
   bool Repeats(const FrameSource& source, const DrawingLog& drawing) const;
+  // True when the frame held was taken from source, which nothing changed
+  // since: its memory still holds that frame.
+  bool Untouched(const FrameSource& source) const;
+  // The frame held shown again from its untouched source: how it was drawn
+  // still says how it was made.
+  void ShownAgain(const FrameSource& source) { shownSource_ = source; }
   // Copies the area of pixels into the frame; true when that changed it,
   // as the first frame always does.
   bool TakeFrame(const PixelBuffer& pixels, const RECT& area);

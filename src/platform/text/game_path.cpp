@@ -15,14 +15,23 @@ namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-bool Exists(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0;
-}
+// What a name on disk is, its link followed; a link that leads nowhere is
+// not there, but still a link.
+struct Entry {
+  bool there = false;
+  bool folder = false;
+  bool link = false;
+};
 
-bool IsDirectory(const std::string& path) {
+Entry Look(const std::string& path) {
   struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  if (lstat(path.c_str(), &info) != 0) return {};
+  Entry entry;
+  entry.link = S_ISLNK(info.st_mode);
+  if (entry.link && stat(path.c_str(), &info) != 0) return entry;
+  entry.there = true;
+  entry.folder = S_ISDIR(info.st_mode);
+  return entry;
 }
 
 // Windows drops the dots and spaces that end a component ("bg1.bmp. ").
@@ -90,16 +99,18 @@ std::optional<std::string> FindEntryIgnoringCase(const std::string& directory, s
 // Tries a component as written, then its UTF-8 spelling (Korean names on
 // disk here are UTF-8 while the game's texts are CP949), each exactly and
 // then ignoring ASCII case.
-std::optional<std::string> ResolveComponent(const std::string& directory, std::string_view component) {
+std::optional<std::string> ResolveComponent(const std::string& directory, std::string_view component, Entry* entry) {
   std::vector<std::string> spellings{std::string(component)};
   const bool hasHighBytes = std::any_of(component.begin(), component.end(), IsHighByte);
   if (hasHighBytes && IsValidCp949(component)) spellings.push_back(Cp949ToUtf8(component));
   for (const std::string& spelling : spellings) {
     std::string exact = directory + "/" + spelling;
-    if (Exists(exact)) return exact;
+    *entry = Look(exact);
+    if (entry->there) return exact;
   }
   for (const std::string& spelling : spellings) {
     if (std::optional<std::string> found = FindEntryIgnoringCase(directory, spelling)) {
+      *entry = Look(directory + "/" + *found);
       return directory + "/" + *found;
     }
   }
@@ -124,14 +135,19 @@ std::optional<std::string> ResolveGamePath(std::string_view windowsName, std::st
   std::optional<std::vector<std::string_view>> components = SplitRelativeName(windowsName, refusal);
   if (!components) return std::nullopt;
   std::string path = ".";
+  // Without a link on the way, the path is inside by its names alone:
+  // the folders' real paths are asked for only past a link.
+  bool linked = false;
   for (size_t i = 0; i < components->size(); ++i) {
-    std::optional<std::string> next = ResolveComponent(path, (*components)[i]);
+    Entry entry;
+    std::optional<std::string> next = ResolveComponent(path, (*components)[i], &entry);
     if (!next) return std::nullopt;
     bool isLast = i + 1 == components->size();
-    if (!isLast && !IsDirectory(*next)) return std::nullopt;
+    if (!isLast && !entry.folder) return std::nullopt;
+    linked = linked || entry.link;
     path = std::move(*next);
   }
-  if (!StaysInsideGameDirectory(path)) {
+  if (linked && !StaysInsideGameDirectory(path)) {
     if (refusal != nullptr) *refusal = "a symbolic link leads outside the game folder";
     return std::nullopt;
   }

@@ -193,6 +193,38 @@ TEST_F(DrawnFrameTest, DrawingOverAWholeOpaqueCopyRepeatsRightAfterAChange) {
 
 // A second primary showing the back buffer in between: the first one's
 // frame no longer tells what the back buffer held before its drawing.
+// A surface nothing changed since its present shows that frame again
+// without its memory being looked at; the drawing it was made with still
+// tells the next repeat, and a write through a lock still shows.
+TEST_F(DrawnFrameTest, AnUntouchedSurfaceShowsItsFrameAgainUnread) {
+  DrawAndPresent(0);
+  DrawAndPresent(4);
+  DDSURFACEDESC2 desc{};
+  desc.dwSize = sizeof desc;
+  ASSERT_EQ(back_->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
+  ASSERT_EQ(back_->Unlock(nullptr), DD_OK);
+  uint32_t* memory = static_cast<uint32_t*>(desc.lpSurface);
+  DrawAndPresent(4);
+  memory[0] = 0x0000FF;  // behind the surface's back: no present may see it
+  Present(primary_, back_);
+  Present(primary_, back_);
+  memory[0] = 0x102030;
+  DrawAndPresent(4);  // drawn as the frame held was
+  ASSERT_EQ(back_->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
+  static_cast<uint32_t*>(desc.lpSurface)[0] = 0x0000FF;
+  ASSERT_EQ(back_->Unlock(nullptr), DD_OK);
+  Present(primary_, back_);
+  const std::vector<uint64_t>& s = host_.serials;
+  ASSERT_EQ(s.size(), 7u);
+  EXPECT_NE(s[1], s[0]);
+  EXPECT_EQ(s[3], s[2]);
+  EXPECT_EQ(s[4], s[2]);
+  EXPECT_EQ(host_.firstPixels[4], 0x102030u) << "the memory was not read";
+  EXPECT_EQ(s[5], s[2]);
+  EXPECT_NE(s[6], s[5]);
+  EXPECT_EQ(host_.firstPixels[6], 0x0000FFu);
+}
+
 TEST_F(DrawnFrameTest, PresentsElsewhereEndTheRun) {
   IDirectDrawSurface7* other = MakePrimary();
   ASSERT_EQ(back_->BltFast(0, 0, picture_, nullptr, 0), DD_OK);

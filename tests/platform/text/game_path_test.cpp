@@ -55,6 +55,7 @@ TEST_F(GamePathTest, ResolvesDotsAndLinksAsWindowsWouldAndRefusesOnlyWhatLeaves)
   std::filesystem::create_directory_symlink(outside, Root() / "data" / "pics");
   std::filesystem::create_symlink(outside / "out.bmp", Root() / "data" / "out.bmp");
   std::filesystem::create_directory_symlink(Root() / "inner" / "pics", Root() / "data" / "inpics");
+  std::filesystem::create_symlink(outside / "gone.bmp", Root() / "data" / "gone.bmp");
   struct Case {
     const char* name;
     const char* expected;  // nullptr: refused
@@ -67,6 +68,10 @@ TEST_F(GamePathTest, ResolvesDotsAndLinksAsWindowsWouldAndRefusesOnlyWhatLeaves)
       {"data\\..\\..\\data\\bg1.bmp", nullptr},
       {"data\\pics\\out.bmp", nullptr},
       {"data\\out.bmp", nullptr},
+      {"DATA\\OUT.BMP", nullptr},
+      {"Data\\Pics\\out.bmp", nullptr},
+      {"data\\gone.bmp", nullptr},
+      {"data\\GONE.bmp", nullptr},
       {"data\\inpics\\..\\..\\..\\data\\bg1.bmp", nullptr},
   };
   for (const Case& c : cases) {
