@@ -113,9 +113,9 @@ idle_device=$(for _ in $(seq $((quick ? 1 : 3))); do idle_cpu "$quiet_font" 0 du
 # The player's screens, quick save and load, seen lines: their scripts
 # come with the work on the player's screens, and are read by these lines:
 # player_screens.sh BUILD SECONDS "waiting line X %", "save screen X %"
-# (load, backlog, settings likewise); quick_save_load.sh BUILD "quick
-# save: X ms", "quick load: X ms"; seen_lines.sh BUILD "first frame with
-# 700 k seen lines: X s".
+# (load, backlog, settings likewise); quick_saves.sh BUILD "quick save: X
+# ms a press, quick load: X ms a press"; seen_lines.sh BUILD "N seen lines
+# (M MB): first frame median X s ...".
 screens=""
 if [[ -x $here/player_screens.sh ]]; then
   note "player_screens.sh"
@@ -123,14 +123,14 @@ if [[ -x $here/player_screens.sh ]]; then
 fi
 screen_cpu() { awk -v s="$1" '$1 == s && $2 == "screen" { print $3 }' <<<"$screens"; }
 saves=""
-if [[ -x $here/quick_save_load.sh ]]; then
-  note "quick_save_load.sh"
-  saves=$("$here/quick_save_load.sh" "$build" 2>&1)
+if [[ -x $here/quick_saves.sh ]]; then
+  note "quick_saves.sh"
+  saves=$("$here/quick_saves.sh" "$build" 2>&1)
 fi
 seen=""
 if [[ -x $here/seen_lines.sh ]]; then
   note "seen_lines.sh"
-  seen=$("$here/seen_lines.sh" "$build" 2>&1 | sed -n 's/^first frame with [0-9k ]* seen lines: //p')
+  seen=$("$here/seen_lines.sh" "$build" 2>&1 | sed -n 's/^[0-9]* seen lines.*: first frame median \([0-9.]*\) s.*/\1 s/p')
 fi
 
 # The table.
@@ -183,8 +183,8 @@ echo "| CPU with a player screen open (save, load, backlog, settings) |" \
       "$(awk '$1 == "waiting" { print $3 }' <<<"$screens") % on the waiting line"
   else missing "bench/player_screens.sh"; fi) | within 0.3 points of a waiting line |"
 save=$(sed -n 's/^quick save: \([0-9.]*\) ms.*/\1/p' <<<"$saves")
-load=$(sed -n 's/^quick load: \([0-9.]*\) ms.*/\1/p' <<<"$saves")
-echo "| quick save / quick load | $(or_missing "${save:+$save / $load ms}" "bench/quick_save_load.sh") | 3 ms each |"
+load=$(sed -n 's/.*quick load: \([0-9.]*\) ms.*/\1/p' <<<"$saves")
+echo "| quick save / quick load | $(or_missing "${save:+$save / $load ms}" "bench/quick_saves.sh") | 3 ms each |"
 echo "| first frame with 700,000 seen lines | $(or_missing "$seen" "bench/seen_lines.sh") | 0.08 s |"
 echo "| process start to first frame on the window, Xvfb | $(font_list first_frame " s") | 0.1 s with either SoundFont |"
 echo "| peak resident memory at the title with its song | $(font_list title_memory " MB") | |"
