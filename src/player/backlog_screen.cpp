@@ -8,19 +8,24 @@
 
 namespace {
 
-constexpr int kRowsShown = 21;
-constexpr int kPageRows = kRowsShown - 1;  // a page on keeps one row in sight
 constexpr int kWheelRows = 3;
-constexpr size_t kRowBytes = 76;
 constexpr LayerText kHelp{"화살표, 휠, Page, Home/End: 넘겨 보기 / Enter, 클릭: 그 대사로 / Esc: 닫기",
                           "Arrows, wheel, Page, Home/End: scroll / Return or click: back to it / Esc: close"};
 constexpr size_t kRowsPerLine = 8;
 constexpr int kFirstRowY = 30;
-constexpr int kRowHeight = 19;
+constexpr int kRowsBottom = 429;  // the rows end above the help line
+constexpr int kTextWidth = 532;   // 76 bytes of the game's font
 
-int LastTop(size_t rowCount) { return std::max(0, static_cast<int>(rowCount) - kRowsShown); }
+// The rows follow the layer's text size: 21 rows of 76 bytes in the game's
+// font, fewer and shorter in the larger text.
+int RowHeight() { return LayerTextHeight() + 5; }
+int RowsShown() { return (kRowsBottom - kFirstRowY) / RowHeight(); }
+int PageRows() { return RowsShown() - 1; }  // a page on keeps one row in sight
+size_t RowBytes() { return static_cast<size_t>(kTextWidth / LayerByteWidth()); }
 
-void DrawHelp(LayerCanvas& canvas) { canvas.Text(8, kHelpLineY, FitRow(Said(kHelp), 624 / 7), kLayerGrey); }
+int LastTop(size_t rowCount) { return std::max(0, static_cast<int>(rowCount) - RowsShown()); }
+
+void DrawHelp(LayerCanvas& canvas) { WriteHelp(canvas, Said(kHelp), 1); }
 
 }  // namespace
 
@@ -45,8 +50,8 @@ std::vector<BacklogScreen::Row> BacklogScreen::Rows() const {
   for (size_t i = 0; i < entries_.size(); ++i) {
     const int entry = static_cast<int>(i);
     const StoryLine& line = entries_[i].line;
-    if (!line.speaker.empty()) rows.push_back(Row{FitRow(line.speaker, kRowBytes), entry, true});
-    for (std::string& text : FitRows(line.text, kRowBytes, kRowsPerLine))
+    if (!line.speaker.empty()) rows.push_back(Row{FitRow(line.speaker, RowBytes()), entry, true});
+    for (std::string& text : FitRows(line.text, RowBytes(), kRowsPerLine))
       rows.push_back(Row{std::move(text), entry, false});
     rows.push_back(Row{"", -1, false});
   }
@@ -73,8 +78,8 @@ BacklogScreen::Step BacklogScreen::Run(StoryKeys& keys) {
     return Step{};
   }
   int move = -wheel * kWheelRows;
-  if (keys.Take(VK_PRIOR)) move -= kPageRows;
-  if (keys.Take(VK_NEXT)) move += kPageRows;
+  if (keys.Take(VK_PRIOR)) move -= PageRows();
+  if (keys.Take(VK_NEXT)) move += PageRows();
   if (move != 0) Scroll(rows, move);
   return Step{};
 }
@@ -83,7 +88,7 @@ BacklogScreen::Step BacklogScreen::Run(StoryKeys& keys) {
 // line in sight.
 void BacklogScreen::Scroll(const std::vector<Row>& rows, int move) {
   top_ = std::clamp(top_ + move, 0, LastTop(rows.size()));
-  const int bottom = std::min(static_cast<int>(rows.size()), top_ + kRowsShown);
+  const int bottom = std::min(static_cast<int>(rows.size()), top_ + RowsShown());
   int firstInSight = -1;
   int lastInSight = -1;
   for (int i = top_; i < bottom; ++i) {
@@ -102,27 +107,27 @@ void BacklogScreen::Reveal(const std::vector<Row>& rows) {
   if (first == rows.end()) return;
   const int firstRow = static_cast<int>(first - rows.begin());
   const int lastRow = static_cast<int>(std::find_if_not(first, rows.end(), isChosen) - rows.begin()) - 1;
-  if (lastRow >= top_ + kRowsShown) top_ = lastRow - kRowsShown + 1;
+  if (lastRow >= top_ + RowsShown()) top_ = lastRow - RowsShown() + 1;
   if (firstRow < top_) top_ = firstRow;
 }
 
 int BacklogScreen::EntryUnder(const std::vector<Row>& rows, POINT point) const {
   if (point.y < kFirstRowY) return -1;
-  const int shown = (point.y - kFirstRowY) / kRowHeight;
+  const int shown = (point.y - kFirstRowY) / RowHeight();
   const int row = top_ + shown;
-  if (shown >= kRowsShown || row >= static_cast<int>(rows.size())) return -1;
+  if (shown >= RowsShown() || row >= static_cast<int>(rows.size())) return -1;
   return rows[row].entry;
 }
 
 void BacklogScreen::Draw(LayerCanvas& canvas) const {
   canvas.Shade(RECT{0, 0, kScreenWidth, kScreenHeight}, 0);
   const std::vector<Row> rows = Rows();
-  for (int i = 0; i < kRowsShown && top_ + i < static_cast<int>(rows.size()); ++i) {
+  for (int i = 0; i < RowsShown() && top_ + i < static_cast<int>(rows.size()); ++i) {
     const Row& row = rows[top_ + i];
-    const int y = kFirstRowY + kRowHeight * i;
+    const int y = kFirstRowY + RowHeight() * i;
     const bool firstOfChosen = row.entry == chosen_ && (i == 0 || rows[top_ + i - 1].entry != chosen_);
-    if (firstOfChosen) canvas.Text(10, y, ">", kLayerYellow);
-    canvas.Text(row.speaker ? 24 : 40, y, row.text, row.speaker ? kLayerYellow : kLayerWhite);
+    if (firstOfChosen) Write(canvas, 10, y, ">", kLayerYellow);
+    Write(canvas, row.speaker ? 24 : 40, y, row.text, row.speaker ? kLayerYellow : kLayerWhite);
   }
   DrawHelp(canvas);
 }

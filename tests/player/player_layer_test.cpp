@@ -1049,6 +1049,10 @@ TEST_F(PlayerLayerTest, TheLargeTextRowWritesTheScreensAndNoticesLargerAndIsKept
   EXPECT_GT(canvas_.largeTexts, 0) << "the save screen too";
   Press(VK_ESCAPE);
   Step();
+  Press(VK_PRIOR);
+  EXPECT_EQ(canvas_.largeTexts, static_cast<int>(canvas_.texts.size())) << "the backlog too";
+  Press(VK_ESCAPE);
+  Step();
   Press(VK_F5);
   EXPECT_TRUE(ShowsSaid("빠른 저장을 했습니다"));
   EXPECT_EQ(canvas_.largeTexts, static_cast<int>(canvas_.texts.size())) << "the notice too";
