@@ -412,18 +412,7 @@ std::string SessionBusLeakIgnored(const fs::path& dir) {
          "suppressions=" + rules.string();
 }
 
-class RealHostSignalTest : public HostileEnvironmentTest {
- protected:
-  static void SetUpTestSuite() { haveServer_ = server_.Start(); }
-  static void TearDownTestSuite() { server_.Stop(); }
-  void SetUp() override {
-    if (!haveServer_) GTEST_SKIP() << "no Xvfb to show the window on";
-    HostileEnvironmentTest::SetUp();
-  }
-
-  static inline VirtualXServer server_;
-  static inline bool haveServer_ = false;
-};
+class RealHostSignalTest : public OnVirtualXServer<HostileEnvironmentTest> {};
 
 // The game without its song shows a box at once, a window of the game's
 // own process that takes the keyboard.

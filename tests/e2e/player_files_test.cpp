@@ -105,13 +105,11 @@ TEST_F(PlayerFilesTest, ASecondInstancePlaysWithSavingOffWhileTheFolderIsHeld) {
 }
 
 // Runs on the real host over an Xvfb of the suite's own.
-class RealHostFilesTest : public PlayerFilesTest {
+class RealHostFilesTest : public OnVirtualXServer<PlayerFilesTest> {
  protected:
-  static void SetUpTestSuite() { haveServer_ = server_.Start(); }
-  static void TearDownTestSuite() { server_.Stop(); }
   void SetUp() override {
-    if (!haveServer_) GTEST_SKIP() << "no Xvfb to show the window on (tools/install-deps.sh installs it)";
-    PlayerFilesTest::SetUp();
+    OnVirtualXServer::SetUp();
+    if (IsSkipped()) return;
     fs::create_directories(Home());
   }
 
@@ -152,9 +150,6 @@ class RealHostFilesTest : public PlayerFilesTest {
     run.errors = ReadFileText(errors);
     return run;
   }
-
-  static inline VirtualXServer server_;
-  static inline bool haveServer_ = false;
 };
 
 // The player's autosave and seen lines, made by a headless run into the

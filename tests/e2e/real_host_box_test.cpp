@@ -136,14 +136,11 @@ std::string LeakCheckOff() {
   return "ASAN_OPTIONS=" + (options && *options ? std::string(options) + ":" : std::string()) + "detect_leaks=0";
 }
 
-class RealHostBoxTest : public e2e::ScratchTest {
+class RealHostBoxTest : public OnVirtualXServer<e2e::ScratchTest> {
  protected:
-  static void SetUpTestSuite() { haveServer_ = server_.Start(); }
-  static void TearDownTestSuite() { server_.Stop(); }
-
   void SetUp() override {
-    if (!haveServer_) GTEST_SKIP() << "no Xvfb to show the window on (tools/install-deps.sh installs it)";
-    ScratchTest::SetUp();
+    OnVirtualXServer::SetUp();
+    if (IsSkipped()) return;
     fs::create_directories(root_ / "empty");
     WriteFileText(root_ / "no-fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
   }
@@ -181,8 +178,6 @@ class RealHostBoxTest : public e2e::ScratchTest {
     return box;
   }
 
-  static inline VirtualXServer server_;
-  static inline bool haveServer_ = false;
   Program program_;
 };
 

@@ -1,6 +1,7 @@
 // A virtual X server for the tests that need a display: Xvfb on a display
 // number it picks itself, with only its built-in fonts, as on a fresh
-// machine that has none of the X server's core fonts.
+// machine that has none of the X server's core fonts; and a test suite
+// that shares one.
 #pragma once
 
 #include <fcntl.h>
@@ -8,6 +9,8 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <string>
 
@@ -62,4 +65,21 @@ class VirtualXServer {
  private:
   pid_t pid_ = 0;
   std::string display_;
+};
+
+// A suite whose tests share one virtual X server, started for the suite;
+// each test is skipped where Xvfb cannot start. A fixture's own SetUp calls
+// this one first and returns when IsSkipped().
+template <class Base>
+class OnVirtualXServer : public Base {
+ protected:
+  static void SetUpTestSuite() { haveServer_ = server_.Start(); }
+  static void TearDownTestSuite() { server_.Stop(); }
+  void SetUp() override {
+    if (!haveServer_) GTEST_SKIP() << "no Xvfb to show the window on (tools/install-deps.sh installs it)";
+    Base::SetUp();
+  }
+
+  static inline VirtualXServer server_;
+  static inline bool haveServer_ = false;
 };
