@@ -158,6 +158,7 @@ SaveScreen::Step SaveScreen::Run(StoryKeys& keys) {
   if (TakeBackPress(keys) || keys.Take(closeKey)) return Step{Action::Close, "", ""};
   if (keys.Take(VK_PRIOR)) TurnTo(page_ - 1, cell_);
   if (keys.Take(VK_NEXT)) TurnTo(page_ + 1, cell_);
+  if (keys.Wheel() != 0) TurnTo(page_ + (keys.Wheel() > 0 ? -1 : 1), cell_);
   if (keys.Take(VK_LEFT)) MoveAcross(-1);
   if (keys.Take(VK_RIGHT)) MoveAcross(1);
   if (keys.Take(VK_UP)) MoveDown(-1);

@@ -861,6 +861,20 @@ TEST_F(PlayerLayerTest, NinePagesOfSlotsKeepTheOldNineFilesOnTheFirst) {
     EXPECT_TRUE(Saved(click.file)) << click.file;
     fs::remove(data_ / click.file);
   }
+
+  // The wheel turns the pages too: down to the next, up to the one before.
+  const struct {
+    int wheel;
+    const char* file;
+  } turns[] = {{-1, "slot28.sav"}, {1, "slot19.sav"}, {1, "slot10.sav"}};
+  for (const auto& turn : turns) {
+    keys_.wheel = turn.wheel;
+    Step();
+    keys_.wheel = 0;
+    Press('1');
+    EXPECT_TRUE(Saved(turn.file)) << turn.file;
+    fs::remove(data_ / turn.file);
+  }
 }
 
 TEST_F(PlayerLayerTest, AFilledSlotIsOverwrittenOnlyWhenThePlayerSaysYes) {
