@@ -21,8 +21,16 @@
 namespace faults_test {
 namespace {
 
-// Growth allowed from the end of the warm-up to the end of the run.
+// Growth allowed from the end of the warm-up to the end of the run. Under
+// AddressSanitizer its allocator's own regions fill slowly through the
+// first tens of thousands of steps (to about 110 MB, flat from there on at
+// 60,000 steps, where the optimised build stays at 35 MB throughout), so
+// that build is allowed more.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kGrowthKilobytes = 64 * 1024;
+#else
 constexpr long kGrowthKilobytes = 32 * 1024;
+#endif
 
 long FromEnvironment(const char* name, long otherwise) {
   const char* text = std::getenv(name);
