@@ -62,9 +62,10 @@ dynamic=$(readelf -dW "$program")
 symbols=$(nm -D "$program")
 grep -q GNU_RELRO <<<"$segments" || { echo "package.sh: $program has no RELRO" >&2; exit 1; }
 grep -q BIND_NOW <<<"$dynamic" || { echo "package.sh: $program is not bound at load (-z now)" >&2; exit 1; }
-for symbol in __stack_chk_fail __memcpy_chk; do
-  grep -q "$symbol" <<<"$symbols" || { echo "package.sh: $program lacks $symbol (hardening flags)" >&2; exit 1; }
-done
+grep -q __stack_chk_fail <<<"$symbols" || { echo "package.sh: $program has no stack protector (hardening flags)" >&2; exit 1; }
+# Which calls are fortified follows the code (__snprintf_chk, __fprintf_chk, ...): any will do.
+grep -v __stack_chk_fail <<<"$symbols" | grep -Eq ' __[a-z]+_chk(@|$)' ||
+  { echo "package.sh: $program has no fortified calls (hardening flags)" >&2; exit 1; }
 [[ $(file "$program") == *", stripped"* ]] || { echo "package.sh: $program is not stripped" >&2; exit 1; }
 
 # From an empty folder, with no other data directory: the game found
