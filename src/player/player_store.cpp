@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -148,21 +149,74 @@ bool Written(const std::string& path, const std::string& bytes, std::string* err
   return false;
 }
 
-bool ReadFile(const std::string& path, std::string* bytes) {
+// Bytes added at the file's end whole or not at all: what a full disk or a
+// file size limit cut short is taken back, so that no line is left half
+// written (only the folder's holder appends to it).
+std::string AppendWhole(int fd, const std::string& bytes) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0) return std::strerror(errno);
+  const std::string reason = WriteAll(fd, bytes);
+  if (!reason.empty() && ftruncate(fd, info.st_size) != 0) return reason + ", and a part of the line stays";
+  return reason;
+}
+
+// The reason the file could not be read whole; empty when it was.
+std::string ReadAll(int fd, std::string* bytes) {
   // Saves hold a 37 KB picture; the seen lines are read in pieces of their own.
-  constexpr uint64_t kMaxPlayerFileBytes = uint64_t{16} << 20;
-  std::vector<uint8_t> data;
-  std::string reason;
-  if (!ReadDataFile(path, kMaxPlayerFileBytes, &data, &reason)) {
-    std::error_code fsError;
-    if (fs::exists(path, fsError)) std::fprintf(stderr, "lirae: %s: %s\n", path.c_str(), reason.c_str());
-    return false;
+  constexpr off_t kMaxPlayerFileBytes = off_t{16} << 20;
+  struct stat info {};
+  if (fstat(fd, &info) != 0) return std::strerror(errno);
+  if (info.st_size > kMaxPlayerFileBytes) return "larger than 16 MB";
+  bytes->assign(static_cast<size_t>(info.st_size), '\0');
+  size_t done = 0;
+  while (done < bytes->size()) {
+    const ssize_t got = read(fd, bytes->data() + done, bytes->size() - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::strerror(errno);
+    if (got == 0) break;  // the file shrank while it was read
+    done += static_cast<size_t>(got);
   }
-  bytes->assign(data.begin(), data.end());
-  return true;
+  bytes->resize(done);
+  return "";
+}
+
+bool ReadFile(const std::string& path, std::string* bytes) {
+  std::string reason;
+  const int fd = OpenPlayerFile(path, O_RDONLY, &reason);
+  if (fd >= 0) {
+    reason = ReadAll(fd, bytes);
+    close(fd);
+    if (reason.empty()) return true;
+  }
+  if (!reason.empty()) std::fprintf(stderr, "lirae: %s: %s\n", path.c_str(), reason.c_str());
+  return false;
 }
 
 }  // namespace
+
+int OpenPlayerFile(const std::string& path, int flags, std::string* reason) {
+  const int fd = open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    // A link fails O_NOFOLLOW with ELOOP; a FIFO without a reader fails a
+    // writer that will not wait with ENXIO.
+    const int error = errno;
+    *reason = error == ELOOP   ? "a symbolic link, never followed"
+              : error == ENXIO ? "not a regular file"
+                               : std::strerror(error);
+    if (error == ENOENT && (flags & O_CREAT) == 0) reason->clear();
+    return -1;
+  }
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    *reason = "not a regular file";
+    close(fd);
+    return -1;
+  }
+  // A regular file never waits: clear the flag so no short read is taken
+  // for "try again".
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
 
 PlayerPaths ResolvePlayerPaths(const PlayerFilesAsked& asked, const std::string& gameDirName,
                                std::vector<std::string>* notes) {
@@ -257,9 +311,12 @@ bool PlayerStore::Append(const std::string& name, const std::string& bytes, std:
     return true;
   }
   const std::string path = PathOf(name);
-  const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  std::string reason = fd < 0 ? std::strerror(errno) : WriteAll(fd, bytes);
-  if (fd >= 0 && close(fd) != 0 && reason.empty()) reason = std::strerror(errno);
+  std::string reason;
+  const int fd = OpenPlayerFile(path, O_WRONLY | O_APPEND | O_CREAT, &reason);
+  if (fd >= 0) {
+    reason = AppendWhole(fd, bytes);
+    if (close(fd) != 0 && reason.empty()) reason = std::strerror(errno);
+  }
   if (reason.empty()) return true;
   *error = path + ": cannot be appended to: " + reason;
   return false;

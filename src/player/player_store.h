@@ -36,6 +36,13 @@ struct PlayerFilesAsked {
 PlayerPaths ResolvePlayerPaths(const PlayerFilesAsked& asked, const std::string& gameDirName,
                                std::vector<std::string>* notes);
 
+// A player's file opened as all of them are: never through a symbolic link
+// (it could lead anywhere), never waiting (a FIFO or a device is refused
+// before anything waits on it), and only a regular file. flags are open()'s
+// (O_RDONLY, O_WRONLY | O_APPEND | O_CREAT). The descriptor, or -1 with the
+// reason in *reason, left empty when there is no such file to read.
+int OpenPlayerFile(const std::string& path, int flags, std::string* reason);
+
 class PlayerStore {
  public:
   // Takes the game folder's lock; while another instance holds it, this one

@@ -17,10 +17,15 @@ constexpr size_t kWordsAPlace = 2;
 constexpr size_t kFreeWords = 16;
 constexpr size_t kPieceBytes = 1 << 20;  // the file is read this much at a time
 
+// No line the engine writes comes near this: a longer one is passed over
+// without being held, so the memory stays bounded whatever the file holds.
+constexpr size_t kLongestLine = 4096;
+
 struct FileTail {
   SeenPlaces places;
   uint64_t end = 0;        // the bytes taken
   bool endsInLine = true;  // false: the last line was cut short and taken all the same
+  std::string refusal;     // why the file cannot be read at all; empty: it can, or there is none
 };
 
 // The lines of the file from byte `from`. A last line without its end is
@@ -29,28 +34,41 @@ struct FileTail {
 FileTail ReadSeenFile(const std::string& path, uint64_t from, bool takeCutLine) {
   FileTail tail;
   tail.end = from;
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno != ENOENT) std::fprintf(stderr, "lirae: %s: cannot be read: %s\n", path.c_str(), std::strerror(errno));
-    return tail;
-  }
-  std::string text;
+  const int fd = OpenPlayerFile(path, O_RDONLY, &tail.refusal);
+  if (fd < 0) return tail;
+  std::string text;     // read past tail.end: the start of the last line
+  uint64_t passed = 0;  // read past tail.end instead: a line too long to hold, dropped
   std::vector<char> piece(kPieceBytes);
   for (;;) {
-    const ssize_t got = pread(fd, piece.data(), piece.size(), static_cast<off_t>(tail.end + text.size()));
+    const ssize_t got = pread(fd, piece.data(), piece.size(), static_cast<off_t>(tail.end + passed + text.size()));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) std::fprintf(stderr, "lirae: %s: cannot be read: %s\n", path.c_str(), std::strerror(errno));
     if (got <= 0) break;
-    text.append(piece.data(), static_cast<size_t>(got));
+    std::string_view bytes(piece.data(), static_cast<size_t>(got));
+    if (passed > 0) {
+      const size_t newline = bytes.find('\n');
+      if (newline == std::string_view::npos) {
+        passed += bytes.size();
+        continue;
+      }
+      tail.end += passed + newline + 1;
+      passed = 0;
+      bytes.remove_prefix(newline + 1);
+    }
+    text.append(bytes);
     const size_t whole = text.rfind('\n') + 1;  // 0 when no line ended
     tail.places.TakeLines(std::string_view(text).substr(0, whole));
     tail.end += whole;
     text.erase(0, whole);
+    if (text.size() > kLongestLine) {
+      passed = text.size();
+      text.clear();
+    }
   }
   close(fd);
-  if (takeCutLine && !text.empty()) {
+  if (takeCutLine && passed + text.size() > 0) {
     tail.places.TakeLines(text);
-    tail.end += text.size();
+    tail.end += passed + text.size();
     tail.endsInLine = false;
   }
   return tail;
@@ -149,9 +167,20 @@ SeenLines::SeenLines(PlayerStore& store) : store_(store), path_(store.DiskPathOf
 
 void SeenLines::ReadFile() {
   FileTail tail = ReadSeenFile(path_, 0, true);
+  if (Refused(tail.refusal)) return;
   fromFile_ = std::move(tail.places);
   readTo_ = tail.end;
   endsInLine_ = tail.endsInLine;
+}
+
+// A file that cannot be read is neither added to nor replaced: it may hold
+// the player's lines in a form this run cannot take.
+bool SeenLines::Refused(const std::string& refusal) {
+  if (refusal.empty()) return false;
+  offDisk_ = true;
+  std::fprintf(stderr, "lirae: %s: %s; it is left as it is, and the lines read are kept for this run only\n",
+               path_.c_str(), refusal.c_str());
+  return true;
 }
 
 SeenLines::~SeenLines() { WaitForFile(); }
@@ -172,19 +201,20 @@ bool SeenLines::Note(const std::string& scene, int commandIndex) {
 
 void SeenLines::TakeOthers() {
   WaitForFile();
-  if (path_.empty() || !endsInLine_) return;
+  if (path_.empty() || !endsInLine_ || offDisk_) return;
   FileTail tail = ReadSeenFile(path_, readTo_, false);
+  if (Refused(tail.refusal)) return;
   places_.Merge(std::move(tail.places));
   readTo_ = tail.end;
 }
 
 // One write of the whole line, so that lines of two writers never mix.
 void SeenLines::Append(const std::string& line) {
-  if (appendFailed_) return;
+  if (offDisk_) return;
   const std::string bytes = endsInLine_ ? line : "\n" + line;
   std::string error;
   if (!store_.Append(kSeenFile, bytes, &error)) {
-    appendFailed_ = true;
+    offDisk_ = true;
     std::fprintf(stderr, "lirae: %s; the lines read from now on are kept for this run only\n", error.c_str());
     return;
   }

@@ -56,7 +56,8 @@ class SeenLines {
   void TakeOthers();
 
  private:
-  void ReadFile();  // on the reader's thread
+  void ReadFile();                           // on the reader's thread
+  bool Refused(const std::string& refusal);  // true (and said) when the file cannot be read
   void WaitForFile();
   void Append(const std::string& line);
 
@@ -68,5 +69,5 @@ class SeenLines {
   SeenPlaces fromFile_;     // the reader's, until it is done
   uint64_t readTo_ = 0;     // the file's bytes taken, up to its last whole line
   bool endsInLine_ = true;  // false: the file ends in a line cut short, ended before the next is appended
-  bool appendFailed_ = false;
+  bool offDisk_ = false;    // the file refused, or an append failed: the lines from then on last for the run
 };
