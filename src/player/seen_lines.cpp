@@ -17,8 +17,9 @@ constexpr size_t kWordsAPlace = 2;
 constexpr size_t kFreeWords = 16;
 constexpr size_t kPieceBytes = 1 << 20;  // the file is read this much at a time
 
-// No line the engine writes comes near this: a longer one is passed over
-// without being held, so the memory stays bounded whatever the file holds.
+// No line the engine writes comes near this: a longer one is no place, and
+// is passed over without being held, so that the memory a reading takes
+// stays bounded whatever the file holds.
 constexpr size_t kLongestLine = 4096;
 
 struct FileTail {
@@ -131,7 +132,7 @@ void SeenPlaces::TakeLines(std::string_view text) {
   while (!text.empty()) {
     const size_t end = std::min(text.find('\n'), text.size());
     std::string_view scene;
-    const int index = IndexOf(text.substr(0, end), &scene);
+    const int index = end <= kLongestLine ? IndexOf(text.substr(0, end), &scene) : -1;
     if (index >= 0) Insert(scene, index);
     text.remove_prefix(std::min(end + 1, text.size()));
   }

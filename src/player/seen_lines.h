@@ -22,8 +22,8 @@ class SeenPlaces {
  public:
   // True when the place was not in the set before (it is from now on).
   bool Insert(std::string_view scene, int commandIndex);
-  // Takes the whole "SCENE INDEX" lines of text; a line that is not one is
-  // passed over.
+  // Takes the whole "SCENE INDEX" lines of text; a line that is not one,
+  // or longer than any the engine writes, is passed over.
   void TakeLines(std::string_view text);
   // Takes every place of other.
   void Merge(SeenPlaces&& other);

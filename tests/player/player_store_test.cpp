@@ -5,7 +5,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -273,6 +275,36 @@ TEST_F(PlayerStoreTest, AWriteThatFailsSaysWhy) {
     EXPECT_EQ(error, c.folder + "/quick.sav: cannot be written: " + c.reason) << c.name;
   }
   EXPECT_EQ(FilesIn(dir_), std::vector<std::string>{"quick.sav"}) << "no temporary file is left";
+}
+
+// Past the file size limit (SIGXFSZ ignored, as the program does) a save
+// fails and leaves the old one, and an append leaves no part of its line.
+TEST_F(PlayerStoreTest, WritesPastTheFileSizeLimitLeaveTheFilesAsTheyWere) {
+  const std::string seen(990, 's');
+  const std::string save(500, 'q');
+  std::string error;
+  ASSERT_TRUE(PlayerStore(Paths()).Write("quick.sav", save, &error)) << error;
+  WriteFileText(dir_ / "seen.txt", seen);
+  const pid_t child = fork();
+  if (child == 0) {
+    const rlimit limit{1000, 1000};
+    signal(SIGXFSZ, SIG_IGN);
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+    PlayerStore store(Paths());
+    std::string saveError;
+    std::string appendError;
+    const bool saved = store.Write("quick.sav", std::string(2000, 'n'), &saveError);
+    const bool appended = store.Append("seen.txt", "scene\\scn001.txt 12\n", &appendError);
+    const bool said = saveError == (dir_ / "quick.sav").string() + ": cannot be written: File too large" &&
+                      appendError == (dir_ / "seen.txt").string() + ": cannot be appended to: File too large";
+    _exit(!saved && !appended && said ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "both fail, each with its reason";
+  EXPECT_TRUE(ReadFileText(dir_ / "quick.sav") == save);
+  EXPECT_TRUE(ReadFileText(dir_ / "seen.txt") == seen);
+  EXPECT_EQ(FilesIn(dir_), (std::vector<std::string>{"quick.sav", "seen.txt"})) << "no temporary file is left";
 }
 
 }  // namespace

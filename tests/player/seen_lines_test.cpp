@@ -77,6 +77,16 @@ TEST_F(SeenLinesTest, EachWholeLineOfTheFileIsAPlace) {
        {{"c", 8}},
        {{"c", 4}, {"c", 7}},
        "\n 4\nc\nc x\nc -1\nc 7x\nc 8\nnew 0\n"},
+      {"a line too long to hold is passed over, whatever pieces it is read in",
+       std::string(3 << 20, 'x') + " 3\nc 8\n" + std::string(5000, 'y') + " 4\nc 9\n",
+       {{"c", 8}, {"c", 9}},
+       {{std::string(3 << 20, 'x'), 3}, {std::string(5000, 'y'), 4}},
+       std::string(3 << 20, 'x') + " 3\nc 8\n" + std::string(5000, 'y') + " 4\nc 9\nnew 0\n"},
+      {"a last line too long to hold, cut short, is ended before the next",
+       "c 8\n" + std::string(5000, 'z') + " 5",
+       {{"c", 8}},
+       {{std::string(5000, 'z'), 5}},
+       "c 8\n" + std::string(5000, 'z') + " 5\nnew 0\n"},
   };
   for (const Case& c : cases) {
     WriteFileText(File(), c.file);
