@@ -63,7 +63,9 @@ std::string WriteScreenshot(const std::string& folder, const std::string& game, 
   }
   const std::string stem = FileSafe(game) + "-" + LocalTimeText(now, "%Y-%m-%d-%H-%M-%S");
   std::string name = stem + ".png";
-  for (int serial = 2; fs::exists(fs::path(folder) / name, fsError); ++serial) {
+  // A link at the name counts as taken, even one that leads nowhere: the
+  // picture is never written through it.
+  for (int serial = 2; fs::exists(fs::symlink_status(fs::path(folder) / name, fsError)); ++serial) {
     name = stem + "-" + std::to_string(serial) + ".png";
   }
   const std::string path = (fs::path(folder) / name).string();

@@ -63,6 +63,10 @@ TEST_F(ScreenshotTest, ShotsAreNamedByGameAndTimeAndNeverOverwriteEachOther) {
                                              std::string(stamp) + "-3.png"}))
       << error;
   for (const std::string& name : names) EXPECT_GT(fs::file_size(fs::path(folder) / name), 0u);
+  // A link that leads nowhere takes its name too: nothing is written through it.
+  fs::create_symlink(root_ / "outside.png", fs::path(folder) / (std::string(stamp) + "-4.png"));
+  EXPECT_EQ(WriteScreenshot(folder, "demo", now, frame, &error), std::string(stamp) + "-5.png") << error;
+  EXPECT_FALSE(fs::exists(root_ / "outside.png"));
   EXPECT_EQ(WriteScreenshot(folder, "../up", now, frame, &error).rfind("game.._up-", 0), 0u)
       << "no folder, no hidden file";
 }
