@@ -203,7 +203,8 @@ int OpenPlayerFile(const std::string& path, int flags, std::string* reason) {
     *reason = error == ELOOP   ? "a symbolic link, never followed"
               : error == ENXIO ? "not a regular file"
                                : std::strerror(error);
-    if (error == ENOENT && (flags & O_CREAT) == 0) reason->clear();
+    const bool none = error == ENOENT || error == ENOTDIR;  // no file, or no folder for one
+    if (none && (flags & O_CREAT) == 0) reason->clear();
     return -1;
   }
   struct stat info {};
