@@ -30,21 +30,25 @@ int CloseEscaped(void* cookie) {
   return 0;
 }
 
+// Unbuffered as stderr is: each line goes out when it is printed.
+FILE* Opened(EscapedStream* stream, cookie_close_function_t* close) {
+  FILE* escaping = fopencookie(stream, "w", cookie_io_functions_t{nullptr, WriteEscaped, nullptr, close});
+  if (escaping != nullptr) std::setvbuf(escaping, nullptr, _IONBF, 0);
+  return escaping;
+}
+
 }  // namespace
 
 FILE* OpenEscapingStream(FILE* target) {
   auto* stream = new EscapedStream{target};
-  FILE* escaping = fopencookie(stream, "w", cookie_io_functions_t{nullptr, WriteEscaped, nullptr, CloseEscaped});
-  if (escaping == nullptr) {
-    delete stream;
-    return nullptr;
-  }
-  // Unbuffered as stderr is: each line goes out when it is printed.
-  std::setvbuf(escaping, nullptr, _IONBF, 0);
+  FILE* escaping = Opened(stream, CloseEscaped);
+  if (escaping == nullptr) delete stream;
   return escaping;
 }
 
 void EscapeStandardError() {
-  FILE* escaping = OpenEscapingStream(stderr);
+  // Never closed: it lives as long as the run.
+  static EscapedStream stream{stderr};
+  FILE* escaping = Opened(&stream, nullptr);
   if (escaping != nullptr) stderr = escaping;
 }
