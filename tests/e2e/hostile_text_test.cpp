@@ -108,6 +108,12 @@ const std::vector<Case>& Cases() {
        [](GameCopy& g) { fs::rename(g.Game(), g.Root() / ("ga" + std::string(kClear) + "me")); },
        {"--check", "--game", "ga" + std::string(kClear) + "me"}, {}, 0,
        "0 errors, 1 warning in 6 scene files in ga\\x1b[2Jme"},
+      {"a game.ini key in a game folder named with a line end",
+       [](GameCopy& g) {
+         g.Write("game.ini", "key = 1\n");
+         fs::rename(g.Game(), g.Root() / "ga\nme");
+       },
+       {"--headless", "--game", "ga\nme", "--frames", "3"}, {}, 0, "lirae: ga\\x0ame/game.ini:1: unknown key 'key'"},
       // clang-format on
   };
   return cases;
