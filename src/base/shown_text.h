@@ -2,8 +2,9 @@
 // game.ini, a word of the environment) is shown on a terminal: every
 // control byte as "\xHH", so that no text of a game can move the cursor,
 // retitle the terminal or clear it. Controls are C0 (0x00-0x1f), DEL, and
-// C1 (U+0080-U+009F) where the text is UTF-8. A backslash stays as it is:
-// the lines are read by people, and game texts use it as the won sign.
+// C1 (U+0080-U+009F) written in UTF-8; other bytes, CP949 among them, stay.
+// So does a backslash: the lines are read by people, and game texts use it
+// as the won sign.
 #pragma once
 
 #include <cstddef>
