@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/shown_text.h"
+
 // The game folder as seen from where the run started: "" when it started
 // there, else a path ending in '/'. Set once, before the run enters it.
 inline std::string g_shownGameFolder;
@@ -20,5 +22,8 @@ inline std::string SlashedName(std::string_view windowsName) {
   return name;
 }
 
-// A game file as the engine's lines name it.
-inline std::string ShownPath(std::string_view windowsName) { return g_shownGameFolder + SlashedName(windowsName); }
+// A game file as the engine's lines name it: on one line, whatever bytes
+// the names of its folders hold.
+inline std::string ShownPath(std::string_view windowsName) {
+  return ShownText(g_shownGameFolder + SlashedName(windowsName));
+}

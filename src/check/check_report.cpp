@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/shown_path.h"
+#include "base/shown_text.h"
 #include "platform/services.h"
 
 namespace {
@@ -42,11 +43,13 @@ void CheckReport::Print(std::ostream& out, int sceneFileCount, const std::string
   });
   for (const Finding* finding : sorted) out << FindingLine(*finding) << '\n';
   out << Counted(Count(FindingLevel::Error), "error") << ", " << Counted(Count(FindingLevel::Warning), "warning")
-      << " in " << Counted(sceneFileCount, "scene file") << (gameDir.empty() ? "" : " in " + gameDir) << '\n';
+      << " in " << Counted(sceneFileCount, "scene file") << (gameDir.empty() ? "" : " in " + ShownText(gameDir))
+      << '\n';
 }
 
 std::string FindingLine(const Finding& finding) {
-  return finding.file + ":" + std::to_string(finding.line) + ": " + LevelWord(finding.level) + ": " + finding.text;
+  return ShownText(finding.file + ":" + std::to_string(finding.line) + ": " + LevelWord(finding.level) + ": " +
+                   finding.text);
 }
 
 std::string Quoted(std::string_view cp949) { return std::string("'").append(Cp949ToUtf8(cp949)).append("'"); }

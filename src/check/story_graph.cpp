@@ -3,13 +3,15 @@
 #include <map>
 #include <utility>
 
+#include "base/shown_text.h"
+
 namespace {
 
 std::string DotQuoted(const std::string& text) {
   std::string quoted = "\"";
-  for (char c : text) {
+  for (char c : ShownText(text)) {
     if (c == '"' || c == '\\') quoted += '\\';
-    quoted += c == '\n' ? ' ' : c;
+    quoted += c;
   }
   return quoted + "\"";
 }

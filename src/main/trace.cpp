@@ -5,6 +5,7 @@
 
 #include "app/game_app.h"
 #include "base/game_numbers.h"
+#include "base/shown_text.h"
 #include "platform/hosts/headless_host.h"
 #include "platform/services.h"
 
@@ -41,15 +42,17 @@ std::string JsonString(const char* textCp949) {
   const size_t length = strnlen(textCp949, kFileNameBytes);
   const std::string utf8 = Cp949ToUtf8(std::string_view(textCp949, length));
   std::string out = "\"";
-  for (const char c : utf8) {
-    const auto byte = static_cast<unsigned char>(c);
+  for (size_t at = 0; at < utf8.size(); ++at) {
+    const char c = utf8[at];
+    const size_t control = ControlBytesAt(utf8, at);
     if (c == '"' || c == '\\') {
       out += '\\';
       out += c;
-    } else if (byte < 0x20) {
+    } else if (control > 0) {
       char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", ControlCodePoint(utf8, at));
       out += escaped;
+      at += control - 1;
     } else {
       out += c;
     }

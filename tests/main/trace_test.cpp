@@ -59,6 +59,8 @@ TEST(TraceTest, NamesAreJsonInUtf8) {
   EXPECT_EQ(JsonString("\xC0\xE5\xB8\xE9\"\t"), "\"장면\\\"\\u0009\"");
   EXPECT_EQ(JsonString(""), "\"\"");
   EXPECT_EQ(JsonString("\xFF"), "\"\xEF\xBF\xBD\"");
+  // Controls that could work a terminal showing the trace: ESC, DEL.
+  EXPECT_EQ(JsonString("\x1B]0;x\x07\x7F"), "\"\\u001b]0;x\\u0007\\u007f\"");
 }
 
 }  // namespace
