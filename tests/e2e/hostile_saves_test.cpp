@@ -20,9 +20,11 @@ namespace {
 std::map<std::string, std::string> FilesBelow(const fs::path& dir) {
   std::map<std::string, std::string> files;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir)) {
-    const std::string bytes = entry.is_regular_file() ? ReadFileText(entry.path()) : "folder";
+    const std::string bytes = entry.is_regular_file() ? ReadFileText(entry.path()) : "";
     files[entry.path().lexically_relative(dir).string()] =
-        std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(bytes));
+        entry.is_regular_file()
+            ? std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(bytes))
+            : "folder";
   }
   return files;
 }
@@ -100,6 +102,16 @@ const std::vector<Case>& Cases() {
        [](const GameCopy& g) {
          std::string scene = ReadFileText(g.File("scene/scn001.txt"));
          scene.insert(scene.find("##initend"), "##loadchar 0\n");
+         g.Write("scene/scn001.txt", scene);
+       },
+       [](const fs::path&) {}, SaveAndPlayOn() + "740 key f9\n", 780, "", false,
+       [](const Outcome& run) { EXPECT_EQ(run.At(770).programCounter, run.At(705).programCounter); }},
+      {"every slot filled, odd names, a portrait at the int's ends, saved and loaded",
+       [](const GameCopy& g) {
+         std::string scene = ReadFileText(g.File("scene/scn001.txt"));
+         scene.insert(scene.find("##initend"), "##loadchar 0 \x1b]0;title\x07\xB0 1\n##loadchar 1\n"
+                                               "##loadchar 3 " + std::string(400, 'n') + " 0\n##loadchar 4 e 2\n"
+                                               "##appear 0 2147483647 -2147483648 -1\n");
          g.Write("scene/scn001.txt", scene);
        },
        [](const fs::path&) {}, SaveAndPlayOn() + "740 key f9\n", 780, "", false,
