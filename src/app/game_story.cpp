@@ -295,11 +295,17 @@ void GameStory::CarryOutRequests() {
   }
 }
 
+// A snapshot that cannot be rebuilt leaves the title as it is: no new story
+// begins from a load that failed.
 void GameStory::Restore(const GameSnapshot& snapshot) {
   RestoreResult result = RestoreResult::NotStarted;
-  if (AtTitle()) app_.StartGameFromTitle();
-  if (InStory())
-    result = RestoreGameSnapshot(app_.game, snapshot) ? RestoreResult::Restored : RestoreResult::NotRebuilt;
+  if (AtTitle() && !SnapshotFitsItsScene(snapshot)) {
+    result = RestoreResult::NotRebuilt;
+  } else {
+    if (AtTitle()) app_.StartGameFromTitle();
+    if (InStory())
+      result = RestoreGameSnapshot(app_.game, snapshot) ? RestoreResult::Restored : RestoreResult::NotRebuilt;
+  }
   if (result == RestoreResult::Restored) {
     if (app_.musicPlayer != nullptr) app_.musicPlayer->Switch(snapshot.song);
     // A place rebuilt is no new scene, and its rest is news again.

@@ -1,7 +1,7 @@
 // The game's fixed numbers, each written once: how many variables and
 // character slots a story has, which variables the engine itself reads and
 // writes, where a new story begins, the screen, the songs, the title's
-// items, the typing pace and the player's save slots.
+// items, the typing pace, the player's save slots and a portrait's face.
 #pragma once
 
 #include <cstddef>
@@ -38,3 +38,9 @@ inline constexpr int kTypingCharDelay = 20;
 
 inline constexpr int kSaveSlotsPerPage = 9;  // a page of the save screens, 3 by 3
 inline constexpr int kSaveSlotCount = 81;    // nine pages
+
+// A portrait's face as the engine steps it: the mouth's frames (0 shut),
+// the eyes' phases (the first few show them open) and the clock of both.
+inline constexpr int kMouthFrames = 3;
+inline constexpr int kLastEyePhase = 150;
+inline constexpr int kLastFaceClock = 601;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/game_numbers.h"
+#include "base/shown_path.h"
 #include "platform/services.h"
 #include "player/layer_look.h"
 #include "player/layer_text.h"
@@ -250,7 +251,9 @@ bool PlayerLayer::NoteRest(const StoryPlace& place) {
   restSeenBefore_ = !seen_.Note(place.sceneName, place.commandIndex);
   restValid_ = story_.TakeSnapshot(&rest_.game);
   const bool passed = !restValid_ || rollback_.Note(rest_.game);
-  if (!restValid_ || !store_.OnDisk() || !autosavePending_) return passed;
+  played_ = played_ || (restValid_ && rested_);
+  rested_ = rested_ || restValid_;
+  if (!restValid_ || !store_.OnDisk() || !autosavePending_ || !played_) return passed;
   autosavePending_ = false;
   Stamp(&rest_);
   Save(kAutoSaveName, rest_, "");
@@ -263,8 +266,14 @@ void PlayerLayer::OnSceneBegan(const std::string&) { autosavePending_ = true; }
 // The rollback and the backlog are the story's: the title begins anew.
 void PlayerLayer::OnLeftForTitle() {
   WriteAutosave();
+  StartAnew();
+}
+
+void PlayerLayer::StartAnew() {
   rollback_.Clear();
   backlog_.Clear();
+  rested_ = false;
+  played_ = false;
 }
 
 void PlayerLayer::OnEnding() {
@@ -275,7 +284,14 @@ void PlayerLayer::OnEnding() {
 // back keeps what lies before it. Neither writes the autosave.
 void PlayerLayer::OnRestored(const GameSnapshot& snapshot, RestoreResult result) {
   const int steppedBackTo = std::exchange(stepBackTarget_, -1);
-  if (result == RestoreResult::NotRebuilt) Notice(SaidWith(kNotRebuilt, snapshot.sceneName));
+  const std::string file = std::exchange(loadingFile_, "");
+  if (result == RestoreResult::NotRebuilt) {
+    if (!file.empty()) {
+      std::fprintf(stderr, "lirae: save file '%s' cannot be loaded: %s no longer holds the saved place\n",
+                   store_.PathOf(file).c_str(), ShownPath(snapshot.sceneName).c_str());
+    }
+    Notice(SaidWith(kNotRebuilt, snapshot.sceneName));
+  }
   if (result != RestoreResult::Restored) return;
   restValid_ = false;
   autosavePending_ = false;
@@ -286,8 +302,7 @@ void PlayerLayer::OnRestored(const GameSnapshot& snapshot, RestoreResult result)
     backlog_.DropAfter(steppedBackTo);
     return;
   }
-  rollback_.Clear();
-  backlog_.Clear();
+  StartAnew();
   Notice(SaidWith(kLoaded, loadingText_));
 }
 
@@ -363,27 +378,31 @@ bool PlayerLayer::ReadRecord(const std::string& name, SaveRecord* record) {
 }
 
 // A save of a scene that is gone leaves the player where they are.
-void PlayerLayer::LoadRecord(const SaveRecord& record) {
+void PlayerLayer::LoadRecord(const std::string& name, const SaveRecord& record) {
   if (!ResolveGamePath(record.game.sceneName)) {
+    std::fprintf(stderr, "lirae: save file '%s' cannot be loaded: %s is not in this game\n",
+                 store_.PathOf(name).c_str(), ShownPath(record.game.sceneName).c_str());
     Notice(SaidWith(kSceneGone, record.game.sceneName));
     return;
   }
   loadingText_ = record.savedText;
+  loadingFile_ = name;
   story_.RestoreSnapshot(record.game);
 }
 
 void PlayerLayer::ContinueNewest() {
-  const std::optional<SaveRecord> newest = saves_.Newest();
+  std::string name;
+  const std::optional<SaveRecord> newest = saves_.Newest(&name);
   if (!newest) {
     Notice(Said(kNothingToContinue));
     return;
   }
-  LoadRecord(*newest);
+  LoadRecord(name, *newest);
 }
 
 // The frame last finished is the picture.
 void PlayerLayer::WriteAutosave() {
-  if (!restValid_ || !store_.OnDisk()) return;
+  if (!restValid_ || !played_ || !store_.OnDisk()) return;
   Stamp(&rest_);
   Save(kAutoSaveName, rest_, "");
 }
@@ -410,7 +429,7 @@ void PlayerLayer::OpenSave() {
 
 void PlayerLayer::QuickLoad() {
   SaveRecord record;
-  if (ReadRecord(kQuickSaveName, &record)) LoadRecord(record);
+  if (ReadRecord(kQuickSaveName, &record)) LoadRecord(kQuickSaveName, record);
 }
 
 void PlayerLayer::OpenBacklog() {
@@ -483,7 +502,7 @@ void PlayerLayer::RunSlots(StoryKeys& keys) {
       SaveRecord record;
       if (!ReadRecord(step.file, &record)) return;
       Close();
-      return LoadRecord(record);
+      return LoadRecord(step.file, record);
     }
   }
 }

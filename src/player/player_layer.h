@@ -35,6 +35,7 @@ class PlayerLayer : public StoryLayer {
   void AfterFrame(LayerCanvas& canvas) override;
   void OnLineRest(const StoryPlace& place, const StoryLine& line) override;
   void OnChoiceOpened(const StoryPlace& place) override;
+  void OnChoiceMade(int) override { played_ = true; }
   void OnSceneBegan(const std::string& scene) override;
   void OnLeftForTitle() override;
   void OnEnding() override;
@@ -74,7 +75,8 @@ class PlayerLayer : public StoryLayer {
   void Stamp(SaveRecord* record);
   void Save(const std::string& name, const SaveRecord& record, const std::string& done);
   bool ReadRecord(const std::string& name, SaveRecord* record);
-  void LoadRecord(const SaveRecord& record);
+  void LoadRecord(const std::string& name, const SaveRecord& record);
+  void StartAnew();
   void ContinueNewest();
   void WriteAutosave();
   void ApplySettings();
@@ -106,12 +108,18 @@ class PlayerLayer : public StoryLayer {
   bool restSeenBefore_ = false;
   SaveRecord rest_;
   bool autosavePending_ = false;  // a scene began: its first rest is saved
+  // From a new start or a load the autosave waits until the player has
+  // played: passed a line (the story rests at a second place) or made a
+  // choice. A failed continue, or a load looked at and left, so keeps it.
+  bool rested_ = false;
+  bool played_ = false;
 
   bool quickSavePending_ = false;
   bool capturePending_ = false;
   SaveRecord captured_;
   bool capturedValid_ = false;
   std::string loadingText_;  // the time of the save asked for
+  std::string loadingFile_;  // and its file, until the story is rebuilt or not
 
   bool skipToggled_ = false;
   bool autoMode_ = false;

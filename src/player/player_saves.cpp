@@ -19,15 +19,17 @@ bool PlayerSaves::Write(const std::string& name, const SaveRecord& record, std::
   return store_.Write(name, EncodeSave(record), error);
 }
 
-std::optional<SaveRecord> PlayerSaves::Newest() const {
+std::optional<SaveRecord> PlayerSaves::Newest(std::string* name) const {
   std::vector<std::string> names = {kQuickSaveName, kAutoSaveName};
   for (int slot = 0; slot < kSaveSlotCount; ++slot) names.push_back(SlotFileName(slot));
   std::optional<SaveRecord> newest;
-  for (const std::string& name : names) {
+  for (const std::string& file : names) {
     SaveRecord record;
     std::string problem;
-    if (Read(name, &record, &problem) != Found::Record) continue;
-    if (!newest || record.savedAt >= newest->savedAt) newest = std::move(record);
+    if (Read(file, &record, &problem) != Found::Record) continue;
+    if (newest && record.savedAt < newest->savedAt) continue;
+    newest = std::move(record);
+    *name = file;
   }
   return newest;
 }

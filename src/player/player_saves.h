@@ -24,8 +24,8 @@ class PlayerSaves {
   // False with the reason, which names the file, in error.
   bool Write(const std::string& name, const SaveRecord& record, std::string* error);
   bool Remove(const std::string& name, std::string* error) { return store_.Remove(name, error); }
-  // The newest of the slots, the quick save and the autosave.
-  std::optional<SaveRecord> Newest() const;
+  // The newest of the slots, the quick save and the autosave, and its file.
+  std::optional<SaveRecord> Newest(std::string* name) const;
 
  private:
   PlayerStore& store_;

@@ -10,7 +10,6 @@ namespace {
 constexpr std::string_view kMagic = "LIRAE-SAVE";
 constexpr size_t kMaxLineBytes = 1024;  // fifty of the longest numbers fit
 constexpr size_t kMaxTextBytes = kSceneLineBytes - 1;
-constexpr int kMaxThumbnailSide = kScreenWidth;
 
 void Line(std::string* out, std::string_view word, const std::string& value) {
   out->append(word);
@@ -98,17 +97,39 @@ class Reader {
 constexpr int kIntLow = std::numeric_limits<int>::min();
 constexpr int kIntHigh = std::numeric_limits<int>::max();
 
+// The name is all after the seventh number and its blank: empty for a
+// character loaded without one.
+size_t NameStart(std::string_view value) {
+  size_t at = 0;
+  for (int i = 0; i < 7; ++i) {
+    at = value.find(' ', at);
+    if (at == std::string_view::npos) return at;
+    ++at;
+  }
+  return at;
+}
+
+// The face as the engine steps it: a drawing never leaves these ranges.
+bool FaceInRange(const int* face) {
+  return face[0] >= 0 && face[0] <= kMouthFrames && face[1] >= 0 && face[1] <= kLastEyePhase && face[2] >= 0 &&
+         face[2] <= kLastFaceClock;
+}
+
 bool ReadCharacter(Reader& reader, int slot, CharacterSnapshot* c) {
   std::string_view value;
   int number = 0;
   if (!reader.Take("character", &value) || !reader.Numbers(&value, 1, slot, slot, &number)) return false;
   if (value == "-") return true;
+  const size_t nameAt = NameStart(value);
+  if (nameAt == std::string_view::npos) return reader.Fail("a character's name is missing");
+  const std::string_view name = value.substr(nameAt);
+  value = value.substr(0, nameAt - 1);
   int fields[7];
   if (!reader.Numbers(&value, 1, 0, 2, fields) || !reader.Numbers(&value, 6, kIntLow, kIntHigh, fields + 1)) {
     return false;
   }
-  if (value.empty() || value.find(' ') != std::string_view::npos) return reader.Fail("a character's name is missing");
-  if (value.size() > kMaxTextBytes) return reader.Fail("a character's name is too long");
+  if (!FaceInRange(fields + 4)) return reader.Fail("a character's face is out of range");
+  if (name.size() > kMaxTextBytes) return reader.Fail("a character's name is too long");
   c->present = true;
   c->kind = fields[0];
   c->x = fields[1];
@@ -117,7 +138,7 @@ bool ReadCharacter(Reader& reader, int slot, CharacterSnapshot* c) {
   c->mouthFrame = fields[4];
   c->eyePhase = fields[5];
   c->frameCounter = fields[6];
-  c->name = value;
+  c->name = name;
   return true;
 }
 
@@ -134,7 +155,7 @@ bool ReadHeader(Reader& reader, SaveRecord* record) {
     return reader.Fail("the time is damaged");
   }
   record->savedText = value.substr(blank + 1);
-  return true;
+  return record->savedText.size() <= kMaxSavedTextBytes || reader.Fail("the time is too long");
 }
 
 bool ReadGame(Reader& reader, GameSnapshot* game) {
@@ -159,12 +180,19 @@ bool ReadGame(Reader& reader, GameSnapshot* game) {
   return true;
 }
 
+// Exactly the thumbnail's size, or none: the load screen draws it in its cell.
 bool ReadPicture(Reader& reader, SaveRecord* record) {
   std::string_view value;
   int size[2] = {0, 0};
-  if (!reader.Take("picture", &value) || !reader.Numbers(&value, 2, 0, kMaxThumbnailSide, size)) return false;
-  const std::string_view pixels = reader.Bytes(static_cast<size_t>(size[0]) * size[1] * 3);
-  if (pixels.size() != static_cast<size_t>(size[0]) * size[1] * 3) return false;
+  if (!reader.Take("picture", &value) || !reader.Numbers(&value, 2, 0, kIntHigh, size)) return false;
+  const bool none = size[0] == 0 && size[1] == 0;
+  if (!none && (size[0] != kThumbnailWidth || size[1] != kThumbnailHeight)) {
+    return reader.Fail("the picture is " + std::to_string(size[0]) + " x " + std::to_string(size[1]) + ", not " +
+                       std::to_string(kThumbnailWidth) + " x " + std::to_string(kThumbnailHeight));
+  }
+  const size_t bytes = static_cast<size_t>(size[0]) * size[1] * 3;
+  const std::string_view pixels = reader.Bytes(bytes);
+  if (pixels.size() != bytes) return false;
   record->thumbnailWidth = size[0];
   record->thumbnailHeight = size[1];
   record->thumbnail.assign(pixels.begin(), pixels.end());

@@ -12,15 +12,16 @@
 //   song 3                           (-1: none)
 //   hidden 0
 //   character SLOT -                 (an empty slot)
-//   character SLOT KIND X Y SHOWN MOUTH EYES CLOCK NAME
+//   character SLOT KIND X Y SHOWN MOUTH EYES CLOCK NAME   (NAME may be empty)
 //   description TEXT
-//   picture WIDTH HEIGHT
+//   picture WIDTH HEIGHT            (128 96, or 0 0: no picture)
 //   WIDTH*HEIGHT*3 bytes, rows top down, red green blue
 //   end
 //
 // Texts are CP949 as the game keeps them; lines end in "\n".
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,6 +32,8 @@
 inline constexpr int kSaveFormatVersion = 1;
 inline constexpr int kThumbnailWidth = 128;
 inline constexpr int kThumbnailHeight = 96;
+// The time as strftime writes it into its 32-byte buffer.
+inline constexpr size_t kMaxSavedTextBytes = 31;
 
 struct SaveRecord {
   GameSnapshot game;

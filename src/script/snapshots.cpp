@@ -76,12 +76,16 @@ GameSnapshot SnapshotAt(const GameScreen& game, int index, int song) {
   return snapshot;
 }
 
+bool SnapshotFitsItsScene(const GameSnapshot& snapshot) {
+  GameScreen probe;
+  const bool fits = probe.LoadScene(snapshot.sceneName.c_str()) && snapshot.commandIndex < probe.commandCount;
+  probe.FreeScene();
+  return fits;
+}
+
 bool RestoreGameSnapshot(GameScreen& game, const GameSnapshot& snapshot) {
   // The current scene stays when the saved one cannot be read back.
-  GameScreen probe;
-  if (!probe.LoadScene(snapshot.sceneName.c_str()) || snapshot.commandIndex >= probe.commandCount) return false;
-  probe.FreeScene();
-  if (!game.LoadScene(snapshot.sceneName.c_str())) return false;
+  if (!SnapshotFitsItsScene(snapshot) || !game.LoadScene(snapshot.sceneName.c_str())) return false;
   game.programCounter = std::clamp(snapshot.commandIndex, 0, game.commandCount);
   game.waiting = 0;
   game.initEnded = snapshot.initEnded;

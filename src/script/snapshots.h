@@ -12,6 +12,8 @@ int RestingCommand(const GameScreen& game);
 bool TakeGameSnapshot(const GameScreen& game, int song, GameSnapshot* out);
 // The screen as a snapshot resting at command index, wherever it stands.
 GameSnapshot SnapshotAt(const GameScreen& game, int index, int song);
+// True when the snapshot's scene file loads and holds its command index.
+bool SnapshotFitsItsScene(const GameSnapshot& snapshot);
 // Rebuilds the screen (it must have been started) so that its next update
 // runs the resting command again. False, with the screen unchanged, when
 // the scene file cannot be loaded or the index lies outside it.

@@ -16,6 +16,8 @@ struct CharacterSnapshot {
   int mouthFrame = 0;  // the face: mouth, eyes and their clock
   int eyePhase = 0;
   int frameCounter = 0;
+
+  bool operator==(const CharacterSnapshot&) const = default;
 };
 
 struct GameSnapshot {
@@ -28,4 +30,6 @@ struct GameSnapshot {
   CharacterSnapshot characters[kCharacterSlots];
   int song = -1;  // -1: none playing
   int messageHidden = 0;
+
+  bool operator==(const GameSnapshot&) const = default;
 };

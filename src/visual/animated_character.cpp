@@ -11,9 +11,7 @@
 namespace {
 
 constexpr int kEyeFrames = 3;
-constexpr int kLastEyePhase = 150;
 constexpr int kEyeStepPeriod = 5;
-constexpr int kMouthFrames = 3;
 
 // A scene may place a character anywhere an int reaches (##appear 0
 // 2147483647 ...); an overlay's offset is added in 64 bits and kept within
@@ -21,7 +19,6 @@ constexpr int kMouthFrames = 3;
 int Offset(int position, int offset) {
   return static_cast<int>(std::clamp<int64_t>(int64_t{position} + offset, INT_MIN, INT_MAX));
 }
-constexpr int kLastCounterValue = 601;
 
 constexpr FaceLayout kYrLayout{
     "data\\yr.bmp", 169, 420, "data\\yr_e.bmp", 76, 31, 42, 49, "data\\yr_m.bmp", 26, 20, 58, 89, 8};
@@ -51,16 +48,14 @@ int AnimatedCharacter::Load(RenderDevice& device) {
   return 0;
 }
 
+// Each value wraps to 0 from its last one, and from any above it, so no
+// value given from outside steps past the int's end.
 void AnimatedCharacter::Update() {
-  frameCounter = frameCounter >= kLastCounterValue ? 0 : frameCounter + 1;
+  frameCounter = frameCounter >= kLastFaceClock ? 0 : frameCounter + 1;
   if (talking != 0 && frameCounter % layout_.mouthPeriod == layout_.mouthPeriod - 1) {
-    ++mouthFrame;
-    if (mouthFrame > kMouthFrames) mouthFrame = 0;
+    mouthFrame = mouthFrame >= kMouthFrames ? 0 : mouthFrame + 1;
   }
-  if (frameCounter % kEyeStepPeriod == kEyeStepPeriod - 1) {
-    ++eyePhase;
-    if (eyePhase > kLastEyePhase) eyePhase = 0;
-  }
+  if (frameCounter % kEyeStepPeriod == kEyeStepPeriod - 1) eyePhase = eyePhase >= kLastEyePhase ? 0 : eyePhase + 1;
 }
 
 int AnimatedCharacter::Restore(RenderDevice&) {

@@ -77,7 +77,8 @@ class PlayerFilesTest : public e2e::ScratchTest {
 
 TEST_F(PlayerFilesTest, ASecondInstancePlaysWithSavingOffWhileTheFolderIsHeld) {
   const fs::path data = root_ / "data";
-  ASSERT_EQ(PlayHeadless(kToFirstLine, 780, data).status, 0);
+  // The first line passed: the player has played, and the autosave is written.
+  ASSERT_EQ(PlayHeadless(std::string(kToFirstLine) + "770 click 300 300\n", 800, data).status, 0);
   const fs::path folder = OnlyFolder(data);
   const std::map<std::string, std::string> before = FilesBelow(folder);
   ASSERT_EQ(before.count("auto.sav"), 1u);
@@ -154,9 +155,10 @@ class RealHostFilesTest : public OnVirtualXServer<PlayerFilesTest> {
 
 // The player's autosave and seen lines, made by a headless run into the
 // folder the real host uses, stay byte for byte as they were after runs
-// that start at a scene; with --data-dir the same run does save.
+// that start at a scene; with --data-dir the same run does save (its seen
+// lines: it plays nothing, so it writes no autosave).
 TEST_F(RealHostFilesTest, AnAuthorsRunLeavesThePlayersFilesAsTheyWere) {
-  ASSERT_EQ(PlayHeadless(std::string(kToFirstLine) + "760 key f5\n", 780, DataRoot()).status, 0);
+  ASSERT_EQ(PlayHeadless(std::string(kToFirstLine) + "760 key f5\n770 click 300 300\n", 800, DataRoot()).status, 0);
   const fs::path folder = OnlyFolder(DataRoot());
   const std::map<std::string, std::string> before = FilesBelow(folder);
   ASSERT_EQ(before.count("auto.sav"), 1u);
@@ -172,8 +174,8 @@ TEST_F(RealHostFilesTest, AnAuthorsRunLeavesThePlayersFilesAsTheyWere) {
       PlayReal({"--game", Game().string(), "--start", "2", "--data-dir", DataRoot().string()}, root_, "");
   ASSERT_EQ(kept.status, 0) << kept.errors;
   const std::map<std::string, std::string> after = FilesBelow(folder);
-  EXPECT_NE(after.at("auto.sav"), before.at("auto.sav")) << "the run saves where it is told to";
-  EXPECT_NE(after.at("seen.txt"), before.at("seen.txt"));
+  EXPECT_NE(after.at("seen.txt"), before.at("seen.txt")) << "the run saves where it is told to";
+  EXPECT_EQ(after.at("auto.sav"), before.at("auto.sav")) << "nothing played from the start: no autosave";
 }
 
 // Started in the game folder with no HOME: the game is played, its folder

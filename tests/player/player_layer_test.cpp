@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -214,17 +215,131 @@ TEST_F(PlayerLayerTest, ASaveOfASceneThatIsGoneIsNotRestored) {
 }
 
 TEST_F(PlayerLayerTest, EscapeAtAnOpenChoiceWritesNoSave) {
+  Rest(0, StoryRest::Waiting);  // passed: the player has played
   layer_->OnSceneBegan("scene\\scn001.txt");
-  Rest(0, StoryRest::Waiting);
+  Rest(1, StoryRest::Waiting);
   ASSERT_TRUE(Saved("auto.sav")) << "the scene's first rest";
   fs::remove(data_ / "auto.sav");
-  Rest(1, StoryRest::Choice);
+  Rest(2, StoryRest::Choice);
   keys_.held = {VK_ESCAPE};
   for (int step = 0; step < 100; ++step) Press(VK_ESCAPE);
   EXPECT_FALSE(Saved("auto.sav")) << "the game does not leave a choice on Escape";
 
   layer_->OnLeftForTitle();
   EXPECT_TRUE(Saved("auto.sav"));
+}
+
+// From a new start or a load, the autosave waits until the player has
+// played: passed a line (the story rests at a second place) or made a
+// choice. Until then the player's own autosave stays byte for byte.
+TEST_F(PlayerLayerTest, TheAutosaveWaitsUntilThePlayerHasPlayed) {
+  const auto began = [&] { layer_->OnSceneBegan("scene\\scn001.txt"); };
+  const auto playToQuickSaveAndLoad = [&] {
+    Rest(0, StoryRest::Waiting);
+    Rest(1, StoryRest::Waiting);
+    Press(VK_F5);
+    Rest(2, StoryRest::Waiting);
+    Press(VK_F9);
+    Rebuild();
+  };
+  const struct {
+    const char* what;
+    std::function<void()> play;
+    int saved;  // the autosave's command index; -1: the player's own stays
+  } cases[] = {
+      {"a new start's first rest",
+       [&] {
+         began();
+         Rest(0, StoryRest::Waiting);
+       },
+       -1},
+      {"its first line passed",
+       [&] {
+         began();
+         Rest(0, StoryRest::Waiting);
+         Rest(1, StoryRest::Waiting);
+       },
+       1},
+      {"left for the title at the first line",
+       [&] {
+         began();
+         Rest(0, StoryRest::Waiting);
+         layer_->OnLeftForTitle();
+       },
+       -1},
+      {"the program ends at the first line",
+       [&] {
+         began();
+         Rest(0, StoryRest::Waiting);
+         layer_->OnEnding();
+       },
+       -1},
+      {"a choice made at the first rest",
+       [&] {
+         began();
+         Rest(0, StoryRest::Choice);
+         layer_->OnChoiceMade(1);
+         layer_->OnEnding();
+       },
+       0},
+      {"a new story from the title, at its first rest",
+       [&] {
+         Rest(0, StoryRest::Waiting);
+         Rest(1, StoryRest::Waiting);
+         layer_->OnLeftForTitle();
+         began();
+         Rest(0, StoryRest::Waiting);
+         layer_->OnLeftForTitle();
+       },
+       1},
+      {"a load left at once",
+       [&] {
+         playToQuickSaveAndLoad();
+         layer_->OnLeftForTitle();
+       },
+       -1},
+      {"a load and a line passed",
+       [&] {
+         playToQuickSaveAndLoad();
+         Rest(2, StoryRest::Waiting);
+         layer_->OnLeftForTitle();
+       },
+       2},
+      {"a continue that could not be rebuilt, then a new story",
+       [&] {
+         story_.atTitle = true;
+         Press(VK_F9);
+         ASSERT_EQ(story_.restored.size(), 1u);
+         layer_->OnRestored(story_.restored[0], RestoreResult::NotRebuilt);
+         began();
+         Rest(0, StoryRest::Waiting);
+         layer_->OnEnding();
+       },
+       -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    layer_.reset();
+    fs::remove_all(data_);
+    fs::create_directories(data_);
+    story_ = FakeStory{};
+    SaveRecord own;
+    own.game.sceneName = "scene\\scn001.txt";
+    own.game.commandIndex = 42;
+    const std::string ownBytes = EncodeSave(own);
+    WriteFileText(data_ / "auto.sav", ownBytes);
+    UseSettings("");
+    c.play();
+    const std::string bytes = ReadFileText(data_ / "auto.sav");
+    if (c.saved < 0) {
+      EXPECT_EQ(bytes, ownBytes);
+      continue;
+    }
+    SaveRecord back;
+    std::string reason;
+    ASSERT_TRUE(DecodeSave(bytes, &back, &reason)) << reason;
+    EXPECT_EQ(back.game.commandIndex, c.saved);
+  }
 }
 
 TEST_F(PlayerLayerTest, TheBacklogHoldsTheGameAndDrawsOnlyWhileOpen) {
@@ -932,6 +1047,7 @@ TEST_F(PlayerLayerTest, DeleteAsksAndRemovesOnlyAFilledSave) {
 
 TEST_F(PlayerLayerTest, TheLoadScreensFirstPageLoadsTheAutosaveAndTheQuickSave) {
   Restart("language = 1\n");
+  Rest(1, StoryRest::Waiting);  // passed: the player has played
   layer_->OnSceneBegan("scene\\scn001.txt");
   Rest(2, StoryRest::Waiting);
   ASSERT_TRUE(Saved("auto.sav"));

@@ -1,4 +1,7 @@
 #include "visual/character.h"
+
+#include <climits>
+
 #include "render/graphics_fixture.h"
 
 namespace graphics_test {
@@ -170,6 +173,35 @@ TEST_P(CharacterTest, FrameCounterWrapsAfter601AndEyePhaseAfter150) {
   EXPECT_EQ(character->eyePhase, 0);
   character->Update();
   EXPECT_EQ(character->eyePhase, 1);
+}
+
+// A face given from outside, at the int's ends, never steps past them:
+// above their last values they wrap to the first ones as the last ones do;
+// below 0 the clock counts up and nothing else moves.
+TEST_P(CharacterTest, AFaceAtTheIntsEndsStepsWithoutOverflow) {
+  const struct {
+    int mouth, eyes, clock;
+  } faces[] = {{INT_MAX, INT_MAX, INT_MAX}, {INT_MAX, INT_MAX, 0}, {INT_MIN, INT_MIN, INT_MIN}};
+  for (const auto& face : faces) {
+    SCOPED_TRACE(face.clock);
+    std::unique_ptr<Character> character = LoadKind();
+    character->talking = 1;
+    character->mouthFrame = face.mouth;
+    character->eyePhase = face.eyes;
+    character->frameCounter = face.clock;
+    for (int step = 0; step < 2 * 5 * GetParam().mouthPeriod; ++step) {
+      character->Update();
+      DrawOverBackground(*character);
+    }
+    if (face.clock < 0) {
+      EXPECT_EQ(character->mouthFrame, INT_MIN);
+      continue;
+    }
+    EXPECT_GE(character->mouthFrame, 0);
+    EXPECT_LE(character->mouthFrame, 3);
+    EXPECT_GE(character->eyePhase, 0);
+    EXPECT_LE(character->eyePhase, 150);
+  }
 }
 
 TEST_P(CharacterTest, ReleaseThenDrawCopiesNothing) {
