@@ -54,8 +54,8 @@ PlayerSettings ParseSettings(std::string_view text, std::vector<std::string>* no
   KeyValueReader reader(text);
   for (KeyValueLine line; reader.Next(&line);) {
     const std::string reason = TakeLine(line, &settings);
-    if (!reason.empty() && reader.NameBadLine())
-      notes->push_back("line " + std::to_string(line.number) + ": " + reason);
+    if (reason.empty() || !reader.NameBadLine()) continue;
+    notes->push_back("line " + std::to_string(line.number) + ": " + reason);
   }
   if (const std::string unnamed = reader.UnnamedBadLines(); !unnamed.empty()) notes->push_back(unnamed);
   return settings;
