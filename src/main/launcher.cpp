@@ -183,8 +183,10 @@ std::string ArrivalLine(const StartPoint& start, const WarpArrival& arrival) {
 bool SetStartPoint(const CommandLine& options, const std::string& gameDir, std::string* error) {
   if (options.startScene.empty()) return true;
   const StartPoint start = StartPointOf(options);
-  if (!ResolveGamePath(start.scene)) {
-    *error = "--start: scene file '" + start.scene + "' not found in game directory '" + gameDir + "'";
+  std::string refusal;
+  if (!ResolveGamePath(start.scene, &refusal)) {
+    *error = refusal.empty() ? "--start: scene file '" + start.scene + "' not found in game directory '" + gameDir + "'"
+                             : "--start: " + SlashedName(start.scene) + ": " + refusal;
     return false;
   }
   const WarpArrival arrival = g_gameApp.story.WarpTo(start);

@@ -256,6 +256,17 @@ const std::vector<Case>& Cases() {
        "lirae: --start: game/data/bg_town.bmp: the game cannot load it: no line begins with ##SceneDescriptor\n"},
       {"--start naming a song", [](GameCopy&) {}, [](const GameCopy&) { return WarpTo("midi/m_op.mid"); }, {}, 2,
        "lirae: --start: game/midi/m_op.mid: the game cannot load it: no line begins with ##SceneDescriptor\n"},
+      {"--start naming a link to a scene outside the folder",
+       [](GameCopy& g) {
+         fs::copy_file(g.File("scene/scn002.txt"), g.Root() / "outside.txt");
+         fs::create_symlink(g.Root() / "outside.txt", g.File("scene/link.txt"));
+       },
+       [](const GameCopy&) { return WarpTo("link.txt"); }, {}, 2,
+       "lirae: --start: scene/link.txt: a symbolic link leads outside the game folder\n"},
+      {"--start naming a scene outside the folder",
+       [](GameCopy& g) { fs::copy_file(g.File("scene/scn002.txt"), g.Root() / "outside.txt"); },
+       [](const GameCopy&) { return WarpTo("../outside.txt"); }, {}, 2,
+       "lirae: --start: ../outside.txt: the name leads outside the game folder\n"},
       // clang-format on
   };
   return cases;
