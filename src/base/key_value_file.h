@@ -60,7 +60,9 @@ class KeyValueReader {
   // The line that counts the bad lines not named; empty when there were none.
   std::string UnnamedBadLines() const {
     if (badLines_ <= kNamedBadLines) return "";
-    return "and " + std::to_string(badLines_ - kNamedBadLines) + " more bad lines, not named one by one";
+    const size_t unnamed = badLines_ - kNamedBadLines;
+    return std::to_string(unnamed) + (unnamed == 1 ? " more bad line" : " more bad lines") + " past the first " +
+           std::to_string(kNamedBadLines) + ", not named one by one";
   }
 
  private:

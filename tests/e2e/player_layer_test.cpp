@@ -478,7 +478,7 @@ TEST_F(PlayerLayerEndToEnd, AHostileSettingsFileSaysAFewShortLinesAndKeepsItsGoo
                             "\xE2\x80\xA6'\n"
                             "lirae: settings.ini: line 3: no '='\nlirae: settings.ini: line 4: no '='\n"
                             "lirae: settings.ini: line 5: no '='\nlirae: settings.ini: line 6: no '='\n"
-                            "lirae: settings.ini: and 299996 more bad lines, not named one by one\n");
+                            "lirae: settings.ini: 299996 more bad lines past the first 5, not named one by one\n");
   const int begun = FirstStepWith(run, "messageState", 11);
   ASSERT_GT(begun, 640);
   EXPECT_LE(FirstStepWith(run, "messageState", 12) - begun, 2) << "TEXT_SPEED = 0 was taken";

@@ -105,8 +105,8 @@ TEST(PlayerSettingsTest, BadLinesPastTheFirstFewAreCountedInOneNote) {
     std::vector<std::string> lastNotes;  // from the fifth on
   } cases[] = {
       {5, {"line 6: no '='"}},
-      {6, {"line 6: no '='", "and 1 more bad lines, not named one by one"}},
-      {200000, {"line 6: no '='", "and 199995 more bad lines, not named one by one"}},
+      {6, {"line 6: no '='", "1 more bad line past the first 5, not named one by one"}},
+      {200000, {"line 6: no '='", "199995 more bad lines past the first 5, not named one by one"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.badLines);

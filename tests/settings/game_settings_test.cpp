@@ -88,7 +88,7 @@ TEST(GameSettingsTest, BadLinesPastTheFirstFiveAreCountedInOneProblem) {
   ASSERT_EQ(problems.size(), 6u);
   EXPECT_EQ(problems[0].Printed(), "game.ini:2: not KEY = VALUE; the line is ignored");
   EXPECT_EQ(problems[4].Printed(), "game.ini:6: not KEY = VALUE; the line is ignored");
-  EXPECT_EQ(problems[5].Printed(), "game.ini: and 2996 more bad lines, not named one by one");
+  EXPECT_EQ(problems[5].Printed(), "game.ini: 2996 more bad lines past the first 5, not named one by one");
   EXPECT_EQ(settings.windowTitle, "mine");
   EXPECT_EQ(settings.narration[0], "one");
 }
