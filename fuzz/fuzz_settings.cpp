@@ -1,11 +1,13 @@
 // Arbitrary bytes as a settings file: every value taken lies in its range,
-// and the settings written out read back the same without a note.
+// a few notes at most are said, and the settings written out read back the
+// same without a note.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/key_value_file.h"
 #include "player/player_settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -19,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       !within(settings.largeText, 0, 1)) {
     __builtin_trap();
   }
+  if (notes.size() > kNamedBadLines + 1) __builtin_trap();
   notes.clear();
   const std::string written = FormatSettings(settings);
   if (FormatSettings(ParseSettings(written, &notes)) != written || !notes.empty()) __builtin_trap();

@@ -105,6 +105,10 @@ std::string GameFolderName(const std::string& gameDir) {
   return (error ? fs::path(gameDir) : canonical).filename().string();
 }
 
+// A stop signal ends the run with this status, also when it cut short a
+// wait at start-up (the open of a FIFO nobody writes to) and so made it fail.
+int SignalledStatus() { return kSignalled + StopSignal(); }
+
 int Fail(const std::string& message) {
   std::fprintf(stderr, "lirae: %s\n", message.c_str());
   return kUsageError;
@@ -179,8 +183,10 @@ std::string ArrivalLine(const StartPoint& start, const WarpArrival& arrival) {
 bool SetStartPoint(const CommandLine& options, const std::string& gameDir, std::string* error) {
   if (options.startScene.empty()) return true;
   const StartPoint start = StartPointOf(options);
-  if (!ResolveGamePath(start.scene)) {
-    *error = "--start: scene file '" + start.scene + "' not found in game directory '" + gameDir + "'";
+  std::string refusal;
+  if (!ResolveGamePath(start.scene, &refusal)) {
+    *error = refusal.empty() ? "--start: scene file '" + start.scene + "' not found in game directory '" + gameDir + "'"
+                             : "--start: " + SlashedName(start.scene) + ": " + refusal;
     return false;
   }
   const WarpArrival arrival = g_gameApp.story.WarpTo(start);
@@ -303,6 +309,7 @@ int StartHost(const CommandLine& options, RunHost* host) {
     int status = 0;
     host->headless = MakeHeadlessHost(options, &error, &status);
     if (host->headless) return 0;
+    if (StopSignal() != 0) return SignalledStatus();
     std::fprintf(stderr, "lirae: %s\n", error.c_str());
     return status;
   }
@@ -340,7 +347,7 @@ int Play(const CommandLine& options, const GameFolder& game, RunHost& host, Trac
   const int result = RunGame(options, player, watch);
   const bool complete = (!host.headless || host.headless->Finish()) && !watch.traceLost;
   SetCurrentHost(nullptr);
-  if (StopSignal() != 0) return kSignalled + StopSignal();
+  if (StopSignal() != 0) return SignalledStatus();
   return complete ? result : kLostOutput;
 }
 
@@ -364,7 +371,9 @@ int RunLirae(int argc, char** argv, const char* bundledGameDir) {
   RunHost host;
   if (const int status = StartHost(options, &host); status != 0) return status;
   Trace trace;
-  if (!options.tracePath.empty() && !trace.Open(options.tracePath, &error)) return LostOutput(error);
+  if (!options.tracePath.empty() && !trace.Open(options.tracePath, &error)) {
+    return StopSignal() != 0 ? SignalledStatus() : LostOutput(error);
+  }
   if (options.debug) trace.AddSourceLines();
   if (!EnterGameFolder(game, &error) || !SetStartPoint(options, game.dir, &error)) return Fail(error);
   LoadSettings();

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "base/ascii.h"
+#include "base/key_value_file.h"
 
 namespace {
 
@@ -27,43 +27,37 @@ constexpr SettingField kFields[] = {
 };
 // clang-format on
 
-// The reason the line is not taken, or nothing.
-std::string TakeLine(std::string_view line, PlayerSettings* settings) {
-  const size_t equals = line.find('=');
-  if (equals == std::string_view::npos) return "no '='";
-  const std::string_view key = TrimBlanks(line.substr(0, equals));
-  const std::string_view value = TrimBlanks(line.substr(equals + 1));
+// The reason the line is not taken, or nothing. A value may be followed
+// by a comment.
+std::string TakeLine(const KeyValueLine& line, PlayerSettings* settings) {
+  if (!line.hasEquals) return "no '='";
+  const std::string_view value = TrimBlanks(line.value.substr(0, line.value.find('#')));
   for (const SettingField& field : kFields) {
-    if (key != field.key) continue;
+    if (line.key != field.key) continue;
     int number = 0;
     const auto [end, status] = std::from_chars(value.data(), value.data() + value.size(), number);
     const bool inRange = (number >= field.low && number <= field.high) || (field.zeroToo && number == 0);
     if (status != std::errc() || end != value.data() + value.size() || !inRange) {
-      return std::string(key) + " must be " + (field.zeroToo ? "0 or " : "") + "from " + std::to_string(field.low) +
-             " to " + std::to_string(field.high);
+      return std::string(field.key) + " must be " + (field.zeroToo ? "0 or " : "") + "from " +
+             std::to_string(field.low) + " to " + std::to_string(field.high);
     }
     settings->*field.field = number;
     return "";
   }
-  return "unknown key '" + std::string(key) + "'";
+  return "unknown key '" + Quoted(line.writtenKey) + "'";
 }
 
 }  // namespace
 
 PlayerSettings ParseSettings(std::string_view text, std::vector<std::string>* notes) {
   PlayerSettings settings;
-  int lineNumber = 0;
-  while (!text.empty()) {
-    const size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    ++lineNumber;
-    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    line = TrimBlanks(line.substr(0, line.find('#')));
-    if (line.empty()) continue;
+  KeyValueReader reader(text);
+  for (KeyValueLine line; reader.Next(&line);) {
     const std::string reason = TakeLine(line, &settings);
-    if (!reason.empty()) notes->push_back("line " + std::to_string(lineNumber) + ": " + reason);
+    if (reason.empty() || !reader.NameBadLine()) continue;
+    notes->push_back("line " + std::to_string(line.number) + ": " + reason);
   }
+  if (const std::string unnamed = reader.UnnamedBadLines(); !unnamed.empty()) notes->push_back(unnamed);
   return settings;
 }
 

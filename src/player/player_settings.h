@@ -8,8 +8,9 @@
 //   language = 0            the layer's words: 0 as LANG says, 1 Korean, 2 English
 //   large_text = 0          1: the layer's screens and notices in larger text
 //
-// "#" starts a comment; unknown keys are kept out, and a bad value leaves
-// its default with a note.
+// Read as base/key_value_file.h says (keys in any letter case, a byte
+// order mark taken); "#" also starts a comment after a value. Unknown keys
+// are kept out, and a bad value leaves its default with a note.
 #pragma once
 
 #include <string>
@@ -28,6 +29,7 @@ struct PlayerSettings {
   int largeText = 0;
 };
 
-// The notes say, line by line, what was not taken.
+// The notes say, line by line, what was not taken: the first few bad
+// lines, then one note counts the rest.
 PlayerSettings ParseSettings(std::string_view text, std::vector<std::string>* notes);
 std::string FormatSettings(const PlayerSettings& settings);

@@ -12,6 +12,7 @@
 #include "base/game_numbers.h"
 #include "script/game_screen.h"
 #include "script/scene_file.h"
+#include "script/scene_parser.h"
 #include "script/scene_scan.h"
 #include "script/snapshots.h"
 #include "visual/character.h"
@@ -23,10 +24,15 @@ namespace {
 constexpr int kCommandBudget = 4'000'000;
 constexpr int kLoadBudget = 20'000;
 
-// The game would load the scene (checked first: a failed load shows a box).
-bool Loadable(const std::string& name) {
+// Why the game would not load the scene, or "" when it would (checked
+// first: a failed load shows a box).
+std::string Unloadable(const std::string& name) {
   const SceneScan scan = ScanScene(name.c_str());
-  return scan.opened && scan.headerFound && scan.commands.size() <= kMaxSceneCommands;
+  if (!scan.opened) return scan.refusal.empty() ? "it cannot be opened" : scan.refusal;
+  if (!scan.headerFound) return "no line begins with " + std::string(kSceneHeaderWord);
+  if (scan.commands.size() > kMaxSceneCommands)
+    return "more than " + std::to_string(kMaxSceneCommands) + " command lines";
+  return "";
 }
 
 struct RouteScene {
@@ -67,7 +73,9 @@ class WarpSearch {
 
  private:
   bool Enter(const Path& path) {
-    if (++loads_ > kLoadBudget || !Loadable(path.scene) || !probe_.LoadScene(path.scene.c_str())) return false;
+    if (++loads_ > kLoadBudget || !Unloadable(path.scene).empty() || !probe_.LoadScene(path.scene.c_str())) {
+      return false;
+    }
     std::copy(std::begin(path.variables), std::end(path.variables), probe_.variables);
     probe_.conditionFlag = path.conditionFlag;
     probe_.initEnded = path.initEnded;
@@ -184,8 +192,9 @@ WarpArrival Arrive(const StartPoint& start, const Path& path, WarpPlace* warp) {
   WarpArrival arrival;
   GameScreen game;
   game.quiet = true;
-  if (!Loadable(start.scene) || !game.LoadScene(start.scene.c_str())) {
-    arrival.problem = "the game cannot load it";
+  const std::string unloadable = Unloadable(start.scene);
+  if (!unloadable.empty() || !game.LoadScene(start.scene.c_str())) {
+    arrival.problem = "the game cannot load it" + (unloadable.empty() ? "" : ": " + unloadable);
     return arrival;
   }
   const int index = start.line > 0 ? CommandAtLine(game, start.line) : 0;

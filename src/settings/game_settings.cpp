@@ -4,7 +4,7 @@
 #include <optional>
 #include <set>
 
-#include "base/ascii.h"
+#include "base/key_value_file.h"
 #include "base/shown_path.h"
 #include "platform/services.h"
 #include "settings/narration.h"
@@ -16,7 +16,6 @@ constexpr const char* kWindowTitle =
     "Lirae -\xBA\xB0\xB4\xD9\xB7\xA1 \xB0\xD4\xC0\xD3\xC1\xA6\xC0\xDB\xB5\xBF\xC8\xA3\xC8\xB8 "
     "\xB0\xF8\xB8\xF0\xBF\xEB-";
 constexpr const char kFileName[] = "game.ini";
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool HasControlByte(std::string_view text) {
   return std::any_of(text.begin(), text.end(),
@@ -25,44 +24,37 @@ bool HasControlByte(std::string_view text) {
 
 class SettingsReader {
  public:
-  SettingsReader(const std::string& fileName, std::vector<SettingsProblem>* problems)
-      : fileName_(fileName), problems_(problems), settings_(BuiltInSettings()) {}
+  SettingsReader(std::string_view bytes, const std::string& fileName, std::vector<SettingsProblem>* problems)
+      : reader_(bytes), fileName_(fileName), problems_(problems), settings_(BuiltInSettings()) {}
 
-  GameSettings Run(std::string_view bytes) {
-    utf8_ = bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark;
-    if (utf8_) bytes.remove_prefix(kByteOrderMark.size());
-    while (!bytes.empty()) {
-      ++line_;
-      const size_t end = bytes.find('\n');
-      std::string_view text = bytes.substr(0, end);
-      bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
-      if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-      TakeLine(TrimBlanks(text));
+  GameSettings Run() {
+    for (KeyValueLine line; reader_.Next(&line);) {
+      line_ = line.number;
+      TakeLine(line);
+    }
+    if (const std::string unnamed = reader_.UnnamedBadLines(); !unnamed.empty()) {
+      problems_->push_back({fileName_, 0, unnamed});
     }
     return settings_;
   }
 
  private:
-  void TakeLine(std::string_view text) {
-    if (text.empty() || text.front() == '#' || text.front() == ';') return;
-    const size_t equals = text.find('=');
-    if (equals == std::string_view::npos) {
+  void TakeLine(const KeyValueLine& line) {
+    if (!line.hasEquals) {
       Problem("not KEY = VALUE; the line is ignored");
       return;
     }
-    const std::string key = LowercaseAscii(TrimBlanks(text.substr(0, equals)));
-    const std::string_view value = TrimBlanks(text.substr(equals + 1));
-    std::string* target = Target(key);
+    std::string* target = Target(line.key);
     if (target == nullptr) {
-      Problem("unknown key '" + Shown(key) +
+      Problem("unknown key '" + Quoted(Shown(line.writtenKey)) +
               "' (the keys are title and narration1 to narration10); the line is ignored");
       return;
     }
-    if (!given_.insert(key).second) {
-      Problem(key + " is given again; the first value is kept");
+    if (!given_.insert(line.key).second) {
+      Problem(line.key + " is given again; the first value is kept");
       return;
     }
-    if (std::optional<std::string> cp949 = Checked(key, value)) *target = std::move(*cp949);
+    if (std::optional<std::string> cp949 = Checked(line.key, line.value)) *target = std::move(*cp949);
   }
 
   std::string* Target(const std::string& key) {
@@ -77,7 +69,7 @@ class SettingsReader {
   std::optional<std::string> Checked(const std::string& key, std::string_view value) {
     const char* builtIn = key == "title" ? "the built-in title is used" : "the built-in line is used";
     std::string cp949(value);
-    if (utf8_) {
+    if (reader_.Utf8()) {
       cp949 = Utf8ToCp949(value);
       if (Cp949ToUtf8(cp949) != value) {
         Problem(key + " holds characters CP949 cannot write (or is not UTF-8); " + builtIn);
@@ -104,14 +96,16 @@ class SettingsReader {
     return cp949;
   }
 
-  std::string Shown(std::string_view text) const { return utf8_ ? std::string(text) : Cp949ToUtf8(text); }
+  std::string Shown(std::string_view text) const { return reader_.Utf8() ? std::string(text) : Cp949ToUtf8(text); }
 
-  void Problem(const std::string& reason) { problems_->push_back({fileName_, line_, reason}); }
+  void Problem(const std::string& reason) {
+    if (reader_.NameBadLine()) problems_->push_back({fileName_, line_, reason});
+  }
 
+  KeyValueReader reader_;
   const std::string& fileName_;
   std::vector<SettingsProblem>* problems_;
   GameSettings settings_;
-  bool utf8_ = false;
   int line_ = 0;
   std::set<std::string> given_;
 };
@@ -135,7 +129,7 @@ GameSettings BuiltInSettings() {
 
 GameSettings ParseGameSettings(std::string_view bytes, const std::string& fileName,
                                std::vector<SettingsProblem>* problems) {
-  return SettingsReader(fileName, problems).Run(bytes);
+  return SettingsReader(bytes, fileName, problems).Run();
 }
 
 GameSettings LoadGameSettings(std::vector<SettingsProblem>* problems) {

@@ -31,9 +31,10 @@ struct SettingsProblem {
 
 GameSettings BuiltInSettings();
 
-// The entries of a settings file (its bytes, CP949, or UTF-8 after a BOM)
-// over the built-in values. Each bad entry adds a problem and leaves the
-// built-in value.
+// The entries of a settings file (its bytes, CP949, or UTF-8 after a BOM,
+// read as base/key_value_file.h says) over the built-in values. Each bad
+// entry leaves the built-in value and adds a problem, up to a few; then
+// one problem of the whole file (line 0) counts the rest.
 GameSettings ParseGameSettings(std::string_view bytes, const std::string& fileName,
                                std::vector<SettingsProblem>* problems);
 

@@ -400,6 +400,28 @@ TEST_F(HostileEnvironmentTest, ALongLoopOfBoxesKeepsItsMemory) {
       << brief.maxResidentKb << " KB after 1000 steps, " << run.maxResidentKb << " KB after " << steps;
 }
 
+// A FIFO named for an input or an output that nobody opens at its other
+// end: the open waits, and the first stop signal ends it and the run.
+TEST_F(HostileEnvironmentTest, AStopSignalEndsAWaitToOpenAFifo) {
+  ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
+  const char* const cases[] = {"--input pipe", "--trace pipe", "--audio-out pipe"};
+  for (const char* const option : cases) {
+    const auto started = std::chrono::steady_clock::now();
+    const Ended run = Run(With(Headless(std::string("--game empty ") + option)), [&](pid_t engine) {
+      // Signalled once it waits in the open (where the kernel names the
+      // wait), or after a second.
+      const std::string wait = ReadFileText("/proc/" + std::to_string(engine) + "/wchan");
+      if (wait != "wait_for_partner" && std::chrono::steady_clock::now() - started < std::chrono::seconds(1)) {
+        return true;
+      }
+      kill(engine, SIGTERM);
+      return false;
+    });
+    EXPECT_EQ(run.status, 128 + SIGTERM) << option << ": " << run.errors;
+    EXPECT_EQ(run.errors.find("Sanitizer"), std::string::npos) << option << ": " << run.errors;
+  }
+}
+
 // ---- The real host under a virtual X server --------------------------------
 
 // The window library's session bus client leaks a kilobyte once when no

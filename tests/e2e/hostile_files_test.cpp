@@ -1,7 +1,8 @@
 // Game folders made by a stranger: special files where data should be,
 // links out of the folder, a folder deep in a long path, and files built to
-// take all memory or all of a core. Each run of the built program ends
-// within a time limit and a memory limit with its message and exit status.
+// take all memory or all of a core, --start naming what is no scene. Each
+// run of the built program ends within a time limit and a memory limit
+// with its message and exit status, the game folder as it was.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -131,6 +133,27 @@ std::vector<std::string> Headless(int frames, const std::string& input = "") {
 
 std::vector<std::string> Check() { return {"--check", "--game", "game"}; }
 
+std::vector<std::string> WarpTo(const std::string& scene) {
+  std::vector<std::string> words = Headless(60);
+  words.insert(words.end(), {"--start", scene});
+  return words;
+}
+
+// Every name below dir, with its size when it is a regular file and when
+// it was last written.
+std::map<std::string, std::string> Listing(const fs::path& dir) {
+  std::map<std::string, std::string> names;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
+    const fs::file_status status = it->symlink_status();
+    std::string& look = names[it->path().lexically_relative(dir).string()];
+    if (!fs::is_regular_file(status)) continue;
+    look = std::to_string(it->file_size()) + " bytes, written " +
+           std::to_string(it->last_write_time().time_since_epoch().count());
+  }
+  return names;
+}
+
 const std::vector<Case>& Cases() {
   static const std::vector<Case> cases = {
       // clang-format off
@@ -211,6 +234,39 @@ const std::vector<Case>& Cases() {
       {"a character placed at x 2147483647 speaks",
        [](GameCopy& g) { g.Write("scene/scn001.txt", WithSpeakerAtTheRightEnd(g)); },
        [](const GameCopy&) { return Headless(1000, "slow_clicks.txt"); }, {}, 0, ""},
+      {"a FIFO named GAME.INI", [](GameCopy& g) { MakeFifo(g, "GAME.INI"); },
+       [](const GameCopy&) { return Headless(60); }, {}, 0,
+       "lirae: game/GAME.INI: not a regular file; the built-in settings are used"},
+      {"--check over a FIFO named Game.Ini", [](GameCopy& g) { MakeFifo(g, "Game.Ini"); },
+       [](const GameCopy&) { return Check(); }, {}, 0, "game/Game.Ini:1: warning: not a regular file; the built-in settings are used"},
+      {"a folder for game.ini", [](GameCopy& g) { fs::create_directory(g.File("game.ini")); },
+       [](const GameCopy&) { return Headless(60); }, {}, 0,
+       "lirae: game/game.ini: not a regular file; the built-in settings are used"},
+      {"--check over a folder for game.ini", [](GameCopy& g) { fs::create_directory(g.File("game.ini")); },
+       [](const GameCopy&) { return Check(); }, {}, 0, "game/game.ini:1: warning: not a regular file; the built-in settings are used"},
+      {"--start naming a FIFO", [](GameCopy& g) { MakeFifo(g, "scene/pipe.txt"); },
+       [](const GameCopy&) { return WarpTo("pipe.txt"); }, {}, 2,
+       "lirae: --start: game/scene/pipe.txt: the game cannot load it: not a regular file\n"},
+      {"--start naming a folder", [](GameCopy& g) { fs::create_directory(g.File("scene/more")); },
+       [](const GameCopy&) { return WarpTo("scene/more"); }, {}, 2,
+       "lirae: --start: game/scene/more: the game cannot load it: not a regular file\n"},
+      {"--start naming scene/.", [](GameCopy&) {}, [](const GameCopy&) { return WarpTo("scene/."); }, {}, 2,
+       "lirae: --start: game/scene/.: the game cannot load it: not a regular file\n"},
+      {"--start naming a picture", [](GameCopy&) {}, [](const GameCopy&) { return WarpTo("data/bg_town.bmp"); }, {}, 2,
+       "lirae: --start: game/data/bg_town.bmp: the game cannot load it: no line begins with ##SceneDescriptor\n"},
+      {"--start naming a song", [](GameCopy&) {}, [](const GameCopy&) { return WarpTo("midi/m_op.mid"); }, {}, 2,
+       "lirae: --start: game/midi/m_op.mid: the game cannot load it: no line begins with ##SceneDescriptor\n"},
+      {"--start naming a link to a scene outside the folder",
+       [](GameCopy& g) {
+         fs::copy_file(g.File("scene/scn002.txt"), g.Root() / "outside.txt");
+         fs::create_symlink(g.Root() / "outside.txt", g.File("scene/link.txt"));
+       },
+       [](const GameCopy&) { return WarpTo("link.txt"); }, {}, 2,
+       "lirae: --start: scene/link.txt: a symbolic link leads outside the game folder\n"},
+      {"--start naming a scene outside the folder",
+       [](GameCopy& g) { fs::copy_file(g.File("scene/scn002.txt"), g.Root() / "outside.txt"); },
+       [](const GameCopy&) { return WarpTo("../outside.txt"); }, {}, 2,
+       "lirae: --start: ../outside.txt: the name leads outside the game folder\n"},
       // clang-format on
   };
   return cases;
@@ -224,6 +280,7 @@ TEST_P(HostileFilesTest, EndsInTimeWithinMemoryWithItsMessage) {
   std::ofstream(game.Root() / "input.txt") << ToFirstLine();
   std::ofstream(game.Root() / "slow_clicks.txt") << SlowClicks();
   c.prepare(game);
+  const std::map<std::string, std::string> prepared = Listing(game.Game());
   const auto started = std::chrono::steady_clock::now();
   bool killed = false;
   const Outcome run = game.Launch(c.arguments(game), c.environment, [&](int pid) {
@@ -235,6 +292,7 @@ TEST_P(HostileFilesTest, EndsInTimeWithinMemoryWithItsMessage) {
   EXPECT_EQ(run.status, c.status) << run.standardError;
   EXPECT_LT(run.peakKilobytes, kMemoryLimitKilobytes);
   EXPECT_FALSE(run.ReportsMemoryError()) << run.standardError;
+  EXPECT_EQ(Listing(game.Game()), prepared) << "the game folder is left as it was";
   const std::string said = run.standardError + ReadFileText(game.Root() / "stdout.txt");
   if (*c.message == '\0') {
     EXPECT_EQ(run.standardError.find("lirae:"), std::string::npos) << run.standardError;

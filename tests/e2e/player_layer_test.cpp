@@ -464,4 +464,25 @@ TEST_F(PlayerLayerEndToEnd, TheMenuOpenedAndClosedAgainOnlyShiftsTheRun) {
   }
 }
 
+// A settings file of a 1 MB key and 300,000 lines without '=', written
+// with a byte order mark and upper-case keys: a handful of short lines on
+// standard error, its good keys taken, the file left as it was.
+TEST_F(PlayerLayerEndToEnd, AHostileSettingsFileSaysAFewShortLinesAndKeepsItsGoodKeys) {
+  fs::create_directories(DataDir());
+  std::string file = "\xEF\xBB\xBFTEXT_SPEED = 0\n" + std::string(1 << 20, 'k') + " = 1\n";
+  for (int i = 0; i < 300000; ++i) file += "bad\n";
+  WriteFileText(DataDir() / "settings.ini", file);
+  const e2e::HeadlessRun run = Play("2 key escape\n640 click 550 300\n", 700);
+  ASSERT_EQ(run.status, 0) << run.errors.substr(0, 2000);
+  EXPECT_EQ(run.errors, "lirae: settings.ini: line 2: unknown key '" + std::string(40, 'k') +
+                            "\xE2\x80\xA6'\n"
+                            "lirae: settings.ini: line 3: no '='\nlirae: settings.ini: line 4: no '='\n"
+                            "lirae: settings.ini: line 5: no '='\nlirae: settings.ini: line 6: no '='\n"
+                            "lirae: settings.ini: 299996 more bad lines past the first 5, not named one by one\n");
+  const int begun = FirstStepWith(run, "messageState", 11);
+  ASSERT_GT(begun, 640);
+  EXPECT_LE(FirstStepWith(run, "messageState", 12) - begun, 2) << "TEXT_SPEED = 0 was taken";
+  EXPECT_EQ(ReadFileText(DataDir() / "settings.ini"), file);
+}
+
 }  // namespace

@@ -40,7 +40,7 @@ TEST(GameSettingsTest, NoEntriesIsTheBuiltInGame) {
 struct BadEntry {
   const char* name;
   std::string file;  // after "narration2 = fine\n" on line 1
-  const char* problem;
+  std::string problem;
 };
 
 const BadEntry kBadEntries[] = {
@@ -57,6 +57,9 @@ const BadEntry kBadEntries[] = {
      "game.ini:2: narration3 is not CP949 text (a UTF-8 file must begin with a byte order mark)"},
     {"ControlByte", "narration3 = a\tb\n",
      "game.ini:2: narration3 holds a control character; the built-in line is used"},
+    // A key is quoted up to 40 bytes, "…" after.
+    {"LongUnknownKey", std::string(5000, 'k') + " = x\n",
+     "game.ini:2: unknown key '" + std::string(40, 'k') + "\xE2\x80\xA6' (the keys are"},
 };
 
 class BadEntryTest : public testing::TestWithParam<BadEntry> {};
@@ -73,6 +76,22 @@ TEST_P(BadEntryTest, IsNamedByFileAndLineAndLeavesTheBuiltInValue) {
 
 INSTANTIATE_TEST_SUITE_P(Entries, BadEntryTest, testing::ValuesIn(kBadEntries),
                          [](const testing::TestParamInfo<BadEntry>& info) { return std::string(info.param.name); });
+
+// Each kind of bad line counts alike: the first five are named, then one
+// problem of the whole file counts the rest; good entries among them count.
+TEST(GameSettingsTest, BadLinesPastTheFirstFiveAreCountedInOneProblem) {
+  std::string file = "title = mine\n";
+  for (int i = 0; i < 3000; ++i) file += i % 2 == 0 ? "no equals\n" : "narration" + std::to_string(11 + i) + " = x\n";
+  file += "narration1 = one\ntitle = again\n";
+  std::vector<SettingsProblem> problems;
+  const GameSettings settings = ParseGameSettings(file, "game.ini", &problems);
+  ASSERT_EQ(problems.size(), 6u);
+  EXPECT_EQ(problems[0].Printed(), "game.ini:2: not KEY = VALUE; the line is ignored");
+  EXPECT_EQ(problems[4].Printed(), "game.ini:6: not KEY = VALUE; the line is ignored");
+  EXPECT_EQ(problems[5].Printed(), "game.ini: 2996 more bad lines past the first 5, not named one by one");
+  EXPECT_EQ(settings.windowTitle, "mine");
+  EXPECT_EQ(settings.narration[0], "one");
+}
 
 TEST(GameSettingsTest, Utf8CharacterWithoutCp949CodeKeepsTheBuiltInLine) {
   std::vector<SettingsProblem> problems;

@@ -35,7 +35,11 @@ void OnStopSignal(int signal, siginfo_t* info, void* context) {
 
 void CatchStopSignals() {
   g_ours.sa_sigaction = OnStopSignal;
-  g_ours.sa_flags = SA_SIGINFO | SA_RESTART;
+  // No SA_RESTART: an open or read that waits (a FIFO named for an input
+  // script or an output, with nobody at its other end) fails with EINTR at
+  // the signal instead of waiting on and leaving only a second signal to end
+  // the run.
+  g_ours.sa_flags = SA_SIGINFO;
   sigemptyset(&g_ours.sa_mask);
   for (const int signal : kStopSignals) {
     struct sigaction before;
