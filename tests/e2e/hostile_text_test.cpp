@@ -83,7 +83,7 @@ const std::vector<Case>& Cases() {
       {"--check over a game.ini key", [](GameCopy& g) { g.Write("game.ini", std::string(kRetitle) + "key = 1\n"); },
        Check(), {}, 0, "game/game.ini:1: warning: unknown key '\\x1b]0;x\\x07key'"},
       {"a UTF-8 game.ini key holding a C1 control", [](GameCopy& g) { g.Write("game.ini", "\xef\xbb\xbf\xc2\x9b" "2J = 1\n"); },
-       Headless(3), {}, 0, "unknown key '\\xc2\\x9b2j'"},
+       Headless(3), {}, 0, "unknown key '\\xc2\\x9b2J'"},
       {"--check over a line of Hangul and ESC", LineOfHangulAndControls, Check(), {}, 1,
        std::string("' ") + kGaUtf8 + "\\x1b[2J" + kGaUtf8 + "' is never shown"},
       {"a missing picture named with controls", PictureNamedWithControls, Headless(800, "input.txt"), {}, 0,

@@ -35,6 +35,10 @@ constexpr int kHung = -1000;
 // first line waits for the player from about step 760.
 constexpr const char kToFirstLine[] = "2 key escape\n640 click 550 300\n700 click 300 300\n";
 constexpr int kFirstLineSteps = 790;
+// The first line passed as well: the player has played, so the run ends
+// with an autosave.
+constexpr const char kPastFirstLine[] = "2 key escape\n640 click 550 300\n700 click 300 300\n770 click 300 300\n";
+constexpr int kPastFirstLineSteps = 800;
 
 struct Ended {
   int status = kHung;  // exit status; kHung when it had to be killed
@@ -140,6 +144,7 @@ class HostileWritesTest : public e2e::ScratchTest {
     ScratchTest::SetUp();
     fs::copy(fs::path(LIRAE_SOURCE_DIR) / "demo", root_ / "game", fs::copy_options::recursive);
     WriteFileText(root_ / "first_line.txt", kToFirstLine);
+    WriteFileText(root_ / "past_first_line.txt", kPastFirstLine);
     fs::create_directories(root_ / "logs");
   }
 
@@ -150,8 +155,8 @@ class HostileWritesTest : public e2e::ScratchTest {
   // A run to the first line that leaves the player's folder with its
   // autosave, quick save and seen lines; that folder.
   fs::path PlayedOnce() {
-    WriteFileText(root_ / "saved.txt", std::string(kToFirstLine) + "760 key f5\n");
-    const Ended run = Run(Headless(kFirstLineSteps, {"--input", "saved.txt", "--data-dir", "data"}));
+    WriteFileText(root_ / "saved.txt", std::string(kToFirstLine) + "760 key f5\n770 click 300 300\n");
+    const Ended run = Run(Headless(kPastFirstLineSteps, {"--input", "saved.txt", "--data-dir", "data"}));
     EXPECT_EQ(run.status, 0) << run.errors;
     for (const fs::directory_entry& entry : fs::directory_iterator(root_ / "data")) {
       if (entry.is_directory()) return entry.path();
@@ -193,10 +198,11 @@ TEST_F(HostileWritesTest, SpecialFilesInThePlayersFolderAreNeverFollowedNorWaite
       {"link for the settings", "settings.ini", Planted::Link, "a symbolic link, never followed", false},
   };
   // F9 at the title reads every save, F5 saves over the quick save and
-  // F9 loads it back.
+  // F9 loads it back; two clicks show its line whole and pass it, so the
+  // run ends with an autosave.
   WriteFileText(root_ / "input.txt",
                 "2 key escape\n620 key f9\n640 click 550 300\n700 click 300 300\n"
-                "760 key f5\n770 click 300 300\n800 key f9\n");
+                "760 key f5\n770 click 300 300\n800 key f9\n830 click 300 300\n840 click 300 300\n");
   const fs::path folder = PlayedOnce();
   ASSERT_FALSE(folder.empty());
   fs::copy(root_ / "data", root_ / "logs" / "data", fs::copy_options::recursive);
@@ -213,7 +219,7 @@ TEST_F(HostileWritesTest, SpecialFilesInThePlayersFolderAreNeverFollowedNorWaite
     }
     const std::map<std::string, std::string> before = Outside();
 
-    const Ended run = Run(Headless(820, {"--input", "input.txt", "--data-dir", "data"}));
+    const Ended run = Run(Headless(860, {"--input", "input.txt", "--data-dir", "data"}));
     EXPECT_EQ(run.status, 0) << c.name << ": " << run.errors;
     const std::vector<std::string> said = EngineLines(run.errors);
     if (*c.reason == '\0') {
@@ -248,8 +254,8 @@ TEST_F(HostileWritesTest, AFileSizeLimitFailsTheWriteNotTheRun) {
     int status;
     std::string line;  // "*" for the game's folder
   } cases[] = {
-      {"the autosave", Headless(kFirstLineSteps, {"--input", "first_line.txt", "--data-dir", "data"}), kLimit, 0,
-       "lirae: */auto.sav: cannot be written: File too large"},
+      {"the autosave", Headless(kPastFirstLineSteps, {"--input", "past_first_line.txt", "--data-dir", "data"}), kLimit,
+       0, "lirae: */auto.sav: cannot be written: File too large"},
       {"--trace", Headless(1000, {"--trace", "out"}), kLimit, 1, "lirae: cannot write '" + out + "': File too large"},
       {"--audio-out", Headless(100, {"--audio-out", "out"}), kLimit, 1,
        "lirae: cannot write '" + out + "': File too large"},
