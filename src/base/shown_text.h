@@ -11,11 +11,14 @@
 #include <string>
 #include <string_view>
 
+// A C0 control or DEL: a byte no text of a game may show as it is.
+inline constexpr bool IsControlByte(unsigned char byte) { return byte < 0x20 || byte == 0x7f; }
+
 // How many bytes the control at text[at] takes: 1 for C0 or DEL, 2 for a
 // C1 control written in UTF-8, 0 when text[at] starts no control.
 inline constexpr size_t ControlBytesAt(std::string_view text, size_t at) {
   const auto byte = static_cast<unsigned char>(text[at]);
-  if (byte < 0x20 || byte == 0x7f) return 1;
+  if (IsControlByte(byte)) return 1;
   if (byte != 0xc2 || at + 1 >= text.size()) return 0;
   const auto next = static_cast<unsigned char>(text[at + 1]);
   return next >= 0x80 && next <= 0x9f ? 2 : 0;

@@ -6,6 +6,7 @@
 
 #include "base/key_value_file.h"
 #include "base/shown_path.h"
+#include "base/shown_text.h"
 #include "platform/services.h"
 #include "settings/narration.h"
 
@@ -18,8 +19,7 @@ constexpr const char* kWindowTitle =
 constexpr const char kFileName[] = "game.ini";
 
 bool HasControlByte(std::string_view text) {
-  return std::any_of(text.begin(), text.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+  return std::any_of(text.begin(), text.end(), [](char c) { return IsControlByte(static_cast<unsigned char>(c)); });
 }
 
 class SettingsReader {
