@@ -63,6 +63,8 @@ struct Launch {
   Stream errors = Stream::Kept;
   rlim_t fileSizeLimit = RLIM_INFINITY;
   std::vector<std::string> environment;
+  std::vector<std::string> unset;  // variables removed before environment is added
+  std::string program;             // empty: the built program
 };
 
 Launch With(std::vector<std::string> arguments) {
@@ -135,13 +137,14 @@ void Arrange(int descriptor, Stream stream, const std::string& captured) {
   signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
   signal(SIGINT, SIG_DFL);
   signal(SIGTERM, SIG_DFL);
+  for (const std::string& name : launch.unset) unsetenv(name.c_str());
   for (const std::string& variable : launch.environment) putenv(const_cast<char*>(variable.c_str()));
   Arrange(STDIN_FILENO, launch.input, "");
   Arrange(STDOUT_FILENO, launch.output, outputPath);
   Arrange(STDERR_FILENO, launch.errors, errorsPath);
   constexpr uid_t kNobody = 65534;
   if (launch.unprivileged && geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(127);
-  std::vector<std::string> words = {LIRAE_BINARY};
+  std::vector<std::string> words = {launch.program.empty() ? LIRAE_BINARY : launch.program};
   words.insert(words.end(), launch.arguments.begin(), launch.arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
@@ -398,6 +401,32 @@ TEST_F(HostileEnvironmentTest, ALongLoopOfBoxesKeepsItsMemory) {
   if (kUnderAsan) return;
   EXPECT_LT(run.maxResidentKb - brief.maxResidentKb, 8 * 1024)
       << brief.maxResidentKb << " KB after 1000 steps, " << run.maxResidentKb << " KB after " << steps;
+}
+
+// The installed program, started where a game was planted at
+// ./share/lirae/demo, with XDG_DATA_DIRS naming that folder relatively: a
+// relative entry is no data directory, so no game is found.
+TEST_F(HostileEnvironmentTest, ARelativeDataDirectoryFindsNoBundledGame) {
+  // Two levels down, with no share/ beside the program.
+  const fs::path program = root_ / "elsewhere" / "bin" / "lirae";
+  fs::create_directories(program.parent_path());
+  fs::copy_file(LIRAE_BINARY, program);
+  WriteFileText(root_ / "share" / "lirae" / "demo" / "scene" / "scn001.txt", "#1\n");
+  const std::string noGame =
+      "lirae: no game: the current directory has no scene/scn001.txt and no bundled game is installed (try --game "
+      "DIR)";
+  const auto installed = [&](const std::string& dataDirs) {
+    Launch launch = With(Headless(""));
+    launch.program = program.string();
+    launch.environment = {"XDG_DATA_DIRS=" + dataDirs};
+    return launch;
+  };
+  const Case cases[] = {
+      {"relative", installed("share"), 2, noGame},
+      {"relative, with a dot and a slash", installed("./share:share/"), 2, noGame},
+      {"absolute: the planted game plays", installed(Path("share")), 0, ""},
+  };
+  for (const Case& c : cases) ExpectEnded(Run(c.launch), c);
 }
 
 // ---- The real host under a virtual X server --------------------------------
