@@ -1,6 +1,7 @@
 // Where the player's files go and how they are written: the folders the
-// environment and the command line choose, the lock of a game's folder,
-// writers at once on one file and the reason a write fails.
+// environment and the command line choose, the game's folder's name and the
+// renaming of an old one, the lock of a game's folder, writers at once on
+// one file and the reason a write fails.
 #include "player/player_store.h"
 
 #include <fcntl.h>
