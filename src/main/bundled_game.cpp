@@ -22,11 +22,13 @@ bool IsFolder(const fs::path& path) {
   return !path.empty() && fs::is_directory(path, error);
 }
 
-std::vector<std::string> Split(const std::string& list) {
+// The list's absolute folders: a relative one would depend on where the
+// program was started, so it is no data directory.
+std::vector<std::string> AbsoluteFolders(const std::string& list) {
   std::vector<std::string> parts;
   std::istringstream in(list);
   for (std::string part; std::getline(in, part, ':');) {
-    if (!part.empty()) parts.push_back(part);
+    if (!part.empty() && part[0] == '/') parts.push_back(part);
   }
   return parts;
 }
@@ -41,7 +43,7 @@ std::string FindBundledGame(const BundledGamePlaces& places) {
     if (IsFolder(installed)) return installed.string();
   }
   const std::string dataDirs = places.xdgDataDirs.empty() ? "/usr/local/share:/usr/share" : places.xdgDataDirs;
-  for (const std::string& dir : Split(dataDirs)) {
+  for (const std::string& dir : AbsoluteFolders(dataDirs)) {
     const fs::path shared = fs::path(dir) / kGameBelowData;
     if (IsFolder(shared)) return shared.string();
   }

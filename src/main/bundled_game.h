@@ -14,7 +14,7 @@ struct BundledGamePlaces {
 
 // The first folder that is there: the source tree's game when the program
 // is the build tree's, DATA/lirae/demo beside the program, then in each
-// XDG data directory. Empty when none is.
+// absolute XDG data directory. Empty when none is.
 std::string FindBundledGame(const BundledGamePlaces& places);
 
 // The places for this process from its executable and environment.

@@ -334,12 +334,18 @@ void LoadSettings() {
   for (const SettingsProblem& problem : problems) std::fprintf(stderr, "lirae: %s\n", problem.Printed().c_str());
 }
 
+// game.ini's title; empty when the built-in one is used.
+std::string GameTitle() {
+  const std::string& title = g_gameSettings.windowTitle;
+  return title == BuiltInSettings().windowTitle ? "" : title;
+}
+
 // Plays the game on the host, in the game's folder; the run's status.
 int Play(const CommandLine& options, const GameFolder& game, RunHost& host, Trace& trace) {
   SetCurrentHost(host.Current());
   std::vector<std::string> notes;
   const PlayerFilesAsked asked{options.headless, options.dataDir, AuthorOption(options)};
-  PlayerPaths paths = ResolvePlayerPaths(asked, game.name, &notes);
+  PlayerPaths paths = ResolvePlayerPaths(asked, GameIdentity{game.name, GameTitle()}, &notes);
   for (const std::string& note : notes) std::fprintf(stderr, "lirae: %s\n", note.c_str());
   PlayerLayer player(g_gameApp.story, std::move(paths));
   player.SetGameName(game.name);

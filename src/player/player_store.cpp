@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <random>
+#include <string_view>
 #include <system_error>
 
 #include "base/game_numbers.h"
@@ -31,21 +33,19 @@ std::string UserDir(const char* variable, const char* fallbackUnderHome) {
   return std::string(home) + "/" + fallbackUnderHome;
 }
 
-// FNV-1a of the first scene file, as eight hex digits.
-std::string FirstSceneHash() {
-  uint32_t hash = 2166136261u;
-  if (const std::optional<std::string> path = ResolveGamePath(kFirstScene)) {
-    std::vector<uint8_t> bytes;
-    std::string reason;
-    ReadDataFile(*path, kMaxSceneFileBytes, &bytes, &reason);
-    for (const uint8_t byte : bytes) hash = (hash ^ byte) * 16777619u;
-  }
+uint32_t Fnv1a(std::string_view bytes, uint32_t hash = 2166136261u) {
+  for (const char byte : bytes) hash = (hash ^ static_cast<uint8_t>(byte)) * 16777619u;
+  return hash;
+}
+
+std::string Hex8(uint32_t value) {
   char text[9];
-  std::snprintf(text, sizeof text, "%08x", hash);
+  std::snprintf(text, sizeof text, "%08x", value);
   return text;
 }
 
-// Only plain characters in the folder's name.
+// Only plain characters in the folder's name, so that a cut anywhere is a
+// cut between characters.
 std::string SafeName(const std::string& name) {
   std::string out;
   for (char c : name) {
@@ -56,8 +56,59 @@ std::string SafeName(const std::string& name) {
   return out.empty() ? "game" : out;
 }
 
-std::string GameFolder(const std::string& root, const std::string& gameDirName) {
-  return root + "/" + SafeName(gameDirName) + "-" + FirstSceneHash();
+// The name older versions gave the folder: a hash of the first scene file,
+// which every edit of that file changed.
+std::string OldFolderName(const std::string& gameDirName) {
+  std::string bytes;
+  if (const std::optional<std::string> path = ResolveGamePath(kFirstScene)) {
+    std::vector<uint8_t> data;
+    std::string reason;
+    ReadDataFile(*path, kMaxSceneFileBytes, &data, &reason);
+    bytes.assign(data.begin(), data.end());
+  }
+  return SafeName(gameDirName) + "-" + Hex8(Fnv1a(bytes));
+}
+
+// The game folder's name and a hash of that name and the title: an edit of
+// the scenes leaves it as it is. Cut to a file name's 255 bytes, the hash
+// of the whole name keeping two long names apart.
+std::string FolderName(const GameIdentity& game) {
+  constexpr size_t kMaxFileNameBytes = 255;
+  const std::string hash = "-" + Hex8(Fnv1a(game.title, Fnv1a("\n", Fnv1a(game.dirName))));
+  return SafeName(game.dirName).substr(0, kMaxFileNameBytes - hash.size()) + hash;
+}
+
+bool IsFolder(const std::string& path) {
+  std::error_code fsError;
+  return fs::is_directory(path, fsError);
+}
+
+bool Exists(const std::string& path) {
+  std::error_code fsError;
+  return fs::exists(fs::symlink_status(path, fsError));
+}
+
+// The game's folder under root. A folder of the old name is renamed to the
+// new one once; an author's run reads it where it is. Where both are there,
+// the new one is used and a note says so.
+std::string GameFolder(const std::string& root, const GameIdentity& game, bool readOnly,
+                       std::vector<std::string>* notes) {
+  const std::string folder = root + "/" + FolderName(game);
+  const std::string old = root + "/" + OldFolderName(game.dirName);
+  if (!IsFolder(old)) return folder;
+  if (!Exists(folder)) {
+    if (readOnly) return old;
+    if (renameat2(AT_FDCWD, old.c_str(), AT_FDCWD, folder.c_str(), RENAME_NOREPLACE) == 0) return folder;
+    const int reason = errno;
+    if (!Exists(folder)) {
+      notes->push_back(old + ": cannot be renamed to " + folder + ": " + std::strerror(reason) +
+                       "; the game's files are used where they are");
+      return old;
+    }
+    if (!IsFolder(old)) return folder;  // another instance moved it meanwhile
+  }
+  notes->push_back(old + ": the game's files under their old name, left as they are: " + folder + " is used");
+  return folder;
 }
 
 // The notes of a real host's run without --data-dir.
@@ -219,19 +270,19 @@ int OpenPlayerFile(const std::string& path, int flags, std::string* reason) {
   return fd;
 }
 
-PlayerPaths ResolvePlayerPaths(const PlayerFilesAsked& asked, const std::string& gameDirName,
+PlayerPaths ResolvePlayerPaths(const PlayerFilesAsked& asked, const GameIdentity& game,
                                std::vector<std::string>* notes) {
   if (!asked.dataDir.empty()) {
-    return PlayerPaths{GameFolder(asked.dataDir, gameDirName), asked.dataDir + "/settings.ini"};
+    return PlayerPaths{GameFolder(asked.dataDir, game, false, notes), asked.dataDir + "/settings.ini"};
   }
   if (asked.headless) return {};
   const std::string data = UserDir("XDG_DATA_HOME", ".local/share");
   const std::string config = UserDir("XDG_CONFIG_HOME", ".config");
   NoteWhatIsKeptInMemory(data.empty(), config.empty(), asked.authorOption, notes);
   PlayerPaths paths;
-  if (!data.empty()) paths.gameDataDir = GameFolder(data + "/lirae", gameDirName);
-  if (!config.empty()) paths.settingsPath = config + "/lirae/settings.ini";
   paths.readOnly = !data.empty() && !asked.authorOption.empty();
+  if (!data.empty()) paths.gameDataDir = GameFolder(data + "/lirae", game, paths.readOnly, notes);
+  if (!config.empty()) paths.settingsPath = config + "/lirae/settings.ini";
   return paths;
 }
 

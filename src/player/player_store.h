@@ -24,16 +24,25 @@ struct PlayerFilesAsked {
   std::string authorOption;  // "--start" or "--watch" for an author's run; empty: a player's run
 };
 
+// What names a game's folder of player files: neither changes when the
+// game's scenes are edited.
+struct GameIdentity {
+  std::string dirName;  // the game folder's own name
+  std::string title;    // game.ini's title (CP949); empty when it gives none
+};
+
 // The real host uses $XDG_DATA_HOME/lirae/ and $XDG_CONFIG_HOME/lirae/settings.ini
 // (by default under ~/.local/share and ~/.config); where neither the variable
 // nor HOME names a folder, that part is kept in memory. The headless host
 // keeps nothing on disk unless --data-dir is given, and then keeps its
 // settings there too. An author's run without --data-dir only reads the
-// player's saves and seen lines. Run from the game directory: the game's
-// folder is named after it and a short hash of its first scene file, so two
-// games never share one. notes gets one line for each part kept in memory
-// where the player might have looked for it on disk.
-PlayerPaths ResolvePlayerPaths(const PlayerFilesAsked& asked, const std::string& gameDirName,
+// player's saves and seen lines. The game's folder is named after the game
+// folder and a short hash of that name and the title, within a file name's
+// 255 bytes; run from the game directory, a folder older versions named
+// after its first scene file is renamed to that once. notes gets one line
+// for each part kept in memory where the player might have looked for it on
+// disk, and for an old folder left beside the new one.
+PlayerPaths ResolvePlayerPaths(const PlayerFilesAsked& asked, const GameIdentity& game,
                                std::vector<std::string>* notes);
 
 // A player's file opened as all of them are: never through a symbolic link

@@ -30,12 +30,18 @@ std::string UserDirsPictures(const std::string& file, const std::string& home) {
   return "";
 }
 
-// A game's name as a file name: no folders, no hidden file.
+// A game's name as a file name: no folders, no hidden file. A file name
+// holds 255 bytes: a long one leaves room for the time, a serial number and
+// ".png", cut where a UTF-8 character begins.
 std::string FileSafe(const std::string& game) {
+  constexpr size_t kGameBytes = 255 - (sizeof "-YYYY-MM-DD-HH-MM-SS-99999.png" - 1);
   std::string name;
   for (const char c : game) name += c == '/' || static_cast<unsigned char>(c) < 0x20 ? '_' : c;
   if (name.empty() || name.front() == '.') name.insert(0, "game");
-  return name;
+  if (name.size() <= kGameBytes) return name;
+  size_t end = kGameBytes;
+  while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+  return name.substr(0, end);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ std::string PicturesFolder(const char* xdgPictures, const char* home, const char
 
 // Writes the 640x480 RGB frame into folder (made when missing) as
 // GAME-YYYY-MM-DD-HH-MM-SS.png in local time, GAME-...-2.png and on when
-// that is taken. The file's name, or empty with the reason in *error.
+// that is taken, a long GAME cut to keep the name within 255 bytes. The
+// file's name, or empty with the reason in *error.
 std::string WriteScreenshot(const std::string& folder, const std::string& game, std::time_t now,
                             const std::vector<uint8_t>& rgb, std::string* error);

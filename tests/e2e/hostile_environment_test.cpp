@@ -1,8 +1,9 @@
 // The built program in a hostile environment: outputs that cannot be
 // written or that name one file, closed standard streams, a removed current
 // directory, inputs that are no scripts, a long loop of message boxes, a
-// report that cannot be written, and stop signals while a message box shows
-// on the real host. Each run has a time and a memory limit; none may hang.
+// report that cannot be written, a relative XDG_DATA_DIRS, and on the real
+// host stop signals while a message box shows and HOME and the XDG folders
+// unset or relative. Each run has a time and a memory limit; none may hang.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -63,6 +64,8 @@ struct Launch {
   Stream errors = Stream::Kept;
   rlim_t fileSizeLimit = RLIM_INFINITY;
   std::vector<std::string> environment;
+  std::vector<std::string> unset;  // variables removed before environment is added
+  std::string program;             // empty: the built program
 };
 
 Launch With(std::vector<std::string> arguments) {
@@ -135,13 +138,14 @@ void Arrange(int descriptor, Stream stream, const std::string& captured) {
   signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
   signal(SIGINT, SIG_DFL);
   signal(SIGTERM, SIG_DFL);
+  for (const std::string& name : launch.unset) unsetenv(name.c_str());
   for (const std::string& variable : launch.environment) putenv(const_cast<char*>(variable.c_str()));
   Arrange(STDIN_FILENO, launch.input, "");
   Arrange(STDOUT_FILENO, launch.output, outputPath);
   Arrange(STDERR_FILENO, launch.errors, errorsPath);
   constexpr uid_t kNobody = 65534;
   if (launch.unprivileged && geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(127);
-  std::vector<std::string> words = {LIRAE_BINARY};
+  std::vector<std::string> words = {launch.program.empty() ? LIRAE_BINARY : launch.program};
   words.insert(words.end(), launch.arguments.begin(), launch.arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
@@ -422,6 +426,32 @@ TEST_F(HostileEnvironmentTest, AStopSignalEndsAWaitToOpenAFifo) {
   }
 }
 
+// The installed program, started where a game was planted at
+// ./share/lirae/demo, with XDG_DATA_DIRS naming that folder relatively: a
+// relative entry is no data directory, so no game is found.
+TEST_F(HostileEnvironmentTest, ARelativeDataDirectoryFindsNoBundledGame) {
+  // Two levels down, with no share/ beside the program.
+  const fs::path program = root_ / "elsewhere" / "bin" / "lirae";
+  fs::create_directories(program.parent_path());
+  fs::copy_file(LIRAE_BINARY, program);
+  WriteFileText(root_ / "share" / "lirae" / "demo" / "scene" / "scn001.txt", "#1\n");
+  const std::string noGame =
+      "lirae: no game: the current directory has no scene/scn001.txt and no bundled game is installed (try --game "
+      "DIR)";
+  const auto installed = [&](const std::string& dataDirs) {
+    Launch launch = With(Headless(""));
+    launch.program = program.string();
+    launch.environment = {"XDG_DATA_DIRS=" + dataDirs};
+    return launch;
+  };
+  const Case cases[] = {
+      {"relative", installed("share"), 2, noGame},
+      {"relative, with a dot and a slash", installed("./share:share/"), 2, noGame},
+      {"absolute: the planted game plays", installed(Path("share")), 0, ""},
+  };
+  for (const Case& c : cases) ExpectEnded(Run(c.launch), c);
+}
+
 // ---- The real host under a virtual X server --------------------------------
 
 // The window library's session bus client leaks a kilobyte once when no
@@ -470,6 +500,146 @@ TEST_F(RealHostSignalTest, ASignalWhileABoxShowsEndsTheRunAndTheBox) {
     }
     EXPECT_TRUE(boxEnded) << strsignal(c.signal) << ": the box's window outlived the engine";
     EXPECT_EQ(run.errors.find("cannot be shown"), std::string::npos) << run.errors;
+  }
+}
+
+// Every path below dir, folders too, relative to it; none when it is gone.
+std::vector<std::string> PathsBelow(const fs::path& dir) {
+  std::vector<std::string> paths;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir, error)) {
+    paths.push_back(entry.path().lexically_relative(dir).string());
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+// The trace's last whole line; empty before the first.
+std::string LastTraceLine(const fs::path& trace) {
+  const std::string text = ReadFileText(trace);
+  const size_t end = text.rfind('\n');
+  if (end == std::string::npos) return "";
+  const size_t start = text.rfind('\n', end - 1);
+  return text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1));
+}
+
+class RealHostPlayerFilesTest : public OnVirtualXServer<HostileEnvironmentTest> {
+ protected:
+  void SetUp() override {
+    OnVirtualXServer::SetUp();
+    if (IsSkipped()) return;
+    fs::copy(fs::path(LIRAE_SOURCE_DIR) / "demo", root_ / "game", fs::copy_options::recursive);
+    fs::create_directories(root_ / "here");
+  }
+
+  // Started in "here" on the game with the environment: the opening cut
+  // short, at the title the settings are opened and closed again (which
+  // writes them), then the run is stopped. The game's folder of saves is
+  // made at the start.
+  Ended OpenAndCloseTheSettings(const std::vector<std::string>& environment) {
+    XDisplay x(server_.Display());
+    Launch launch = With(e2e::Words("--fps 1000 --game " + Path("game") + " --trace " + Path("out/t.jsonl")));
+    launch.workDir = "here";
+    launch.unset = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_PICTURES_DIR"};
+    launch.environment = environment;
+    launch.environment.insert(launch.environment.end(), {"DISPLAY=" + server_.Display(), "SDL_AUDIODRIVER=dummy",
+                                                         "SDL_VIDEODRIVER=x11", SessionBusLeakIgnored(root_)});
+    constexpr unsigned long kXkF1 = 0xFFBE;
+    fs::remove(root_ / "out" / "t.jsonl");  // the last run's
+    int stage = 0;
+    return Run(launch, [&](pid_t engine) {
+      const std::string line = LastTraceLine(root_ / "out" / "t.jsonl");
+      const auto holds = [&](const char* field) { return line.find(field) != std::string::npos; };
+      if (stage == 0 && holds("\"state\":11")) {
+        // Escape cuts the opening short, typed again until it is taken.
+        const std::vector<XNamedWindow> windows = x.Windows();
+        XScreenRect place;
+        if (!windows.empty() && x.Place(windows.front().id, &place)) {
+          x.MovePointer(place.x + place.width / 2, place.y + place.height / 2);
+        }
+        x.Type(kXkEscape);
+      } else if (stage == 0 && holds("\"state\":21")) {
+        x.Type(kXkF1);
+        ++stage;
+      } else if (stage == 1 && holds("\"layer\":\"settings\"")) {
+        x.Type(kXkEscape);
+        ++stage;
+      } else if (stage == 2 && holds("\"layer\":\"none\"")) {
+        kill(engine, SIGTERM);
+        return false;
+      }
+      return true;
+    });
+  }
+};
+
+// Only an absolute HOME, XDG_DATA_HOME or XDG_CONFIG_HOME names a folder
+// for the player's files (a relative one is ignored, as the XDG rule says):
+// without one, that part lasts for the run, one line says so, and nothing
+// lands in the current directory or the game folder, where a relative one
+// would lead.
+TEST_F(RealHostPlayerFilesTest, OnlyAbsoluteFoldersKeepThePlayersFiles) {
+  const std::string noHome =
+      "lirae: no HOME, XDG_DATA_HOME or XDG_CONFIG_HOME: the saves, seen lines and settings last for this run only";
+  const std::string home = Path("home");
+  const struct {
+    const char* name;
+    std::vector<std::string> environment;
+    std::string line;      // said once; empty: no such line
+    std::string data;      // where the game's folder is made; empty: nowhere
+    std::string settings;  // where settings.ini is written; empty: nowhere
+  } cases[] = {
+      {"no HOME", {}, noHome, "", ""},
+      {"an empty HOME", {"HOME="}, noHome, "", ""},
+      {"a relative HOME", {"HOME=home"}, noHome, "", ""},
+      {"relative XDG folders, no HOME", {"XDG_DATA_HOME=data", "XDG_CONFIG_HOME=config"}, noHome, "", ""},
+      {"relative XDG folders and HOME", {"HOME=.", "XDG_DATA_HOME=.", "XDG_CONFIG_HOME=."}, noHome, "", ""},
+      {"relative XDG folders, an absolute HOME",
+       {"HOME=" + home, "XDG_DATA_HOME=data", "XDG_CONFIG_HOME=config"},
+       "",
+       home + "/.local/share/lirae",
+       home + "/.config/lirae/settings.ini"},
+      {"an absolute XDG_DATA_HOME, a relative HOME",
+       {"HOME=home", "XDG_DATA_HOME=" + Path("data")},
+       "lirae: no HOME or XDG_CONFIG_HOME: the settings last for this run only",
+       Path("data/lirae"),
+       ""},
+      {"an absolute XDG_CONFIG_HOME, a relative XDG_DATA_HOME",
+       {"XDG_DATA_HOME=data", "XDG_CONFIG_HOME=" + Path("config")},
+       "lirae: no HOME or XDG_DATA_HOME: the saves and seen lines last for this run only",
+       "",
+       Path("config/lirae/settings.ini")},
+  };
+  const std::vector<std::string> game = PathsBelow(root_ / "game");
+  for (const auto& c : cases) {
+    for (const char* dir : {"home", "data", "config"}) {
+      fs::remove_all(root_ / dir);
+      fs::create_directories(root_ / dir);
+    }
+    const Ended run = OpenAndCloseTheSettings(c.environment);
+    EXPECT_EQ(run.status, 128 + SIGTERM) << c.name << ": " << run.errors;
+    EXPECT_EQ(run.errors.find("Sanitizer"), std::string::npos) << c.name << ": " << run.errors;
+    const size_t said = run.errors.find(c.line + "\n");
+    if (c.line.empty()) {
+      EXPECT_EQ(run.errors.find("last for this run only"), std::string::npos) << c.name << ": " << run.errors;
+    } else {
+      EXPECT_NE(said, std::string::npos) << c.name << ": " << run.errors;
+      EXPECT_EQ(said, run.errors.rfind(c.line + "\n")) << c.name << ": once";
+    }
+    EXPECT_EQ(PathsBelow(root_ / "here"), std::vector<std::string>{}) << c.name;
+    EXPECT_EQ(PathsBelow(root_ / "game"), game) << c.name;
+    if (!c.data.empty()) {
+      EXPECT_EQ(PathsBelow(c.data).size(), 1u) << c.name << ": the game's folder";
+    }
+    if (!c.settings.empty()) {
+      EXPECT_TRUE(fs::exists(c.settings)) << c.name;
+    }
+    for (const char* dir : {"home", "data", "config"}) {
+      const bool used = c.data.rfind(Path(dir), 0) == 0 || c.settings.rfind(Path(dir), 0) == 0;
+      if (!used) {
+        EXPECT_EQ(PathsBelow(root_ / dir), std::vector<std::string>{}) << c.name << ": " << dir;
+      }
+    }
   }
 }
 

@@ -1,7 +1,9 @@
-// The player's files end to end: a second instance on a data folder that
-// another holds plays with saving off, and on the real host (under Xvfb)
-// an author's run leaves the player's autosave and seen lines as they were
-// and a run without HOME writes nothing, least of all into the game folder.
+// The player's files end to end: a save outlives edits of the first scene,
+// a folder named the old way is renamed once, long game folder names save,
+// a second instance on a data folder that another holds plays with saving
+// off, and on the real host (under Xvfb) an author's run leaves the
+// player's autosave and seen lines as they were and a run without HOME
+// writes nothing, least of all into the game folder.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,9 @@ namespace fs = std::filesystem;
 // first line (command 6) waits for the player from about step 760.
 constexpr const char kToFirstLine[] = "2 key escape\n640 click 550 300\n700 click 300 300\n";
 constexpr int kFirstLineCounter = 7;
+// A quick save at the first line, and the quick load of another run there.
+constexpr const char kQuickSave[] = "760 key f5\n";
+constexpr const char kQuickLoad[] = "770 click 300 300\n800 key f9\n";
 
 // Every file below dir with its size and a hash of its bytes, short
 // enough to read in a failure.
@@ -64,16 +70,131 @@ class PlayerFilesTest : public e2e::ScratchTest {
 
   fs::path Game() const { return root_ / "game"; }
 
-  e2e::HeadlessRun PlayHeadless(const std::string& input, int steps, const fs::path& dataDir) {
+  e2e::HeadlessRun PlayHeadless(const std::string& input, int steps, const fs::path& dataDir,
+                                const fs::path& game = {}) {
     WriteFileText(root_ / "input.txt", input);
     e2e::HeadlessRun run;
     static_cast<e2e::ProgramRun&>(run) = e2e::RunLirae(
-        {"--headless", "--game", Game().string(), "--frames", std::to_string(steps), "--input",
+        {"--headless", "--game", (game.empty() ? Game() : game).string(), "--frames", std::to_string(steps), "--input",
          (root_ / "input.txt").string(), "--trace", (root_ / "trace.jsonl").string(), "--data-dir", dataDir.string()});
     run.trace = e2e::ReadTrace(root_ / "trace.jsonl");
     return run;
   }
+
+  // True when the quick save made at the first line loads in a new run.
+  bool QuickSaveLoads(const fs::path& dataDir, std::string* errors) {
+    const e2e::HeadlessRun run = PlayHeadless(std::string(kToFirstLine) + kQuickLoad, 820, dataDir);
+    *errors = run.errors;
+    return run.status == 0 && run.trace.size() == 820 && run.trace[797].Int("programCounter", -1) > kFirstLineCounter &&
+           run.trace[799].Int("programCounter", -1) == kFirstLineCounter;
+  }
+
+  // Where versions before this one kept the game's files: named after the
+  // game folder and a hash of its first scene file.
+  fs::path OldFolder(const fs::path& dataDir) const {
+    uint32_t hash = 2166136261u;
+    for (const char byte : ReadFileText(Game() / "scene" / "scn001.txt")) {
+      hash = (hash ^ static_cast<uint8_t>(byte)) * 16777619u;
+    }
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08x", hash);
+    return dataDir / (std::string("game-") + hex);
+  }
 };
+
+// Fixing a typo, adding a blank line or changing the line ends of the
+// first scene leaves the game's folder, and its saves, where they were.
+TEST_F(PlayerFilesTest, ASaveOutlivesEditsOfTheFirstScene) {
+  const fs::path scene = Game() / "scene" / "scn001.txt";
+  const std::string original = ReadFileText(scene);
+  const size_t period = original.find('.', original.find('\n'));
+  ASSERT_NE(period, std::string::npos);
+  const struct {
+    const char* name;
+    std::function<std::string(std::string)> edit;
+  } cases[] = {
+      {"a byte changed", [&](std::string text) { return text.replace(period, 1, "!"); }},
+      {"a blank line added", [](std::string text) { return text + "\n"; }},
+      {"line ends turned to CR LF",
+       [](std::string text) {
+         std::string crlf;
+         for (const char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+         return crlf;
+       }},
+  };
+  for (const auto& c : cases) {
+    const fs::path data = root_ / "data" / c.name;
+    WriteFileText(scene, original);
+    ASSERT_EQ(PlayHeadless(std::string(kToFirstLine) + kQuickSave, 780, data).status, 0) << c.name;
+    const fs::path folder = OnlyFolder(data);
+    ASSERT_TRUE(fs::exists(folder / "quick.sav")) << c.name;
+    WriteFileText(scene, c.edit(original));
+    std::string errors;
+    EXPECT_TRUE(QuickSaveLoads(data, &errors)) << c.name << ": " << errors;
+    EXPECT_EQ(OnlyFolder(data), folder) << c.name;
+    EXPECT_EQ(std::distance(fs::directory_iterator(data), fs::directory_iterator()), 1) << c.name << ": no new folder";
+  }
+}
+
+// The saves of a folder named after the first scene, as older versions
+// named it, are found and renamed to the new name once; where both are
+// there, the new one is used, the old one left as it is and that said.
+TEST_F(PlayerFilesTest, AFolderNamedTheOldWayIsRenamedOnce) {
+  const struct {
+    const char* name;
+    bool newKept;  // the new folder stays beside the old one
+  } cases[] = {{"the old folder alone", false}, {"both folders", true}};
+  for (const auto& c : cases) {
+    const fs::path data = root_ / "data" / c.name;
+    ASSERT_EQ(PlayHeadless(std::string(kToFirstLine) + kQuickSave, 780, data).status, 0) << c.name;
+    const fs::path folder = OnlyFolder(data);
+    const fs::path old = OldFolder(data);
+    ASSERT_NE(folder, old);
+    if (c.newKept) {
+      fs::copy(folder, old);
+    } else {
+      fs::rename(folder, old);
+    }
+    const std::map<std::string, std::string> oldFiles = FilesBelow(old);
+    std::string errors;
+    EXPECT_TRUE(QuickSaveLoads(data, &errors)) << c.name << ": " << errors;
+    const std::string bothLine = "lirae: " + old.string() +
+                                 ": the game's files under their old name, left as they are: " + folder.string() +
+                                 " is used\n";
+    EXPECT_EQ(Count(errors, bothLine), c.newKept ? 1u : 0u) << c.name << ": " << errors;
+    EXPECT_TRUE(fs::exists(folder / "quick.sav")) << c.name;
+    EXPECT_EQ(fs::exists(old), c.newKept) << c.name;
+    if (c.newKept) {
+      EXPECT_EQ(FilesBelow(old), oldFiles) << c.name;
+    } else {
+      EXPECT_TRUE(QuickSaveLoads(data, &errors)) << c.name << ": once renamed, found again";
+    }
+  }
+}
+
+// A game folder's name may fill a file name's 255 bytes: the player's
+// folder still fits one, and two long names keep folders of their own.
+TEST_F(PlayerFilesTest, LongGameFolderNamesSave) {
+  std::string korean;
+  for (int i = 0; i < 83; ++i) korean += "\xEA\xB0\x80";  // 249 bytes of UTF-8
+  const std::string names[] = {std::string(249, 'a'), std::string(250, 'a'), std::string(255, 'a'),
+                               std::string(254, 'a') + "b", korean};
+  std::set<std::string> folders;
+  fs::path game = Game();
+  for (const std::string& name : names) {
+    const fs::path renamed = root_ / name;
+    fs::rename(game, renamed);
+    game = renamed;
+    const fs::path data = root_ / "data" / std::to_string(folders.size());
+    const e2e::HeadlessRun run = PlayHeadless(std::string(kToFirstLine) + kQuickSave, 780, data, game);
+    EXPECT_EQ(run.status, 0) << name.size() << ": " << run.errors;
+    EXPECT_EQ(run.errors.find("cannot be written"), std::string::npos) << name.size() << ": " << run.errors;
+    const fs::path folder = OnlyFolder(data);
+    EXPECT_LE(folder.filename().string().size(), 255u) << name.size();
+    EXPECT_TRUE(fs::exists(folder / "quick.sav")) << name.size() << " bytes: " << folder;
+    EXPECT_TRUE(folders.insert(folder.filename().string()).second) << name.size() << ": a folder of its own";
+  }
+}
 
 TEST_F(PlayerFilesTest, ASecondInstancePlaysWithSavingOffWhileTheFolderIsHeld) {
   const fs::path data = root_ / "data";

@@ -53,4 +53,21 @@ TEST_F(BundledGameTest, BuildTreeUsesTheSourceGameAndInstalledProgramsTheirOwn) 
   }
 }
 
+// A relative entry would find a game planted where the program was
+// started: only absolute ones are data directories.
+TEST_F(BundledGameTest, RelativeDataDirectoriesAreIgnored) {
+  const fs::path started = fs::current_path();
+  fs::current_path(root_);
+  const struct {
+    std::string xdgDataDirs;
+    std::string found;
+  } cases[] = {
+      {"xdg2", ""},
+      {"./xdg2:xdg2/", ""},
+      {"xdg2:" + Path("xdg2"), Path("xdg2/lirae/demo")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Find("other/bin/lirae", "src/demo", c.xdgDataDirs), c.found) << c.xdgDataDirs;
+  fs::current_path(started);
+}
+
 }  // namespace

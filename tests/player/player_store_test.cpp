@@ -1,6 +1,7 @@
 // Where the player's files go and how they are written: the folders the
-// environment and the command line choose, the lock of a game's folder,
-// writers at once on one file and the reason a write fails.
+// environment and the command line choose, the game's folder's name and the
+// renaming of an old one, the lock of a game's folder, writers at once on
+// one file and the reason a write fails.
 #include "player/player_store.h"
 
 #include <fcntl.h>
@@ -132,7 +133,7 @@ TEST(ResolvePlayerPathsTest, TheEnvironmentAndTheOptionsChooseTheFolders) {
   for (const auto& c : cases) {
     const UserEnvironment environment(c.home, c.data, c.config);
     std::vector<std::string> notes;
-    const PlayerPaths paths = ResolvePlayerPaths(c.asked, "demo", &notes);
+    const PlayerPaths paths = ResolvePlayerPaths(c.asked, GameIdentity{"demo", ""}, &notes);
     if (c.gameData.empty()) {
       EXPECT_EQ(paths.gameDataDir, "") << c.name;
     } else {
@@ -305,6 +306,98 @@ TEST_F(PlayerStoreTest, WritesPastTheFileSizeLimitLeaveTheFilesAsTheyWere) {
   EXPECT_TRUE(ReadFileText(dir_ / "quick.sav") == save);
   EXPECT_TRUE(ReadFileText(dir_ / "seen.txt") == seen);
   EXPECT_EQ(FilesIn(dir_), (std::vector<std::string>{"quick.sav", "seen.txt"})) << "no temporary file is left";
+}
+
+// The game's folder under a --data-dir, from the game directory (the
+// scratch folder) with its first scene.
+class PlayerFolderTest : public GameDirTest {
+ protected:
+  void SetUp() override {
+    GameDirTest::SetUp();
+    WriteFile("scene/scn001.txt", kScene);
+  }
+
+  // Where both --data-dir and XDG_DATA_HOME=Root() put the games' folders.
+  fs::path Data() const { return Root() / "lirae"; }
+
+  PlayerPaths Resolve(const GameIdentity& game, std::vector<std::string>* notes) const {
+    return ResolvePlayerPaths(PlayerFilesAsked{true, Data().string(), ""}, game, notes);
+  }
+
+  // The name versions before this one gave the folder of "demo".
+  fs::path OldFolder() const {
+    uint32_t hash = 2166136261u;
+    for (const char byte : std::string(kScene)) hash = (hash ^ static_cast<uint8_t>(byte)) * 16777619u;
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08x", hash);
+    return Data() / (std::string("demo-") + hex);
+  }
+
+  static constexpr const char* kScene = "#1\n";
+};
+
+TEST_F(PlayerFolderTest, TheNameFollowsTheFolderAndTheTitleAndFitsAFileName) {
+  std::vector<std::string> notes;
+  const auto folderOf = [&](const std::string& dirName, const std::string& title) {
+    return fs::path(Resolve(GameIdentity{dirName, title}, &notes).gameDataDir).filename().string();
+  };
+  const std::string plain = folderOf("demo", "");
+  WriteFile("scene/scn001.txt", "#1\n\n");
+  EXPECT_EQ(folderOf("demo", ""), plain) << "an edit of the first scene changes nothing";
+  EXPECT_EQ(plain.rfind("demo-", 0), 0u) << plain;
+  EXPECT_NE(folderOf("demo", "\xB0\xD4\xC0\xD3"), plain) << "the title names it too";
+  EXPECT_NE(folderOf("demo2", ""), plain);
+  for (const size_t bytes : {249u, 250u, 255u}) {
+    const std::string name = folderOf(std::string(bytes, 'a'), "");
+    EXPECT_LE(name.size(), 255u) << bytes;
+    EXPECT_EQ(name.rfind(std::string(200, 'a'), 0), 0u) << bytes;
+    EXPECT_NE(folderOf(std::string(bytes - 1, 'a') + "b", ""), name) << bytes << ": the hash keeps them apart";
+  }
+  std::string korean;
+  for (int i = 0; i < 83; ++i) korean += "\xEA\xB0\x80";  // 249 bytes of UTF-8
+  const std::string koreanFolder = folderOf(korean, "");
+  EXPECT_LE(koreanFolder.size(), 255u);
+  EXPECT_EQ(koreanFolder.find_first_not_of("_-0123456789abcdef"), std::string::npos) << koreanFolder;
+  EXPECT_TRUE(notes.empty());
+}
+
+// A folder of the old name is renamed once; beside a new one it is left
+// as it is and said; an author's run reads it where it is.
+TEST_F(PlayerFolderTest, TheOldFolderIsFoundAndRenamedOnce) {
+  const GameIdentity game{"demo", ""};
+  std::vector<std::string> notes;
+  const fs::path folder = Resolve(game, &notes).gameDataDir;
+  const std::string bothNote = OldFolder().string() +
+                               ": the game's files under their old name, left as they are: " + folder.string() +
+                               " is used";
+  const struct {
+    const char* name;
+    bool newThere;
+    bool author;
+    std::string used;
+    bool oldStays;
+    std::vector<std::string> notes;
+  } cases[] = {
+      {"old only", false, false, folder.string(), false, {}},
+      {"both", true, false, folder.string(), true, {bothNote}},
+      {"old only, an author's run", false, true, OldFolder().string(), true, {}},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(Data());
+    WriteFileText(OldFolder() / "quick.sav", "old");
+    if (c.newThere) WriteFileText(folder / "quick.sav", "new");
+    const UserEnvironment environment(nullptr, Root().c_str(), "/c");
+    notes.clear();
+    const PlayerPaths paths =
+        c.author ? ResolvePlayerPaths(PlayerFilesAsked{false, "", "--start"}, game, &notes) : Resolve(game, &notes);
+    if (c.author) notes.erase(notes.begin());  // the author's run's own line
+    EXPECT_EQ(paths.gameDataDir, c.used) << c.name;
+    EXPECT_EQ(notes, c.notes) << c.name;
+    EXPECT_EQ(fs::exists(OldFolder()), c.oldStays) << c.name;
+    EXPECT_EQ(ReadFileText(fs::path(c.used) / "quick.sav"), c.newThere ? "new" : "old") << c.name;
+  }
+  const PlayerPaths again = Resolve(game, &notes);
+  EXPECT_EQ(again.gameDataDir, folder.string());
 }
 
 }  // namespace

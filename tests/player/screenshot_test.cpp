@@ -71,6 +71,25 @@ TEST_F(ScreenshotTest, ShotsAreNamedByGameAndTimeAndNeverOverwriteEachOther) {
       << "no folder, no hidden file";
 }
 
+// A game folder's name may fill a file name's 255 bytes: the shot's name
+// still fits one, its game part cut between characters.
+TEST_F(ScreenshotTest, ALongGameNameIsCutToFitAFileName) {
+  const std::vector<uint8_t> frame(640 * 480 * 3, 0);
+  std::string korean;
+  for (int i = 0; i < 83; ++i) korean += "\xEA\xB0\x80";  // 249 bytes of UTF-8
+  for (const std::string& game : {std::string(249, 'a'), std::string(255, 'b'), korean}) {
+    const std::string folder = (root_ / "Pictures").string();
+    std::string error;
+    const std::string name = WriteScreenshot(folder, game, 0, frame, &error);
+    ASSERT_FALSE(name.empty()) << game.size() << ": " << error;
+    EXPECT_LE(name.size() + 5, 255u) << name << ": room for a serial number";
+    const size_t cut = name.size() - (sizeof "-YYYY-MM-DD-HH-MM-SS.png" - 1);
+    EXPECT_EQ(name.substr(0, cut), game.substr(0, cut)) << name;
+    EXPECT_EQ(cut % (game == korean ? 3 : 1), 0u) << "whole characters: " << name;
+    EXPECT_TRUE(fs::exists(fs::path(folder) / name));
+  }
+}
+
 TEST_F(ScreenshotTest, AFolderThatCannotBeMadeIsTheReason) {
   WriteFileText(root_ / "file", "x");
   const std::vector<uint8_t> frame(640 * 480 * 3, 0);
