@@ -10,6 +10,7 @@
 
 #include "base/ascii.h"
 #include "base/game_numbers.h"
+#include "base/shown_text.h"
 #include "script/game_screen.h"
 #include "script/scene_file.h"
 #include "script/scene_parser.h"
@@ -27,6 +28,12 @@ constexpr int kLoadBudget = 20'000;
 // Why the game would not load the scene, or "" when it would (checked
 // first: a failed load shows a box).
 std::string Unloadable(const std::string& name) {
+  // A save keeps the scene's name on a line of its own, in the game's
+  // field of a file name: a longer name or a line end could not load back.
+  if (name.size() >= kFileNameBytes) return "its name is longer than " + std::to_string(kFileNameBytes - 1) + " bytes";
+  if (std::any_of(name.begin(), name.end(), [](char c) { return IsControlByte(static_cast<unsigned char>(c)); })) {
+    return "its name holds a control byte";
+  }
   const SceneScan scan = ScanScene(name.c_str());
   if (!scan.opened) return scan.refusal.empty() ? "it cannot be opened" : scan.refusal;
   if (!scan.headerFound) return "no line begins with " + std::string(kSceneHeaderWord);

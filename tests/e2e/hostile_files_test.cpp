@@ -267,6 +267,14 @@ const std::vector<Case>& Cases() {
        [](GameCopy& g) { fs::copy_file(g.File("scene/scn002.txt"), g.Root() / "outside.txt"); },
        [](const GameCopy&) { return WarpTo("../outside.txt"); }, {}, 2,
        "lirae: --start: ../outside.txt: the name leads outside the game folder\n"},
+      {"--start naming a scene whose name holds a line end",
+       [](GameCopy& g) { fs::copy_file(g.File("scene/scn002.txt"), g.File("scene/a\nb.txt")); },
+       [](const GameCopy&) { return WarpTo("a\nb.txt"); }, {}, 2,
+       "lirae: --start: game/scene/a\\x0ab.txt: the game cannot load it: its name holds a control byte\n"},
+      {"--start naming a scene whose name no save can hold",
+       [](GameCopy& g) { fs::copy_file(g.File("scene/scn002.txt"), g.File("scene/" + std::string(250, 'a') + ".txt")); },
+       [](const GameCopy&) { return WarpTo(std::string(250, 'a') + ".txt"); }, {}, 2,
+       "aaa.txt: the game cannot load it: its name is longer than 259 bytes\n"},
       // clang-format on
   };
   return cases;
