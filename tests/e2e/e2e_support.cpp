@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -171,6 +173,42 @@ bool ReadPng(const fs::path& path, Frame* out) {
     out->pixels.push_back((uint32_t{rgb[i]} << 16) | (uint32_t{rgb[i + 1]} << 8) | rgb[i + 2]);
   }
   return true;
+}
+
+std::map<std::string, std::string> EntriesBelow(const fs::path& dir, const std::vector<fs::path>& skipped) {
+  std::map<std::string, std::string> entries;
+  for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
+    if (std::find(skipped.begin(), skipped.end(), it->path()) != skipped.end()) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    const fs::file_status status = it->symlink_status();
+    std::string& entry = entries[it->path().lexically_relative(dir).string()];
+    if (fs::is_symlink(status)) {
+      entry = "link to " + fs::read_symlink(it->path()).string();
+    } else if (fs::is_regular_file(status)) {
+      const std::string bytes = ReadFileText(it->path());
+      entry = std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(bytes));
+    } else {
+      entry = fs::is_directory(status) ? "folder" : "special";
+    }
+  }
+  return entries;
+}
+
+fs::path OnlyFolder(const fs::path& dir) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+    if (entry.is_directory()) return entry.path();
+  }
+  return {};
+}
+
+std::string TestNameOf(const std::string& caseName) {
+  std::string name;
+  for (const char c : caseName) {
+    if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+  }
+  return name;
 }
 
 }  // namespace e2e

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -86,5 +87,16 @@ class ScratchTest : public ::testing::Test {
 
   fs::path root_;
 };
+
+// Every entry below dir but the skipped folders, by name, neither followed
+// through links nor opened unless a regular file: a file by its size and
+// hash, anything else by its kind, so that two calls tell what changed.
+std::map<std::string, std::string> EntriesBelow(const fs::path& dir, const std::vector<fs::path>& skipped = {});
+
+// The one folder in dir; empty when there is none.
+fs::path OnlyFolder(const fs::path& dir);
+
+// A case's name as a test's name: its letters and digits.
+std::string TestNameOf(const std::string& caseName);
 
 }  // namespace e2e

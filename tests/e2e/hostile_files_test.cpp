@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/e2e_support.h"
 #include "e2e/faults_harness.h"
 #include "support/bmp_builder.h"
 #include "support/midi_builder.h"
@@ -312,11 +313,7 @@ TEST_P(HostileFilesTest, EndsInTimeWithinMemoryWithItsMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileFilesTest, ::testing::Range(size_t{0}, Cases().size()),
                          [](const ::testing::TestParamInfo<size_t>& info) {
-                           std::string name;
-                           for (char ch : std::string(Cases()[info.param].name)) {
-                             if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
-                           }
-                           return name;
+                           return e2e::TestNameOf(Cases()[info.param].name);
                          });
 
 }  // namespace

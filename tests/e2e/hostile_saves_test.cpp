@@ -10,31 +10,12 @@
 #include <map>
 #include <string>
 
+#include "e2e/e2e_support.h"
 #include "e2e/faults_harness.h"
 #include "player/save_file.h"
 
 namespace faults_test {
 namespace {
-
-// The player's folder's files, each by its size and a hash of its bytes.
-std::map<std::string, std::string> FilesBelow(const fs::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir)) {
-    const std::string bytes = entry.is_regular_file() ? ReadFileText(entry.path()) : "";
-    files[entry.path().lexically_relative(dir).string()] =
-        entry.is_regular_file()
-            ? std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(bytes))
-            : "folder";
-  }
-  return files;
-}
-
-fs::path OnlyFolder(const fs::path& dir) {
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
-    if (entry.is_directory()) return entry.path();
-  }
-  return {};
-}
 
 // The first line's quick save, then that line passed: the autosave of a
 // player who has played.
@@ -153,12 +134,12 @@ TEST_P(HostileSavesTest, EndsWithItsLineAndChangesNothingItShouldNot) {
   c.prepareGame(game);
   const Outcome first = game.Play(SaveAndPlayOn(), kSaveAndPlayOnSteps, {"--data-dir", "data"});
   ASSERT_EQ(first.status, 0) << first.standardError;
-  const fs::path folder = OnlyFolder(game.Root() / "data");
+  const fs::path folder = e2e::OnlyFolder(game.Root() / "data");
   ASSERT_TRUE(fs::exists(folder / "auto.sav")) << first.standardError;
   ASSERT_TRUE(fs::exists(folder / "quick.sav"));
   c.prepareSaves(folder);
-  const std::map<std::string, std::string> saves = FilesBelow(game.Root() / "data");
-  const std::map<std::string, std::string> gameFiles = FilesBelow(game.Game());
+  const std::map<std::string, std::string> saves = e2e::EntriesBelow(game.Root() / "data");
+  const std::map<std::string, std::string> gameFiles = e2e::EntriesBelow(game.Game());
 
   const Outcome run = game.Play(c.input, c.steps, {"--data-dir", "data"});
   EXPECT_EQ(run.status, 0) << run.standardError;
@@ -169,19 +150,15 @@ TEST_P(HostileSavesTest, EndsWithItsLineAndChangesNothingItShouldNot) {
     EXPECT_NE(run.standardError.find(c.message), std::string::npos) << run.standardError;
   }
   if (c.keepsSaves) {
-    EXPECT_EQ(FilesBelow(game.Root() / "data"), saves);
+    EXPECT_EQ(e2e::EntriesBelow(game.Root() / "data"), saves);
   }
-  EXPECT_EQ(FilesBelow(game.Game()), gameFiles) << "nothing written into the game folder";
+  EXPECT_EQ(e2e::EntriesBelow(game.Game()), gameFiles) << "nothing written into the game folder";
   c.check(run);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileSavesTest, ::testing::Range(size_t{0}, Cases().size()),
                          [](const ::testing::TestParamInfo<size_t>& info) {
-                           std::string name;
-                           for (char ch : std::string(Cases()[info.param].name)) {
-                             if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
-                           }
-                           return name;
+                           return e2e::TestNameOf(Cases()[info.param].name);
                          });
 
 }  // namespace

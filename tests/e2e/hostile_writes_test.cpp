@@ -63,28 +63,6 @@ std::vector<std::string> EngineLines(const std::string& errors) {
   return lines;
 }
 
-// Every entry below dir but the skipped folders, not followed through
-// links and no FIFO opened: a file with its bytes, anything else by its kind.
-std::map<std::string, std::string> EntriesBelow(const fs::path& dir, const std::vector<fs::path>& skipped) {
-  std::map<std::string, std::string> entries;
-  for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
-    if (std::find(skipped.begin(), skipped.end(), it->path()) != skipped.end()) {
-      it.disable_recursion_pending();
-      continue;
-    }
-    const fs::file_status status = it->symlink_status();
-    const std::string name = it->path().lexically_relative(dir).string();
-    if (fs::is_symlink(status)) {
-      entries[name] = "link to " + fs::read_symlink(it->path()).string();
-    } else if (fs::is_regular_file(status)) {
-      entries[name] = ReadFileText(it->path());
-    } else {
-      entries[name] = fs::is_directory(status) ? "folder" : "special";
-    }
-  }
-  return entries;
-}
-
 // The built program in root with the arguments, its standard error and
 // output in logs/NAME.err and .out; past fileSizeLimit a write fails as
 // under the shell's `ulimit -f`, with SIGXFSZ at its default so that only
@@ -165,7 +143,9 @@ class HostileWritesTest : public e2e::ScratchTest {
   }
 
   // Everything but the player's files and the runs' logs.
-  std::map<std::string, std::string> Outside() const { return EntriesBelow(root_, {root_ / "data", root_ / "logs"}); }
+  std::map<std::string, std::string> Outside() const {
+    return e2e::EntriesBelow(root_, {root_ / "data", root_ / "logs"});
+  }
 };
 
 enum class Planted { Fifo, Link };

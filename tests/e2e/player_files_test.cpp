@@ -33,28 +33,6 @@ constexpr int kFirstLineCounter = 7;
 constexpr const char kQuickSave[] = "760 key f5\n";
 constexpr const char kQuickLoad[] = "770 click 300 300\n800 key f9\n";
 
-// Every file below dir with its size and a hash of its bytes, short
-// enough to read in a failure.
-std::map<std::string, std::string> FilesBelow(const fs::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir)) {
-    const std::string name = entry.path().lexically_relative(dir).string();
-    const std::string bytes = ReadFileText(entry.path());
-    files[name] = entry.is_regular_file()
-                      ? std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(bytes))
-                      : "folder";
-  }
-  return files;
-}
-
-// The one folder in dir.
-fs::path OnlyFolder(const fs::path& dir) {
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
-    if (entry.is_directory()) return entry.path();
-  }
-  return {};
-}
-
 size_t Count(const std::string& text, const std::string& part) {
   size_t count = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
@@ -126,12 +104,12 @@ TEST_F(PlayerFilesTest, ASaveOutlivesEditsOfTheFirstScene) {
     const fs::path data = root_ / "data" / c.name;
     WriteFileText(scene, original);
     ASSERT_EQ(PlayHeadless(std::string(kToFirstLine) + kQuickSave, 780, data).status, 0) << c.name;
-    const fs::path folder = OnlyFolder(data);
+    const fs::path folder = e2e::OnlyFolder(data);
     ASSERT_TRUE(fs::exists(folder / "quick.sav")) << c.name;
     WriteFileText(scene, c.edit(original));
     std::string errors;
     EXPECT_TRUE(QuickSaveLoads(data, &errors)) << c.name << ": " << errors;
-    EXPECT_EQ(OnlyFolder(data), folder) << c.name;
+    EXPECT_EQ(e2e::OnlyFolder(data), folder) << c.name;
     EXPECT_EQ(std::distance(fs::directory_iterator(data), fs::directory_iterator()), 1) << c.name << ": no new folder";
   }
 }
@@ -147,7 +125,7 @@ TEST_F(PlayerFilesTest, AFolderNamedTheOldWayIsRenamedOnce) {
   for (const auto& c : cases) {
     const fs::path data = root_ / "data" / c.name;
     ASSERT_EQ(PlayHeadless(std::string(kToFirstLine) + kQuickSave, 780, data).status, 0) << c.name;
-    const fs::path folder = OnlyFolder(data);
+    const fs::path folder = e2e::OnlyFolder(data);
     const fs::path old = OldFolder(data);
     ASSERT_NE(folder, old);
     if (c.newKept) {
@@ -155,7 +133,7 @@ TEST_F(PlayerFilesTest, AFolderNamedTheOldWayIsRenamedOnce) {
     } else {
       fs::rename(folder, old);
     }
-    const std::map<std::string, std::string> oldFiles = FilesBelow(old);
+    const std::map<std::string, std::string> oldFiles = e2e::EntriesBelow(old);
     std::string errors;
     EXPECT_TRUE(QuickSaveLoads(data, &errors)) << c.name << ": " << errors;
     const std::string bothLine = "lirae: " + old.string() +
@@ -165,7 +143,7 @@ TEST_F(PlayerFilesTest, AFolderNamedTheOldWayIsRenamedOnce) {
     EXPECT_TRUE(fs::exists(folder / "quick.sav")) << c.name;
     EXPECT_EQ(fs::exists(old), c.newKept) << c.name;
     if (c.newKept) {
-      EXPECT_EQ(FilesBelow(old), oldFiles) << c.name;
+      EXPECT_EQ(e2e::EntriesBelow(old), oldFiles) << c.name;
     } else {
       EXPECT_TRUE(QuickSaveLoads(data, &errors)) << c.name << ": once renamed, found again";
     }
@@ -189,7 +167,7 @@ TEST_F(PlayerFilesTest, LongGameFolderNamesSave) {
     const e2e::HeadlessRun run = PlayHeadless(std::string(kToFirstLine) + kQuickSave, 780, data, game);
     EXPECT_EQ(run.status, 0) << name.size() << ": " << run.errors;
     EXPECT_EQ(run.errors.find("cannot be written"), std::string::npos) << name.size() << ": " << run.errors;
-    const fs::path folder = OnlyFolder(data);
+    const fs::path folder = e2e::OnlyFolder(data);
     EXPECT_LE(folder.filename().string().size(), 255u) << name.size();
     EXPECT_TRUE(fs::exists(folder / "quick.sav")) << name.size() << " bytes: " << folder;
     EXPECT_TRUE(folders.insert(folder.filename().string()).second) << name.size() << ": a folder of its own";
@@ -200,8 +178,8 @@ TEST_F(PlayerFilesTest, ASecondInstancePlaysWithSavingOffWhileTheFolderIsHeld) {
   const fs::path data = root_ / "data";
   // The first line passed: the player has played, and the autosave is written.
   ASSERT_EQ(PlayHeadless(std::string(kToFirstLine) + "770 click 300 300\n", 800, data).status, 0);
-  const fs::path folder = OnlyFolder(data);
-  const std::map<std::string, std::string> before = FilesBelow(folder);
+  const fs::path folder = e2e::OnlyFolder(data);
+  const std::map<std::string, std::string> before = e2e::EntriesBelow(folder);
   ASSERT_EQ(before.count("auto.sav"), 1u);
 
   // The first instance's lock, taken here as it takes it.
@@ -217,7 +195,7 @@ TEST_F(PlayerFilesTest, ASecondInstancePlaysWithSavingOffWhileTheFolderIsHeld) {
       << second.errors;
   EXPECT_GT(second.trace.at(798).Int("programCounter", -1), kFirstLineCounter);
   EXPECT_EQ(second.trace.at(800).Int("programCounter", -1), kFirstLineCounter) << "its quick save loads";
-  EXPECT_EQ(FilesBelow(folder), before) << "nothing written, nothing left behind";
+  EXPECT_EQ(e2e::EntriesBelow(folder), before) << "nothing written, nothing left behind";
 
   // The lock gone with its holder, the next run saves again.
   const e2e::HeadlessRun after = PlayHeadless(quickSaveAndLoad, 820, data);
@@ -280,8 +258,8 @@ class RealHostFilesTest : public OnVirtualXServer<PlayerFilesTest> {
 // lines: it plays nothing, so it writes no autosave).
 TEST_F(RealHostFilesTest, AnAuthorsRunLeavesThePlayersFilesAsTheyWere) {
   ASSERT_EQ(PlayHeadless(std::string(kToFirstLine) + "760 key f5\n770 click 300 300\n", 800, DataRoot()).status, 0);
-  const fs::path folder = OnlyFolder(DataRoot());
-  const std::map<std::string, std::string> before = FilesBelow(folder);
+  const fs::path folder = e2e::OnlyFolder(DataRoot());
+  const std::map<std::string, std::string> before = e2e::EntriesBelow(folder);
   ASSERT_EQ(before.count("auto.sav"), 1u);
   ASSERT_EQ(before.count("seen.txt"), 1u);
   for (const char* start : {"1", "2"}) {
@@ -289,12 +267,12 @@ TEST_F(RealHostFilesTest, AnAuthorsRunLeavesThePlayersFilesAsTheyWere) {
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(Count(run.errors, "lirae: --start: the player's saves and seen lines are read, never written"), 1u)
         << run.errors;
-    EXPECT_EQ(FilesBelow(folder), before) << "--start " << start;
+    EXPECT_EQ(e2e::EntriesBelow(folder), before) << "--start " << start;
   }
   const e2e::ProgramRun kept =
       PlayReal({"--game", Game().string(), "--start", "2", "--data-dir", DataRoot().string()}, root_, "");
   ASSERT_EQ(kept.status, 0) << kept.errors;
-  const std::map<std::string, std::string> after = FilesBelow(folder);
+  const std::map<std::string, std::string> after = e2e::EntriesBelow(folder);
   EXPECT_NE(after.at("seen.txt"), before.at("seen.txt")) << "the run saves where it is told to";
   EXPECT_EQ(after.at("auto.sav"), before.at("auto.sav")) << "nothing played from the start: no autosave";
 }
@@ -302,7 +280,7 @@ TEST_F(RealHostFilesTest, AnAuthorsRunLeavesThePlayersFilesAsTheyWere) {
 // Started in the game folder with no HOME: the game is played, its folder
 // stays as it was, and one line says the files last for the run.
 TEST_F(RealHostFilesTest, WithoutHomeNothingIsWrittenAndThatIsSaidOnce) {
-  const std::map<std::string, std::string> before = FilesBelow(Game());
+  const std::map<std::string, std::string> before = e2e::EntriesBelow(Game());
   const e2e::ProgramRun run = PlayReal({"--start", "1"}, Game(), "");
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(Count(run.errors,
@@ -311,7 +289,7 @@ TEST_F(RealHostFilesTest, WithoutHomeNothingIsWrittenAndThatIsSaidOnce) {
             1u)
       << run.errors;
   EXPECT_EQ(run.errors.find("never written"), std::string::npos) << "nothing more to say: " << run.errors;
-  EXPECT_EQ(FilesBelow(Game()), before);
+  EXPECT_EQ(e2e::EntriesBelow(Game()), before);
   EXPECT_TRUE(fs::is_empty(Home()));
 }
 
