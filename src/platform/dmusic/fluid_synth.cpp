@@ -256,7 +256,9 @@ FluidSynthesizer::~FluidSynthesizer() {
   delete_fluid_settings(settings_);
 }
 
-void FluidSynthesizer::PrepareFor(const std::shared_ptr<const MidiSong>& song) { nextNotes_ = NotesOf(*song); }
+void FluidSynthesizer::PrepareFor(const std::shared_ptr<const MidiSong>& song) {
+  if (samples_ != nullptr) nextNotes_ = NotesOf(*song);
+}
 
 void FluidSynthesizer::Send(const MidiEvent& event) {
   const int channel = event.status & 0x0F;
@@ -329,7 +331,8 @@ void FluidSynthesizer::DropFade() {
 
 void FluidSynthesizer::Reset() {
   ResetWithoutPresets();
-  FitSamplesTo(nextNotes_ ? *nextNotes_ : AllNotes());
+  // A reset for no song said keeps the whole SoundFont.
+  if (samples_ != nullptr) FitSamplesTo(nextNotes_ ? samples_->TrimFor(*nextNotes_) : samples_->Everything());
   nextNotes_.reset();
   muted_ = false;
 }
@@ -338,9 +341,7 @@ void FluidSynthesizer::Reset() {
 // goes on top, and the one before is unloaded, or moved out of reach until
 // its voices are gone when it has sounded. Should the load fail, the one
 // before stays: it holds at least everything this song reaches.
-void FluidSynthesizer::FitSamplesTo(const SongNotes& song) {
-  if (samples_ == nullptr) return;
-  SoundFontSamples::Trim trim = samples_->TrimFor(song);
+void FluidSynthesizer::FitSamplesTo(SoundFontSamples::Trim trim) {
   if (trim == loadedTrim_) return;
   const std::vector<uint8_t> hydra = samples_->HydraFor(trim);
   const int loaded = LoadSoundFont(synth_, soundFontPath_, samples_->HydraOffset(), &hydra);

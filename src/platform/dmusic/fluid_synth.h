@@ -32,7 +32,7 @@ class FluidSynthesizer final : public MidiSink {
  private:
   FluidSynthesizer(_fluid_hashtable_t* settings, _fluid_synth_t* synth) : settings_(settings), synth_(synth) {}
   void ReadSamples(const std::string& soundFontPath);
-  void FitSamplesTo(const SongNotes& song);
+  void FitSamplesTo(SoundFontSamples::Trim trim);
   void UnloadRetired();
   void ResetWithoutPresets();
   void SelectDefaultPreset(int channel);
