@@ -1,7 +1,6 @@
 #include "platform/dmusic/fluid_synth.h"
 
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <fluidsynth.h>
 #include <malloc.h>
 #include <sys/stat.h>
@@ -63,24 +62,27 @@ struct Trimmed {
 // samples needs no trimming, as its preset data has been read by then.
 thread_local Trimmed t_trimmed;
 
+// FluidSynth reads the preset data a few bytes at a time: through the C
+// library's buffer, as its own callbacks do.
 struct OpenFile {
-  int fd = -1;
+  FILE* stream = nullptr;
+  uint64_t streamPosition = 0;
   Trimmed trimmed;
   uint64_t size = 0;  // as read
   uint64_t position = 0;
 };
 
 void* OpenTrimmed(const char* path) {
-  const int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  FILE* stream = std::fopen(path, "rbe");
+  if (stream == nullptr) return nullptr;
   auto* file = new OpenFile;
-  file->fd = fd;
+  file->stream = stream;
   if (t_trimmed.hydra != nullptr && std::strcmp(t_trimmed.path, path) == 0) {
     file->trimmed = t_trimmed;
     file->size = t_trimmed.hydraOffset + t_trimmed.hydra->size();
   } else {
     struct stat status {};
-    file->size = fstat(fd, &status) == 0 ? static_cast<uint64_t>(status.st_size) : 0;
+    file->size = fstat(fileno(stream), &status) == 0 ? static_cast<uint64_t>(status.st_size) : 0;
   }
   return file;
 }
@@ -96,9 +98,13 @@ int ReadTrimmed(void* buffer, fluid_long_long_t count, void* handle) {
   const uint64_t ownEnd = trimmed.hydra == nullptr ? end : std::min(end, trimmed.hydraOffset);
   if (file->position < ownEnd) {
     const auto own = static_cast<size_t>(ownEnd - file->position);
-    if (pread(file->fd, out, own, static_cast<off_t>(file->position)) != static_cast<ssize_t>(own)) {
+    if (file->streamPosition != file->position &&
+        fseeko(file->stream, static_cast<off_t>(file->position), SEEK_SET) != 0) {
       return FLUID_FAILED;
     }
+    file->streamPosition = file->position;
+    if (std::fread(out, 1, own, file->stream) != own) return FLUID_FAILED;
+    file->streamPosition += own;
   }
   if (trimmed.hydra != nullptr) {
     uint8_t riffSize[4];
@@ -132,7 +138,7 @@ fluid_long_long_t TellTrimmed(void* handle) {
 
 int CloseTrimmed(void* handle) {
   auto* file = static_cast<OpenFile*>(handle);
-  const int closed = close(file->fd);
+  const int closed = std::fclose(file->stream);
   delete file;
   return closed == 0 ? FLUID_OK : FLUID_FAILED;
 }
