@@ -228,12 +228,12 @@ std::unique_ptr<FluidSynthesizer> FluidSynthesizer::Create(const std::string& so
   fluid_synth_add_sfloader(synth, loader);
   LoadOnOneThread();
   result->soundFontPath_ = soundFontPath;
-  result->soundFontId_ = LoadSoundFont(synth, soundFontPath, 0, nullptr);
+  result->ReadSamples(soundFontPath);
+  result->soundFontId_ = result->LoadBeforeAnySong();
   if (result->soundFontId_ == FLUID_FAILED) {
     *error = "the SoundFont " + soundFontPath + " could not be loaded";
     return nullptr;
   }
-  result->ReadSamples(soundFontPath);
   result->defaultPending_.fill(true);
   return result;
 }
@@ -253,8 +253,25 @@ void FluidSynthesizer::ReadSamples(const std::string& soundFontPath) {
       size, &why);
   close(fd);
   if (!read) return;
-  loadedTrim_ = samples->Everything();
   samples_ = std::move(samples);
+}
+
+// Until the first reset says what is to play, the presets of program 0
+// and none of their samples: the first song's own load then frees little
+// (the whole preset data of the large General MIDI font is 12 MB). A file
+// whose trimmed form does not load is loaded whole, and never trimmed.
+int FluidSynthesizer::LoadBeforeAnySong() {
+  if (samples_ != nullptr) {
+    SoundFontSamples::Trim trim = samples_->TrimFor(NotesOf(MidiSong{}));
+    const std::vector<uint8_t> hydra = samples_->HydraFor(trim);
+    const int id = LoadSoundFont(synth_, soundFontPath_, samples_->HydraOffset(), &hydra);
+    if (id != FLUID_FAILED) {
+      loadedTrim_ = std::move(trim);
+      return id;
+    }
+    samples_.reset();
+  }
+  return LoadSoundFont(synth_, soundFontPath_, 0, nullptr);
 }
 
 FluidSynthesizer::~FluidSynthesizer() {
@@ -266,7 +283,9 @@ void FluidSynthesizer::PrepareFor(const std::shared_ptr<const MidiSong>& song) {
   if (samples_ != nullptr) nextNotes_ = NotesOf(*song);
 }
 
+// Sent to before any reset, it plays with the whole SoundFont.
 void FluidSynthesizer::Send(const MidiEvent& event) {
+  if (!fitted_ && samples_ != nullptr) FitSamplesTo(samples_->Everything());
   const int channel = event.status & 0x0F;
   switch (event.status & 0xF0) {
     case 0x80:
@@ -348,9 +367,11 @@ void FluidSynthesizer::Reset() {
 // its voices are gone when it has sounded. Should the load fail, the one
 // before stays: it holds at least everything this song reaches.
 void FluidSynthesizer::FitSamplesTo(SoundFontSamples::Trim trim) {
+  fitted_ = true;
   if (trim == loadedTrim_) return;
-  const std::vector<uint8_t> hydra = samples_->HydraFor(trim);
-  const int loaded = LoadSoundFont(synth_, soundFontPath_, samples_->HydraOffset(), &hydra);
+  const bool whole = trim == samples_->Everything();
+  const std::vector<uint8_t> hydra = whole ? std::vector<uint8_t>() : samples_->HydraFor(trim);
+  const int loaded = LoadSoundFont(synth_, soundFontPath_, samples_->HydraOffset(), whole ? nullptr : &hydra);
   if (loaded == FLUID_FAILED) return;
   if (sounded_) {
     fluid_synth_set_bank_offset(synth_, soundFontId_, kBanksOutOfReach);

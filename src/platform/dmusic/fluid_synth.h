@@ -32,6 +32,7 @@ class FluidSynthesizer final : public MidiSink {
  private:
   FluidSynthesizer(_fluid_hashtable_t* settings, _fluid_synth_t* synth) : settings_(settings), synth_(synth) {}
   void ReadSamples(const std::string& soundFontPath);
+  int LoadBeforeAnySong();
   void FitSamplesTo(SoundFontSamples::Trim trim);
   void UnloadRetired();
   void ResetWithoutPresets();
@@ -52,6 +53,8 @@ class FluidSynthesizer final : public MidiSink {
   SoundFontSamples::Trim loadedTrim_;
   // A note has been struck since it was loaded: voices may use it.
   bool sounded_ = false;
+  // Fitted to a song, or to the whole SoundFont.
+  bool fitted_ = false;
   // The notes of the song about to start, when it said.
   std::optional<SongNotes> nextNotes_;
   // The SoundFonts loaded for earlier songs, out of every channel's reach,
