@@ -34,8 +34,9 @@ constexpr uint16_t kSampleId = 53;
 
 uint16_t Span(uint8_t low, uint8_t high) { return static_cast<uint16_t>(low | high << 8); }
 
+// Little-endian, zeros past the value's four bytes.
 void Put(Bytes& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+  for (int i = 0; i < bytes; ++i) out.push_back(i < 4 ? static_cast<uint8_t>(value >> (8 * i)) : 0);
 }
 
 void PutName(Bytes& out, const char* name) {
