@@ -32,6 +32,8 @@ void DeferredSink::Apply(MidiSink& sink, const Pending& call) {
     sink.Send(*event);
   } else if (std::holds_alternative<AllOff>(call)) {
     sink.AllSoundsOff();
+  } else if (const auto* song = std::get_if<std::shared_ptr<const MidiSong>>(&call)) {
+    sink.PrepareFor(*song);
   } else {
     sink.Reset();
   }
@@ -48,6 +50,7 @@ void DeferredSink::Forward(const Pending& call) {
   if (sink_) Apply(*sink_, call);
 }
 
+void DeferredSink::PrepareFor(const std::shared_ptr<const MidiSong>& song) { Forward(song); }
 void DeferredSink::Send(const MidiEvent& event) { Forward(event); }
 void DeferredSink::AllSoundsOff() { Forward(AllOff{}); }
 void DeferredSink::Reset() { Forward(ResetAll{}); }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <variant>
 #include <vector>
@@ -21,6 +22,7 @@ class DeferredSink final : public MidiSink {
   // Waits for make to finish.
   ~DeferredSink() override;
 
+  void PrepareFor(const std::shared_ptr<const MidiSong>& song) override;
   void Send(const MidiEvent& event) override;
   void AllSoundsOff() override;
   void Reset() override;
@@ -30,7 +32,7 @@ class DeferredSink final : public MidiSink {
  private:
   struct AllOff {};
   struct ResetAll {};
-  using Pending = std::variant<MidiEvent, AllOff, ResetAll>;
+  using Pending = std::variant<MidiEvent, AllOff, ResetAll, std::shared_ptr<const MidiSong>>;
 
   void Made(MidiSink* sink);
   // Applies the call at once when the sink is made, else keeps it.

@@ -3,12 +3,14 @@
 #include <dlfcn.h>
 #include <fluidsynth.h>
 #include <malloc.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/dmusic.h"
 #include "platform/dmusic/deferred_sink.h"
@@ -42,6 +44,114 @@ constexpr int kDrumChannel = 9;
 constexpr int kDrumBank = 128;
 
 std::atomic<int> g_musicVolume{100};
+
+// A song's notes reach only some of the SoundFont's presets and samples,
+// and FluidSynth keeps all of its presets (12 MB for the large General
+// MIDI font) and reads every sample of a preset a channel selects (11 MB
+// for its grand piano). So each song gets the SoundFont loaded anew as
+// far as the song can reach: FluidSynth's own loader reads the file
+// through these callbacks, which end it with the song's trimmed preset
+// data in place of the file's. Whatever a note reaches is read as before
+// and sounds the same.
+struct Trimmed {
+  const char* path = nullptr;
+  uint64_t hydraOffset = 0;
+  const std::vector<uint8_t>* hydra = nullptr;
+};
+// Set only for a load on this thread: the file opened again later to read
+// samples needs no trimming, as its preset data has been read by then.
+thread_local Trimmed t_trimmed;
+
+// FluidSynth reads the preset data a few bytes at a time: through the C
+// library's buffer, as its own callbacks do.
+struct OpenFile {
+  FILE* stream = nullptr;
+  uint64_t streamPosition = 0;
+  Trimmed trimmed;
+  uint64_t size = 0;  // as read
+  uint64_t position = 0;
+};
+
+void* OpenTrimmed(const char* path) {
+  FILE* stream = std::fopen(path, "rbe");
+  if (stream == nullptr) return nullptr;
+  auto* file = new OpenFile;
+  file->stream = stream;
+  if (t_trimmed.hydra != nullptr && std::strcmp(t_trimmed.path, path) == 0) {
+    file->trimmed = t_trimmed;
+    file->size = t_trimmed.hydraOffset + t_trimmed.hydra->size();
+  } else {
+    struct stat status {};
+    file->size = fstat(fileno(stream), &status) == 0 ? static_cast<uint64_t>(status.st_size) : 0;
+  }
+  return file;
+}
+
+// The file's own bytes up to its preset data, but for the size in its
+// header, then the trimmed preset data.
+int ReadTrimmed(void* buffer, fluid_long_long_t count, void* handle) {
+  auto* file = static_cast<OpenFile*>(handle);
+  if (count < 0 || file->position + static_cast<uint64_t>(count) > file->size) return FLUID_FAILED;
+  auto* out = static_cast<uint8_t*>(buffer);
+  const uint64_t end = file->position + static_cast<uint64_t>(count);
+  const Trimmed& trimmed = file->trimmed;
+  const uint64_t ownEnd = trimmed.hydra == nullptr ? end : std::min(end, trimmed.hydraOffset);
+  if (file->position < ownEnd) {
+    const auto own = static_cast<size_t>(ownEnd - file->position);
+    if (file->streamPosition != file->position &&
+        fseeko(file->stream, static_cast<off_t>(file->position), SEEK_SET) != 0) {
+      return FLUID_FAILED;
+    }
+    file->streamPosition = file->position;
+    if (std::fread(out, 1, own, file->stream) != own) return FLUID_FAILED;
+    file->streamPosition += own;
+  }
+  if (trimmed.hydra != nullptr) {
+    uint8_t riffSize[4];
+    const uint64_t riff = file->size - 8;
+    for (int i = 0; i < 4; ++i) riffSize[i] = static_cast<uint8_t>(riff >> (8 * i));
+    for (uint64_t at = std::max<uint64_t>(file->position, 4); at < std::min<uint64_t>(end, 8); ++at) {
+      out[at - file->position] = riffSize[at - 4];
+    }
+    for (uint64_t at = std::max(file->position, trimmed.hydraOffset); at < end; ++at) {
+      out[at - file->position] = (*trimmed.hydra)[at - trimmed.hydraOffset];
+    }
+  }
+  file->position = end;
+  return FLUID_OK;
+}
+
+int SeekTrimmed(void* handle, fluid_long_long_t offset, int origin) {
+  auto* file = static_cast<OpenFile*>(handle);
+  const auto from = static_cast<fluid_long_long_t>(origin == SEEK_CUR   ? file->position
+                                                   : origin == SEEK_END ? file->size
+                                                                        : 0);
+  const fluid_long_long_t to = from + offset;
+  if (to < 0 || static_cast<uint64_t>(to) > file->size) return FLUID_FAILED;
+  file->position = static_cast<uint64_t>(to);
+  return FLUID_OK;
+}
+
+fluid_long_long_t TellTrimmed(void* handle) {
+  return static_cast<fluid_long_long_t>(static_cast<OpenFile*>(handle)->position);
+}
+
+int CloseTrimmed(void* handle) {
+  auto* file = static_cast<OpenFile*>(handle);
+  const int closed = std::fclose(file->stream);
+  delete file;
+  return closed == 0 ? FLUID_OK : FLUID_FAILED;
+}
+
+// Loads path, ending in hydra in place of its preset data (none: as it
+// is); FluidSynth's id of it, or FLUID_FAILED.
+int LoadSoundFont(fluid_synth_t* synth, const std::string& path, uint64_t hydraOffset,
+                  const std::vector<uint8_t>* hydra) {
+  t_trimmed = {path.c_str(), hydraOffset, hydra};
+  const int id = fluid_synth_sfload(synth, path.c_str(), 0);
+  t_trimmed = {};
+  return id;
+}
 
 // Our own stderr line explains a failure; FluidSynth's chatter would only
 // add noise to every run. Its DLS loader's library logs through GLib,
@@ -109,8 +219,17 @@ std::unique_ptr<FluidSynthesizer> FluidSynthesizer::Create(const std::string& so
     return nullptr;
   }
   std::unique_ptr<FluidSynthesizer> result(new FluidSynthesizer(settings, synth));
+  fluid_sfloader_t* loader = new_fluid_defsfloader(settings);
+  if (loader == nullptr) {
+    *error = "the FluidSynth SoundFont loader could not be made";
+    return nullptr;
+  }
+  fluid_sfloader_set_callbacks(loader, OpenTrimmed, ReadTrimmed, SeekTrimmed, TellTrimmed, CloseTrimmed);
+  fluid_synth_add_sfloader(synth, loader);
   LoadOnOneThread();
-  result->soundFontId_ = fluid_synth_sfload(synth, soundFontPath.c_str(), 0);
+  result->soundFontPath_ = soundFontPath;
+  result->ReadSamples(soundFontPath);
+  result->soundFontId_ = result->LoadBeforeAnySong();
   if (result->soundFontId_ == FLUID_FAILED) {
     *error = "the SoundFont " + soundFontPath + " could not be loaded";
     return nullptr;
@@ -119,18 +238,61 @@ std::unique_ptr<FluidSynthesizer> FluidSynthesizer::Create(const std::string& so
   return result;
 }
 
+// A file that FluidSynth loads but this cannot follow is simply loaded
+// whole for every song.
+void FluidSynthesizer::ReadSamples(const std::string& soundFontPath) {
+  std::string why;
+  uint64_t size = 0;
+  const int fd = OpenDataFile(soundFontPath, kMaxSoundFontBytes, &size, &why);
+  if (fd < 0) return;
+  auto samples = std::make_unique<SoundFontSamples>();
+  const bool read = samples->Read(
+      [fd](uint64_t offset, std::span<uint8_t> out) {
+        return pread(fd, out.data(), out.size(), static_cast<off_t>(offset)) == static_cast<ssize_t>(out.size());
+      },
+      size, &why);
+  close(fd);
+  if (!read) return;
+  samples_ = std::move(samples);
+}
+
+// Until the first reset says what is to play, the presets of program 0
+// and none of their samples: the first song's own load then frees little
+// (the whole preset data of the large General MIDI font is 12 MB). A file
+// whose trimmed form does not load is loaded whole, and never trimmed.
+int FluidSynthesizer::LoadBeforeAnySong() {
+  if (samples_ != nullptr) {
+    SoundFontSamples::Trim trim = samples_->TrimFor(NotesOf(MidiSong{}));
+    const std::vector<uint8_t> hydra = samples_->HydraFor(trim);
+    const int id = LoadSoundFont(synth_, soundFontPath_, samples_->HydraOffset(), &hydra);
+    if (id != FLUID_FAILED) {
+      loadedTrim_ = std::move(trim);
+      return id;
+    }
+    samples_.reset();
+  }
+  return LoadSoundFont(synth_, soundFontPath_, 0, nullptr);
+}
+
 FluidSynthesizer::~FluidSynthesizer() {
   delete_fluid_synth(synth_);
   delete_fluid_settings(settings_);
 }
 
+void FluidSynthesizer::PrepareFor(const std::shared_ptr<const MidiSong>& song) {
+  if (samples_ != nullptr) nextNotes_ = NotesOf(*song);
+}
+
+// Sent to before any reset, it plays with the whole SoundFont.
 void FluidSynthesizer::Send(const MidiEvent& event) {
+  if (!fitted_ && samples_ != nullptr) FitSamplesTo(samples_->Everything());
   const int channel = event.status & 0x0F;
   switch (event.status & 0xF0) {
     case 0x80:
       fluid_synth_noteoff(synth_, channel, event.data1);
       break;
     case 0x90:
+      sounded_ = true;
       if (event.data2 != 0 && defaultPending_[channel]) SelectDefaultPreset(channel);
       fluid_synth_noteon(synth_, channel, event.data1, event.data2);
       break;
@@ -194,7 +356,41 @@ void FluidSynthesizer::DropFade() {
 
 void FluidSynthesizer::Reset() {
   ResetWithoutPresets();
+  // A reset for no song said keeps the whole SoundFont.
+  if (samples_ != nullptr) FitSamplesTo(nextNotes_ ? samples_->TrimFor(*nextNotes_) : samples_->Everything());
+  nextNotes_.reset();
   muted_ = false;
+}
+
+// Called with no channel on a preset: the SoundFont loaded for this song
+// goes on top, and the one before is unloaded, or moved out of reach until
+// its voices are gone when it has sounded. Should the load fail, the one
+// before stays: it holds at least everything this song reaches.
+void FluidSynthesizer::FitSamplesTo(SoundFontSamples::Trim trim) {
+  fitted_ = true;
+  if (trim == loadedTrim_) return;
+  const bool whole = trim == samples_->Everything();
+  const std::vector<uint8_t> hydra = whole ? std::vector<uint8_t>() : samples_->HydraFor(trim);
+  const int loaded = LoadSoundFont(synth_, soundFontPath_, samples_->HydraOffset(), whole ? nullptr : &hydra);
+  if (loaded == FLUID_FAILED) return;
+  if (sounded_) {
+    fluid_synth_set_bank_offset(synth_, soundFontId_, kBanksOutOfReach);
+    retired_.push_back(soundFontId_);
+    rendersSinceRetiring_ = 0;
+  } else {
+    fluid_synth_sfunload(synth_, soundFontId_, 0);
+  }
+  soundFontId_ = loaded;
+  loadedTrim_ = std::move(trim);
+  sounded_ = false;
+}
+
+// Two renders after the reset that silenced them, the voices of the
+// earlier songs have ended and released their samples: FluidSynth frees
+// the SoundFont at once instead of retrying on a thread of its own.
+void FluidSynthesizer::UnloadRetired() {
+  for (int id : retired_) fluid_synth_sfunload(synth_, id, 0);
+  retired_.clear();
 }
 
 // A reset selects the grand piano on every melodic channel and the standard
@@ -238,6 +434,7 @@ void FluidSynthesizer::Render(float* stereo, int frames) {
 
 void FluidSynthesizer::RenderRaw(float* stereo, int frames) {
   fluid_synth_write_float(synth_, frames, stereo, 0, 2, stereo, 1, 2);
+  if (!retired_.empty() && ++rendersSinceRetiring_ >= 2) UnloadRetired();
 }
 
 // The DC blocker, then the player's volume.

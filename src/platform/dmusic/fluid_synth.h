@@ -5,10 +5,12 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/dmusic/midi_sequencer.h"
+#include "platform/dmusic/soundfont_samples.h"
 
 struct _fluid_hashtable_t;
 struct _fluid_synth_t;
@@ -19,6 +21,7 @@ class FluidSynthesizer final : public MidiSink {
   static std::unique_ptr<FluidSynthesizer> Create(const std::string& soundFontPath, int sampleRate, std::string* error);
   ~FluidSynthesizer() override;
 
+  void PrepareFor(const std::shared_ptr<const MidiSong>& song) override;
   void Send(const MidiEvent& event) override;
   void AllSoundsOff() override;
   void Reset() override;
@@ -28,6 +31,10 @@ class FluidSynthesizer final : public MidiSink {
 
  private:
   FluidSynthesizer(_fluid_hashtable_t* settings, _fluid_synth_t* synth) : settings_(settings), synth_(synth) {}
+  void ReadSamples(const std::string& soundFontPath);
+  int LoadBeforeAnySong();
+  void FitSamplesTo(SoundFontSamples::Trim trim);
+  void UnloadRetired();
   void ResetWithoutPresets();
   void SelectDefaultPreset(int channel);
   void FadeOut();
@@ -38,6 +45,22 @@ class FluidSynthesizer final : public MidiSink {
   _fluid_synth_t* synth_;
   bool muted_ = false;
   int soundFontId_ = -1;
+  std::string soundFontPath_;
+  // The SoundFont's samples and zones; null when the file could not be
+  // followed, and then it is loaded whole.
+  std::unique_ptr<SoundFontSamples> samples_;
+  // What the loaded SoundFont holds of the file.
+  SoundFontSamples::Trim loadedTrim_;
+  // A note has been struck since it was loaded: voices may use it.
+  bool sounded_ = false;
+  // Fitted to a song, or to the whole SoundFont.
+  bool fitted_ = false;
+  // The notes of the song about to start, when it said.
+  std::optional<SongNotes> nextNotes_;
+  // The SoundFonts loaded for earlier songs, out of every channel's reach,
+  // unloaded once their last voices have been rendered out.
+  std::vector<int> retired_;
+  int rendersSinceRetiring_ = 0;
   // Channels still on the reset's default preset, which is selected (and
   // its samples read) only when the channel's first note sounds.
   std::array<bool, 16> defaultPending_{};

@@ -23,6 +23,7 @@ constexpr uint32_t kMaxEventsPerBudget = 1024;
 void MidiSequencer::Start(MidiSink& sink, std::shared_ptr<const MidiSong> song, uint32_t repeats) {
   Finish();
   // Controllers and programs of an earlier song must not colour this one.
+  sink.PrepareFor(song);
   sink.Reset();
   song_ = std::move(song);
   passesLeft_ = repeats;

@@ -13,6 +13,9 @@
 class MidiSink {
  public:
   virtual ~MidiSink() = default;
+  // The song that the next Reset starts: a synthesizer may keep only the
+  // sounds its notes reach.
+  virtual void PrepareFor(const std::shared_ptr<const MidiSong>& /*song*/) {}
   virtual void Send(const MidiEvent& event) = 0;
   // Every voice on every channel ends at once.
   virtual void AllSoundsOff() = 0;

@@ -15,6 +15,9 @@ using testing::ElementsAre;
 // Writes down every call in order.
 class LogSink : public MidiSink {
  public:
+  void PrepareFor(const std::shared_ptr<const MidiSong>& song) override {
+    log.push_back("prepare " + std::to_string(song->events.size()));
+  }
   void Send(const MidiEvent& event) override { log.push_back("send " + std::to_string(event.data1)); }
   void AllSoundsOff() override { log.push_back("off"); }
   void Reset() override { log.push_back("reset"); }
@@ -40,6 +43,7 @@ class DeferredSinkTest : public testing::Test {
 
 TEST_F(DeferredSinkTest, WhatWasSentWhileLoadingArrivesInOrderBeforeTheFirstRender) {
   DeferredSink sink([this] { return Make(); });
+  sink.PrepareFor(std::make_shared<MidiSong>());
   sink.Reset();
   sink.Send(MidiEvent{0, 0xC0, 7, 0});
   sink.AllSoundsOff();
@@ -49,7 +53,7 @@ TEST_F(DeferredSinkTest, WhatWasSentWhileLoadingArrivesInOrderBeforeTheFirstRend
   float stereo[8];
   sink.Render(stereo, 4);
   sink.Send(MidiEvent{0, 0x80, 60, 0});
-  EXPECT_THAT(inner_.log, ElementsAre("reset", "send 7", "off", "send 60", "render", "send 60"));
+  EXPECT_THAT(inner_.log, ElementsAre("prepare 0", "reset", "send 7", "off", "send 60", "render", "send 60"));
   EXPECT_THAT(stereo, Each(0.5f));
 }
 
