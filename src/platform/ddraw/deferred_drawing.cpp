@@ -49,6 +49,8 @@ bool DeferredDrawing::AddFade(const UniformFade& fade) {
     for (Op& op : rest) Add(std::move(op));
   }
   if (ops_.empty()) return false;
+  fadedDrawing_ = std::move(drawing_);
+  drawing_.Clear();
   Add(fade);
   return true;
 }
@@ -59,6 +61,14 @@ void DeferredDrawing::Add(Op op) {
     const bool deferring = deferring_;
     Draw();
     deferring_ = deferring;
+  }
+  if (const auto* copy = std::get_if<DeferredCopy>(&op)) {
+    const DirectDrawSurface& from = *copy->from;
+    drawing_.Add('B', from.Id(), from.Version(), copy->area, copy->x, copy->y, copy->keyed,
+                 copy->keyed ? from.SourceKey() : 0u);
+  } else if (const auto* text = std::get_if<TextDrawing>(&op)) {
+    drawing_.Add('T', text->inRect, text->x, text->y, text->rect, text->format, text->colour, text->font);
+    drawing_.AddText(text->text);
   }
   if (ops_.empty()) Listed().push_back(this);
   ops_.push_back(std::move(op));
@@ -75,10 +85,15 @@ void DeferredDrawing::Draw() {
   Unlist();
   auto ops = std::move(ops_);
   ops_.clear();
+  drawing_.Clear();
   auto op = ops.begin();
   if (const auto fadeAt = FindFade(ops); fadeAt != ops.end()) {
-    DrawFaded(op, fadeAt, std::get<UniformFade>(*fadeAt));
+    DrawFaded(op, fadeAt, std::get<UniformFade>(*fadeAt), fadedDrawing_);
     op = fadeAt + 1;
+  } else {
+    // Not fading: the frame kept under the last fade is done with.
+    kept_.Forget();
+    lastFaded_.Clear();
   }
   for (; op != ops.end(); ++op) DrawOp(*op, nullptr);
 }
@@ -87,14 +102,37 @@ void DeferredDrawing::Draw() {
 // band of rows at a time and each band faded while it is at hand; text
 // over them is written in the colour the fade gives it. Anything else is
 // drawn, then faded.
-void DeferredDrawing::DrawFaded(std::vector<Op>::iterator begin, std::vector<Op>::iterator end,
-                                const UniformFade& fade) {
-  auto isText = [](const Op& op) { return std::holds_alternative<TextDrawing>(op); };
-  const auto firstText = std::find_if(begin, end, isText);
+// Copies, then text, each writing whole pixels: the copies are drawn a
+// band of rows at a time and each band faded while it is at hand; text
+// over them is written in the colour the fade gives it. Anything else is
+// drawn, then faded. Drawn the same as under the fade before, the frame
+// is kept for the next time, and faded from there when it is the same
+// again.
+void DeferredDrawing::DrawFaded(std::vector<Op>::iterator begin, std::vector<Op>::iterator end, const UniformFade& fade,
+                                const DrawingLog& drawing) {
   const PixelBuffer pixels = owner_.PixelsAsIs();
   auto fadeRows = [&](int top, int bottom) {
     for (int y = top; y < bottom; ++y) fade.Row(reinterpret_cast<uint32_t*>(PixelAt(pixels, 0, y)), pixels.width);
   };
+  auto release = [&] {
+    for (auto op = begin; op != end; ++op) {
+      if (auto* copy = std::get_if<DeferredCopy>(&*op)) copy->from->Release();
+    }
+  };
+  const bool again = drawing.bytes == lastFaded_.bytes;
+  lastFaded_ = drawing;
+  if (again && kept_.Holds(drawing)) {
+    kept_.FadeOnto(pixels, fade);
+    return release();
+  }
+  if (again) {
+    kept_.Keep(pixels, drawing, [&] { DrawAsTheyAre(begin, end); });
+    fadeRows(0, pixels.height);
+    return release();
+  }
+  kept_.Forget();
+  auto isText = [](const Op& op) { return std::holds_alternative<TextDrawing>(op); };
+  const auto firstText = std::find_if(begin, end, isText);
   if (!std::all_of(firstText, end, isText)) {
     for (auto op = begin; op != end; ++op) DrawOp(*op, nullptr);
     return fadeRows(0, pixels.height);
@@ -106,6 +144,16 @@ void DeferredDrawing::DrawFaded(std::vector<Op>::iterator begin, std::vector<Op>
   }
   for (auto op = begin; op != firstText; ++op) std::get<DeferredCopy>(*op).from->Release();
   for (auto op = firstText; op != end; ++op) DrawOp(*op, &fade);
+}
+
+void DeferredDrawing::DrawAsTheyAre(std::vector<Op>::iterator begin, std::vector<Op>::iterator end) {
+  for (auto op = begin; op != end; ++op) {
+    if (const auto* copy = std::get_if<DeferredCopy>(&*op)) {
+      owner_.CopyFrom(*copy->from, copy->area, copy->x, copy->y, copy->keyed);
+    } else if (const auto* text = std::get_if<TextDrawing>(&*op)) {
+      DrawTextDrawing(owner_.PixelsAsIs(), *text);
+    }
+  }
 }
 
 void DeferredDrawing::DrawCopyRows(const DeferredCopy& copy, int top, int bottom) {
@@ -128,6 +176,7 @@ void DeferredDrawing::DrawOp(Op& op, const UniformFade* fade) {
 
 void DeferredDrawing::Drop() {
   deferring_ = false;
+  drawing_.Clear();
   if (ops_.empty()) return;
   Unlist();
   for (auto& op : ops_) {

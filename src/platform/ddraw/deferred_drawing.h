@@ -4,14 +4,18 @@
 // already holds it and nothing needs doing; anything else that needs the
 // memory draws what was deferred first, in order. So does one that a fade
 // over the whole of it ended: the next fade over copies and text then
-// writes each of them faded instead of fading the frame after them.
+// writes each of them faded instead of fading the frame after them; and
+// when the drawing under the fade repeats, the frame it made is kept and
+// only faded again.
 #pragma once
 
 #include <cstddef>
 #include <variant>
 #include <vector>
 
+#include "platform/ddraw/kept_frame.h"
 #include "platform/gdi/gdi_internal.h"
+#include "platform/pixels/drawing_log.h"
 #include "platform/raster/uniform_fade.h"
 
 class DirectDrawSurface;
@@ -62,8 +66,12 @@ class DeferredDrawing {
   void Add(Op op);
   // Draws an op, text in the colour fade gives it when there is one.
   void DrawOp(Op& op, const UniformFade* fade);
-  // Draws the ops from begin to end, then the fade over the whole owner.
-  void DrawFaded(std::vector<Op>::iterator begin, std::vector<Op>::iterator end, const UniformFade& fade);
+  // Draws the ops from begin to end, then the fade over the whole owner;
+  // drawing says what the ops draw.
+  void DrawFaded(std::vector<Op>::iterator begin, std::vector<Op>::iterator end, const UniformFade& fade,
+                 const DrawingLog& drawing);
+  // Draws the ops from begin to end as they are, keeping their references.
+  void DrawAsTheyAre(std::vector<Op>::iterator begin, std::vector<Op>::iterator end);
   // The rows top..bottom-1 of the owner that the copy writes.
   void DrawCopyRows(const DeferredCopy& copy, int top, int bottom);
 
@@ -78,4 +86,10 @@ class DeferredDrawing {
   DirectDrawSurface& owner_;
   bool deferring_ = false;
   std::vector<Op> ops_;
+  // What the ops held draw, from the last fade's on; what those before the
+  // fade held draw; and what the last fade drawn faded.
+  DrawingLog drawing_;
+  DrawingLog fadedDrawing_;
+  DrawingLog lastFaded_;
+  KeptFrame kept_;
 };

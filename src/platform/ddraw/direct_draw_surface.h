@@ -117,6 +117,7 @@ class DirectDrawSurface final : public RefCounted<IDirectDrawSurface7>, public D
   // Names the surface and its content in other surfaces' drawing logs.
   uint64_t Id() const { return id_; }
   uint64_t Version() const { return version_; }
+  uint32_t SourceKey() const { return colourKey_.dwColorSpaceLowValue; }
   void MarkLost() { lost_ = true; }
   // Every surface alive, for surface loss.
   static void MarkAllLost();

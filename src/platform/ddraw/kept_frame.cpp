@@ -1,0 +1,79 @@
+#include "platform/ddraw/kept_frame.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Two fills no drawing can leave both of: it writes the same value into a
+// pixel over either.
+constexpr uint32_t kFirstFill = 0;
+constexpr uint32_t kSecondFill = ~0u;
+// Rows copied and faded together, as for drawing under a fade.
+constexpr int kBandRows = 32;
+
+uint32_t* Row(const PixelBuffer& pixels, int y) { return reinterpret_cast<uint32_t*>(PixelAt(pixels, 0, y)); }
+
+void Fill(const PixelBuffer& pixels, uint32_t value) {
+  for (int y = 0; y < pixels.height; ++y) std::fill_n(Row(pixels, y), pixels.width, value);
+}
+
+}  // namespace
+
+void KeptFrame::Keep(const PixelBuffer& pixels, const DrawingLog& drawing, const std::function<void()>& draw) {
+  const int width = pixels.width;
+  const size_t size = static_cast<size_t>(width) * pixels.height;
+  std::vector<uint32_t> held(size);
+  for (int y = 0; y < pixels.height; ++y) std::memcpy(&held[static_cast<size_t>(y) * width], Row(pixels, y), width * 4);
+  under_.resize(size);
+  Fill(pixels, kFirstFill);
+  draw();
+  for (int y = 0; y < pixels.height; ++y)
+    std::memcpy(&under_[static_cast<size_t>(y) * width], Row(pixels, y), width * 4);
+  Fill(pixels, kSecondFill);
+  draw();
+  unwritten_.clear();
+  rowStarts_.assign(static_cast<size_t>(pixels.height) + 1, 0);
+  for (int y = 0; y < pixels.height; ++y) {
+    rowStarts_[y] = static_cast<uint32_t>(unwritten_.size());
+    uint32_t* row = Row(pixels, y);
+    const size_t offset = static_cast<size_t>(y) * width;
+    for (int x = 0; x < width; ++x) {
+      const bool written = under_[offset + x] != kFirstFill || row[x] != kSecondFill;
+      row[x] = written ? under_[offset + x] : held[offset + x];
+      if (written) continue;
+      if (!unwritten_.empty() && unwritten_.back().y == y && unwritten_.back().right == x) {
+        ++unwritten_.back().right;
+      } else {
+        unwritten_.push_back(SpanRow{y, x, x + 1});
+      }
+    }
+  }
+  rowStarts_[pixels.height] = static_cast<uint32_t>(unwritten_.size());
+  drawing_ = drawing;
+}
+
+void KeptFrame::FadeOnto(const PixelBuffer& pixels, const UniformFade& fade) const {
+  const int width = pixels.width;
+  for (int top = 0; top < pixels.height; top += kBandRows) {
+    const int bottom = std::min(pixels.height, top + kBandRows);
+    for (int y = top; y < bottom; ++y) {
+      uint32_t* row = Row(pixels, y);
+      const uint32_t* under = &under_[static_cast<size_t>(y) * width];
+      int x = 0;
+      for (uint32_t i = rowStarts_[y]; i < rowStarts_[y + 1]; ++i) {
+        std::memcpy(row + x, under + x, static_cast<size_t>(unwritten_[i].left - x) * 4);
+        x = unwritten_[i].right;
+      }
+      std::memcpy(row + x, under + x, static_cast<size_t>(width - x) * 4);
+    }
+    for (int y = top; y < bottom; ++y) fade.Row(Row(pixels, y), width);
+  }
+}
+
+void KeptFrame::Forget() {
+  under_ = {};
+  unwritten_ = {};
+  rowStarts_ = {};
+  drawing_.Clear();
+}
