@@ -121,12 +121,12 @@ void DeferredDrawing::DrawFaded(std::vector<Op>::iterator begin, std::vector<Op>
   };
   const bool again = drawing.bytes == lastFaded_.bytes;
   lastFaded_ = drawing;
-  if (again && kept_.Holds(drawing)) {
+  if (again && kept_.Kept()) {
     kept_.FadeOnto(pixels, fade);
     return release();
   }
   if (again) {
-    kept_.Keep(pixels, drawing, [&] { DrawAsTheyAre(begin, end); });
+    kept_.Keep(pixels, [&] { DrawAsTheyAre(begin, end); });
     fadeRows(0, pixels.height);
     return release();
   }

@@ -20,7 +20,7 @@ void Fill(const PixelBuffer& pixels, uint32_t value) {
 
 }  // namespace
 
-void KeptFrame::Keep(const PixelBuffer& pixels, const DrawingLog& drawing, const std::function<void()>& draw) {
+void KeptFrame::Keep(const PixelBuffer& pixels, const std::function<void()>& draw) {
   const int width = pixels.width;
   const size_t size = static_cast<size_t>(width) * pixels.height;
   std::vector<uint32_t> held(size);
@@ -50,7 +50,6 @@ void KeptFrame::Keep(const PixelBuffer& pixels, const DrawingLog& drawing, const
     }
   }
   rowStarts_[pixels.height] = static_cast<uint32_t>(unwritten_.size());
-  drawing_ = drawing;
 }
 
 void KeptFrame::FadeOnto(const PixelBuffer& pixels, const UniformFade& fade) const {
@@ -75,5 +74,4 @@ void KeptFrame::Forget() {
   under_ = {};
   unwritten_ = {};
   rowStarts_ = {};
-  drawing_.Clear();
 }

@@ -10,18 +10,16 @@
 #include <functional>
 #include <vector>
 
-#include "platform/pixels/drawing_log.h"
 #include "platform/pixels/pixel_buffer.h"
 #include "platform/raster/rasterizer.h"
 #include "platform/raster/uniform_fade.h"
 
 class KeptFrame {
  public:
-  // Whether the frame kept is the one drawing makes.
-  bool Holds(const DrawingLog& drawing) const { return !under_.empty() && drawing.bytes == drawing_.bytes; }
-  // Draws into pixels with draw, which writes the drawing's pixels, and
-  // keeps what it wrote as the frame of drawing. draw is called twice.
-  void Keep(const PixelBuffer& pixels, const DrawingLog& drawing, const std::function<void()>& draw);
+  bool Kept() const { return !under_.empty(); }
+  // Draws into pixels with draw, which writes pixels whatever they held,
+  // and keeps what it wrote. draw is called twice.
+  void Keep(const PixelBuffer& pixels, const std::function<void()>& draw);
   // pixels as the kept drawing over them leaves them, faded.
   void FadeOnto(const PixelBuffer& pixels, const UniformFade& fade) const;
   void Forget();
@@ -30,5 +28,4 @@ class KeptFrame {
   std::vector<uint32_t> under_;      // the drawing's pixels, rows packed
   std::vector<SpanRow> unwritten_;   // what the drawing leaves, by row and column
   std::vector<uint32_t> rowStarts_;  // a row's first entry in unwritten_
-  DrawingLog drawing_;
 };

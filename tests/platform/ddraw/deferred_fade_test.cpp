@@ -4,7 +4,8 @@
 // the same pixels; one reads its memory after every frame, which draws
 // what waited and stops the waiting, so its fades go through the pipeline
 // after everything under them. Both must end with the same pixels and
-// depths.
+// depths. Each has pictures of its own: reading a picture draws whatever
+// waits to copy it.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -28,12 +29,20 @@ constexpr D3DCOLOR kWhite = 0xFFFFFF;
 
 enum class Cover { Whole, LeftHalf, BehindNearer };
 
+// How the frames under the fades change.
+enum class Under {
+  Moving,      // the sprite moves each frame
+  Still,       // the same each frame: the frame under the fade is kept
+  NewPicture,  // still, but the last frame's picture has new pixels
+};
+
 struct FadeCase {
   const char* name;
-  std::array<uint8_t, 3> alphas;  // of the three frames
+  std::array<uint8_t, 4> alphas;  // of the four frames
   D3DCOLOR colour;                // without alpha
   Cover cover;
   bool copyAfterText;
+  Under under = Under::Moving;
 };
 
 void PrintTo(const FadeCase& c, std::ostream* out) { *out << c.name; }
@@ -51,6 +60,8 @@ class DeferredFadeTest : public D3DTest, public ::testing::WithParamInterface<Fa
     IDirectDrawSurface7* colour = nullptr;
     IDirectDrawSurface7* depth = nullptr;
     IDirect3DDevice7* device = nullptr;
+    IDirectDrawSurface7* picture = nullptr;
+    IDirectDrawSurface7* sprite = nullptr;
   };
 
   void SetUp() override {
@@ -59,12 +70,8 @@ class DeferredFadeTest : public D3DTest, public ::testing::WithParamInterface<Fa
                         DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "GULIMCHE");
     std::mt19937 random(27);
     start_ = RandomPixels(random, kWidth * kHeight, false);
-    picture_ = MakeOffscreen(kWidth, kHeight, PixelFormatXrgb8888());
-    WriteAll(picture_, RandomPixels(random, kWidth * kHeight, false));
-    sprite_ = MakeOffscreen(5, 4, PixelFormatXrgb8888());
-    WriteAll(sprite_, RandomPixels(random, 5 * 4, true));
-    DDCOLORKEY key{kKey, kKey};
-    ASSERT_EQ(sprite_->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+    picture_ = RandomPixels(random, kWidth * kHeight, false);
+    sprite_ = RandomPixels(random, 5 * 4, true);
   }
 
   void TearDown() override {
@@ -83,6 +90,12 @@ class DeferredFadeTest : public D3DTest, public ::testing::WithParamInterface<Fa
     EXPECT_EQ(D3D()->CreateDevice(IID_IDirect3DRGBDevice, target.colour, &target.device), D3D_OK);
     target.device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
     WriteAll(target.colour, start_);
+    target.picture = MakeOffscreen(kWidth, kHeight, PixelFormatXrgb8888());
+    WriteAll(target.picture, picture_);
+    target.sprite = MakeOffscreen(5, 4, PixelFormatXrgb8888());
+    WriteAll(target.sprite, sprite_);
+    DDCOLORKEY key{kKey, kKey};
+    EXPECT_EQ(target.sprite->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
     return target;
   }
 
@@ -120,25 +133,26 @@ class DeferredFadeTest : public D3DTest, public ::testing::WithParamInterface<Fa
     ASSERT_EQ(device->EndScene(), D3D_OK);
   }
 
-  // A picture over all but the last column and row, a keyed sprite that
-  // moves each frame, text, and the fade.
+  // A picture over all but the last column and row, a keyed sprite, text,
+  // and the fade.
   void Frame(const Target& target, int frame) {
     const FadeCase& c = GetParam();
     RECT most{0, 0, kWidth - 1, kHeight - 1};
-    ASSERT_EQ(target.colour->BltFast(0, 0, picture_, &most, DDBLTFAST_NOCOLORKEY), DD_OK);
-    ASSERT_EQ(target.colour->BltFast(8 - 2 * frame, 5 - frame, sprite_, nullptr, DDBLTFAST_SRCCOLORKEY), DD_OK);
-    Text(target, 2 * frame - 2, frame);
+    ASSERT_EQ(target.colour->BltFast(0, 0, target.picture, &most, DDBLTFAST_NOCOLORKEY), DD_OK);
+    const int place = c.under == Under::Moving ? frame : 1;
+    ASSERT_EQ(target.colour->BltFast(8 - 2 * place, 5 - place, target.sprite, nullptr, DDBLTFAST_SRCCOLORKEY), DD_OK);
+    Text(target, 2 * place - 2, place);
     if (c.copyAfterText) {
       RECT corner{0, 0, 3, 3};
-      ASSERT_EQ(target.colour->BltFast(1, 1, picture_, &corner, DDBLTFAST_NOCOLORKEY), DD_OK);
+      ASSERT_EQ(target.colour->BltFast(1, 1, target.picture, &corner, DDBLTFAST_NOCOLORKEY), DD_OK);
     }
     Fade(target, c.alphas[frame], c.colour, c.cover);
   }
 
   HFONT font_ = nullptr;
   std::vector<uint32_t> start_;
-  IDirectDrawSurface7* picture_ = nullptr;
-  IDirectDrawSurface7* sprite_ = nullptr;
+  std::vector<uint32_t> picture_;
+  std::vector<uint32_t> sprite_;
   Target read_;
   Target kept_;
 };
@@ -147,7 +161,13 @@ TEST_P(DeferredFadeTest, FadesTakenIntoTheDrawingGiveThePipelinesPixels) {
   read_ = MakeFadeTarget();
   kept_ = MakeFadeTarget();
   std::vector<uint32_t> read;
-  for (int frame = 0; frame < 3; ++frame) {
+  std::mt19937 random(28);
+  for (int frame = 0; frame < 4; ++frame) {
+    if (frame == 3 && GetParam().under == Under::NewPicture) {
+      picture_ = RandomPixels(random, kWidth * kHeight, false);
+      WriteAll(read_.picture, picture_);
+      WriteAll(kept_.picture, picture_);
+    }
     Frame(read_, frame);
     read = ReadAll(read_.colour);
     Frame(kept_, frame);
@@ -158,13 +178,17 @@ TEST_P(DeferredFadeTest, FadesTakenIntoTheDrawingGiveThePipelinesPixels) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fades, DeferredFadeTest,
-    ::testing::Values(FadeCase{"BlackAtHalf", {128, 129, 130}, kBlack, Cover::Whole, false},
-                      FadeCase{"WhiteNearlyNone", {1, 2, 1}, kWhite, Cover::Whole, false},
-                      FadeCase{"WhiteNearlyAll", {254, 255, 254}, kWhite, Cover::Whole, false},
-                      FadeCase{"BlackNoneThenAll", {0, 0, 255}, kBlack, Cover::Whole, false},
-                      FadeCase{"ColourOverACopyAfterText", {128, 200, 60}, 0x3080C0, Cover::Whole, true},
-                      FadeCase{"OverHalfTheScreen", {128, 129, 130}, kBlack, Cover::LeftHalf, false},
-                      FadeCase{"HiddenInPartByANearerQuad", {128, 129, 130}, kWhite, Cover::BehindNearer, false}),
+    ::testing::Values(
+        FadeCase{"BlackAtHalf", {128, 129, 130, 131}, kBlack, Cover::Whole, false},
+        FadeCase{"WhiteNearlyNone", {1, 2, 1, 2}, kWhite, Cover::Whole, false},
+        FadeCase{"WhiteNearlyAll", {254, 255, 254, 255}, kWhite, Cover::Whole, false},
+        FadeCase{"BlackNoneThenAll", {0, 0, 255, 0}, kBlack, Cover::Whole, false},
+        FadeCase{"ColourOverACopyAfterText", {128, 200, 60, 2}, 0x3080C0, Cover::Whole, true},
+        FadeCase{"OverHalfTheScreen", {128, 129, 130, 131}, kBlack, Cover::LeftHalf, false},
+        FadeCase{"HiddenInPartByANearerQuad", {128, 129, 130, 131}, kWhite, Cover::BehindNearer, false},
+        FadeCase{"StillUnderBlack", {128, 129, 130, 131}, kBlack, Cover::Whole, false, Under::Still},
+        FadeCase{"StillUnderAColourAfterText", {254, 3, 128, 255}, 0x3080C0, Cover::Whole, true, Under::Still},
+        FadeCase{"StillUntilThePictureChanges", {128, 129, 130, 131}, kWhite, Cover::Whole, false, Under::NewPicture}),
     [](const ::testing::TestParamInfo<FadeCase>& info) { return std::string(info.param.name); });
 
 // The fade of a frame after a fade waits with the copy under it, and
@@ -173,7 +197,7 @@ TEST_F(DeferredFadeTest, AFadeWaitsWithWhatItFades) {
   read_ = MakeFadeTarget();
   const Target& target = read_;
   auto fadeOverPicture = [&](uint8_t alpha) {
-    ASSERT_EQ(target.colour->BltFast(0, 0, picture_, nullptr, DDBLTFAST_NOCOLORKEY), DD_OK);
+    ASSERT_EQ(target.colour->BltFast(0, 0, target.picture, nullptr, DDBLTFAST_NOCOLORKEY), DD_OK);
     Fade(target, alpha, kBlack, Cover::Whole);
   };
   fadeOverPicture(255);
@@ -187,7 +211,7 @@ TEST_F(DeferredFadeTest, AFadeWaitsWithWhatItFades) {
   EXPECT_EQ(memory[0], 0u) << "still the black of the fade before";
   // Black at alpha 128 keeps 127/255 of each channel, rounded.
   auto keep = [](uint32_t pixel, int shift) { return (((pixel >> shift & 0xFF) * 127 + 128) * 257 >> 16) << shift; };
-  std::vector<uint32_t> expected = ReadAll(picture_);
+  std::vector<uint32_t> expected = picture_;
   for (uint32_t& pixel : expected) pixel = keep(pixel, 0) | keep(pixel, 8) | keep(pixel, 16);
   EXPECT_EQ(ReadAll(target.colour), expected);
 }
