@@ -9,8 +9,6 @@ namespace {
 // pixel over either.
 constexpr uint32_t kFirstFill = 0;
 constexpr uint32_t kSecondFill = ~0u;
-// Rows copied and faded together, as for drawing under a fade.
-constexpr int kBandRows = 32;
 
 uint32_t* Row(const PixelBuffer& pixels, int y) { return reinterpret_cast<uint32_t*>(PixelAt(pixels, 0, y)); }
 
@@ -54,19 +52,17 @@ void KeptFrame::Keep(const PixelBuffer& pixels, const std::function<void()>& dra
 
 void KeptFrame::FadeOnto(const PixelBuffer& pixels, const UniformFade& fade) const {
   const int width = pixels.width;
-  for (int top = 0; top < pixels.height; top += kBandRows) {
-    const int bottom = std::min(pixels.height, top + kBandRows);
-    for (int y = top; y < bottom; ++y) {
-      uint32_t* row = Row(pixels, y);
-      const uint32_t* under = &under_[static_cast<size_t>(y) * width];
-      int x = 0;
-      for (uint32_t i = rowStarts_[y]; i < rowStarts_[y + 1]; ++i) {
-        std::memcpy(row + x, under + x, static_cast<size_t>(unwritten_[i].left - x) * 4);
-        x = unwritten_[i].right;
-      }
-      std::memcpy(row + x, under + x, static_cast<size_t>(width - x) * 4);
+  for (int y = 0; y < pixels.height; ++y) {
+    uint32_t* row = Row(pixels, y);
+    const uint32_t* under = &under_[static_cast<size_t>(y) * width];
+    int x = 0;
+    for (uint32_t i = rowStarts_[y]; i < rowStarts_[y + 1]; ++i) {
+      const SpanRow& left = unwritten_[i];
+      fade.Row(under + x, row + x, left.left - x);
+      fade.Row(row + left.left, left.right - left.left);
+      x = left.right;
     }
-    for (int y = top; y < bottom; ++y) fade.Row(Row(pixels, y), width);
+    fade.Row(under + x, row + x, width - x);
   }
 }
 

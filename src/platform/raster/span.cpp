@@ -261,8 +261,13 @@ bool SpanPipeline::RowPassesWhole(const SpanRow& row, bool& writesDepth) const {
 std::optional<UniformFade> SpanPipeline::AsFade(const std::vector<SpanRow>& rows, bool& writesDepth) const {
   const bool withoutAlpha = (target_.colour.format.dwFlags & DDPF_ALPHAPIXELS) == 0;
   if (!plan_.plain32 || !withoutAlpha || !plan_.constantBlend || !setup_.constantColour) return std::nullopt;
+  // Without a depth test, or at one depth over a z-buffer of one value,
+  // every row is decided as the first.
+  const bool flat = setup_.stepX[kDepth] == 0 && setup_.stepY[kDepth] == 0;
+  const bool sameForEveryRow = !plan_.depthTest || (flat && target_.pendingDepth && target_.pendingDepth->Uniform());
   for (const SpanRow& row : rows) {
     if (!RowPassesWhole(row, writesDepth)) return std::nullopt;
+    if (sameForEveryRow) break;
   }
   return UniformFade(plan_, setup_.colour);
 }

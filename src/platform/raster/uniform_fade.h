@@ -14,6 +14,8 @@ class UniformFade {
 
   // Fades count pixels in place.
   void Row(uint32_t* pixels, int count) const;
+  // Writes count pixels of from into to, faded.
+  void Row(const uint32_t* from, uint32_t* to, int count) const;
   // One pixel's value faded.
   uint32_t Pixel(uint32_t value) const;
 
