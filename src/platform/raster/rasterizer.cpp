@@ -230,7 +230,8 @@ std::optional<UniformFade> Rasterizer::PlannedFade(bool& writesDepth) const {
   if (planned_.empty()) return std::nullopt;
   std::vector<SpanRow> rows;
   for (const PlannedTriangle& triangle : planned_) {
-    if (triangle.setup.colour != planned_[0].setup.colour) return std::nullopt;
+    const TriangleSetup& setup = triangle.setup;
+    if (!setup.constantColour || setup.colour != planned_[0].setup.colour) return std::nullopt;
     rows.insert(rows.end(), triangle.rows.begin(), triangle.rows.end());
   }
   if (!TileTarget(rows, target_.colour.width, target_.colour.height)) return std::nullopt;
