@@ -110,6 +110,8 @@ void DeferredDrawing::Draw() {
 // again.
 void DeferredDrawing::DrawFaded(std::vector<Op>::iterator begin, std::vector<Op>::iterator end, const UniformFade& fade,
                                 const DrawingLog& drawing) {
+  // Whatever copies the owner reads it before the fade's passes change it.
+  DrawReadersOf(owner_);
   const PixelBuffer pixels = owner_.PixelsAsIs();
   auto fadeRows = [&](int top, int bottom) {
     for (int y = top; y < bottom; ++y) fade.Row(reinterpret_cast<uint32_t*>(PixelAt(pixels, 0, y)), pixels.width);
