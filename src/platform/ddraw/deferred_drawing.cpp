@@ -101,10 +101,6 @@ void DeferredDrawing::Draw() {
 // Copies, then text, each writing whole pixels: the copies are drawn a
 // band of rows at a time and each band faded while it is at hand; text
 // over them is written in the colour the fade gives it. Anything else is
-// drawn, then faded.
-// Copies, then text, each writing whole pixels: the copies are drawn a
-// band of rows at a time and each band faded while it is at hand; text
-// over them is written in the colour the fade gives it. Anything else is
 // drawn, then faded. Drawn the same as under the fade before, the frame
 // is kept for the next time, and faded from there when it is the same
 // again.

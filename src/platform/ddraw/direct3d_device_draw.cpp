@@ -1,8 +1,7 @@
 // DrawPrimitive: vertices through world x view x projection into clip
 // space, then triangle by triangle into the rasterizer.
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/ddraw/direct3d_device.h"

@@ -209,11 +209,6 @@ Rasterizer::Rasterizer(const RasterTarget& target, const RasterSettings& setting
 
 Rasterizer::~Rasterizer() = default;
 
-void Rasterizer::DrawTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c) {
-  PlanTriangle(a, b, c);
-  DrawPlanned();
-}
-
 void Rasterizer::DrawPlanned() {
   for (const PlannedTriangle& triangle : planned_) FillSpans(target_, settings_, texture_, triangle);
   planned_.clear();

@@ -67,9 +67,8 @@ class Rasterizer {
   Rasterizer(const Rasterizer&) = delete;
   Rasterizer& operator=(const Rasterizer&) = delete;
 
-  void DrawTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c);
-  // Triangles set up and their spans found without touching the target,
-  // to be drawn later by DrawPlanned, in order, as DrawTriangle would.
+  // Triangles are set up and their spans found without touching the
+  // target, then drawn in order.
   void PlanTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c);
   void DrawPlanned();
   // The fade the planned triangles are, when they blend one colour at
