@@ -101,9 +101,9 @@ void DeferredDrawing::Draw() {
 // Copies, then text, each writing whole pixels: the copies are drawn a
 // band of rows at a time and each band faded while it is at hand; text
 // over them is written in the colour the fade gives it. Anything else is
-// drawn, then faded. Drawn the same as under the fade before, the frame
-// is kept for the next time, and faded from there when it is the same
-// again.
+// drawn, then faded. Drawn the same as under the fade before, over an
+// opaque copy first, the frame is kept for the next time, and faded from
+// there when it is the same again.
 void DeferredDrawing::DrawFaded(std::vector<Op>::iterator begin, std::vector<Op>::iterator end, const UniformFade& fade,
                                 const DrawingLog& drawing) {
   // Whatever copies the owner reads it before the fade's passes change it.
@@ -117,7 +117,10 @@ void DeferredDrawing::DrawFaded(std::vector<Op>::iterator begin, std::vector<Op>
       if (auto* copy = std::get_if<DeferredCopy>(&*op)) copy->from->Release();
     }
   };
-  const bool again = drawing.bytes == lastFaded_.bytes;
+  // Kept only under a picture copied first, which leaves few stretches of
+  // each row for the surface to give: text alone is cheaper drawn again.
+  const auto* first = std::get_if<DeferredCopy>(&*begin);
+  const bool again = drawing.bytes == lastFaded_.bytes && first && !first->keyed;
   lastFaded_ = drawing;
   if (again && kept_.Kept()) {
     kept_.FadeOnto(pixels, fade);
