@@ -154,7 +154,7 @@ class SpanPipeline {
   bool WholeRow(const SpanPlan& plan, const SpanState& state, int count) const;
   bool VaryingDepth(const SpanPlan& plan, const SpanState& state, int count) const;
   uint32_t FlatDepth(const SpanState& state) const;
-  bool RowPassesWhole(const SpanRow& row, bool& writesDepth) const;
+  bool RowPassesWhole(const SpanRow& row, const SpanState& state, bool& writesDepth) const;
   void Span(const SpanPlan& plan, const SpanPlan& withoutDepth, const SpanRow& row) const;
   void DrawPixels(const SpanPlan& plan, const SpanRow& row, SpanState& state, bool varyingDepth,
                   uint32_t flatDepth) const;
@@ -232,11 +232,11 @@ void SpanPipeline::Span(const SpanPlan& plan, const SpanPlan& withoutDepth, cons
   DrawPixels(plan, row, state, varyingDepth, flatDepth);
 }
 
-// As Span decides it, with nothing written: a whole row whose every pixel
-// passes the depth test, against the pending depth where that holds;
-// writesDepth set when drawing it would change the depth.
-bool SpanPipeline::RowPassesWhole(const SpanRow& row, bool& writesDepth) const {
-  const SpanState state = sampler_.DepthAt(row.left, row.y);
+// As Span decides it, with nothing written, state the depth where the row
+// starts: a whole row whose every pixel passes the depth test, against the
+// pending depth where that holds; writesDepth set when drawing it would
+// change the depth.
+bool SpanPipeline::RowPassesWhole(const SpanRow& row, const SpanState& state, bool& writesDepth) const {
   const int count = row.right - row.left;
   if (!WholeRow(plan_, state, count)) return false;
   if (!plan_.depthTest) return true;
@@ -265,8 +265,10 @@ std::optional<UniformFade> SpanPipeline::AsFade(const std::vector<SpanRow>& rows
   // every row is decided as the first.
   const bool flat = setup_.stepX[kDepth] == 0 && setup_.stepY[kDepth] == 0;
   const bool sameForEveryRow = !plan_.depthTest || (flat && target_.pendingDepth && target_.pendingDepth->Uniform());
+  // At one depth, every row starts at the same.
+  const SpanState first = rows.empty() ? SpanState{} : sampler_.DepthAt(rows[0].left, rows[0].y);
   for (const SpanRow& row : rows) {
-    if (!RowPassesWhole(row, writesDepth)) return std::nullopt;
+    if (!RowPassesWhole(row, flat ? first : sampler_.DepthAt(row.left, row.y), writesDepth)) return std::nullopt;
     if (sameForEveryRow) break;
   }
   return UniformFade(plan_, setup_.colour);
