@@ -131,14 +131,20 @@ void HalfFaded(ScreenFader& fader, int mode) {
 }
 
 // Background, three portraits, four full lines with the wait mark, three
-// choice boxes with the mark on the first, and the game's black fade-in.
+// choice boxes with the mark on the first or the second, and the game's
+// black fade-in. The mark moves every frame, so that no frame is drawn as
+// the one before and each is composed in full.
 void FullGameFrame(benchmark::State& state) {
   if (!BenchReady(state)) return;
   GameScreen& game = TheBench().game;
+  RenderDevice& device = TheBench().device;
   game.selectionWindow.SetChoices(3, "\xC7\xCF\xB3\xAA" /* 하나 */, "\xB5\xD1" /* 둘 */, "\xBC\xC2" /* 셋 */);
-  game.selectionWindow.hovered = 0;
   HalfFaded(game.fader, 2);
-  DrawFrames(state, game);
+  int frame = 0;
+  for (auto _ : state) {
+    game.selectionWindow.hovered = frame++ % 2;
+    benchmark::DoNotOptimize(game.Draw(device));
+  }
   game.selectionWindow.closed = 1;
   game.fader.SetMode(0);
 }

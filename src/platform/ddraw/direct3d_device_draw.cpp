@@ -1,12 +1,14 @@
 // DrawPrimitive: vertices through world x view x projection into clip
 // space, then triangle by triangle into the rasterizer.
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/ddraw/direct3d_device.h"
 #include "platform/ddraw/direct_draw_surface.h"
 #include "platform/raster/pending_depth.h"
 #include "platform/raster/rasterizer.h"
+#include "platform/raster/uniform_fade.h"
 
 namespace {
 
@@ -58,8 +60,10 @@ HRESULT Direct3DDevice::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD vertexFormat,
   std::vector<ClipVertex> clip(count);
   for (DWORD i = 0; i < count; ++i) clip[i] = Transform(input[i], transform);
 
+  // The target's memory is made current only once the drawing is known to
+  // need it: a fade over the whole target may be deferred with what it fades.
   RasterTarget target;
-  target.colour = target_->Pixels();
+  target.colour = target_->PixelsAsIs();
   if (zBuffer_) {
     target.depth = zBuffer_->PixelsAsIs();
     target.pendingDepth = zBuffer_->Pending();
@@ -85,18 +89,27 @@ HRESULT Direct3DDevice::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD vertexFormat,
 
   Rasterizer rasterizer(target, settings, texture_ ? &texture_->Texels() : nullptr);
   if (type == D3DPT_TRIANGLELIST) {
-    for (DWORD i = 0; i + 2 < count; i += 3) rasterizer.DrawTriangle(clip[i], clip[i + 1], clip[i + 2]);
+    for (DWORD i = 0; i + 2 < count; i += 3) rasterizer.PlanTriangle(clip[i], clip[i + 1], clip[i + 2]);
   } else {
     // Every other triangle of a strip is turned round, so all keep the
     // winding of the first.
     for (DWORD i = 0; i + 2 < count; ++i) {
       if (i % 2 == 0) {
-        rasterizer.DrawTriangle(clip[i], clip[i + 1], clip[i + 2]);
+        rasterizer.PlanTriangle(clip[i], clip[i + 1], clip[i + 2]);
       } else {
-        rasterizer.DrawTriangle(clip[i + 1], clip[i], clip[i + 2]);
+        rasterizer.PlanTriangle(clip[i + 1], clip[i], clip[i + 2]);
       }
     }
   }
+  bool writesDepth = false;
+  const std::optional<UniformFade> fade = rasterizer.PlannedFade(writesDepth);
+  if (fade && target_->DeferFade(*fade)) {
+    if (writesDepth) rasterizer.DrawPlannedDepth();
+  } else {
+    target_->Pixels();
+    rasterizer.DrawPlanned();
+  }
+  if (fade) target_->FadedWhole();
   if (zBuffer_) zBuffer_->SettlePending();
   target_->ContentChanged();
   return D3D_OK;

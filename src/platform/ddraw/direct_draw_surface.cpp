@@ -83,6 +83,11 @@ void DirectDrawSurface::MakeCurrent() {
   WritePendingFill();
 }
 
+void DirectDrawSurface::FadedWhole() {
+  fadedWhole_ = true;
+  if (dc_ == nullptr && !locked_) deferred_.SetDeferring(true);
+}
+
 void DirectDrawSurface::Record(TextDrawing text) { deferred_.AddText(std::move(text)); }
 
 void DirectDrawSurface::Flush() {

@@ -117,6 +117,7 @@ class DirectDrawSurface final : public RefCounted<IDirectDrawSurface7>, public D
   // Names the surface and its content in other surfaces' drawing logs.
   uint64_t Id() const { return id_; }
   uint64_t Version() const { return version_; }
+  uint32_t SourceKey() const { return colourKey_.dwColorSpaceLowValue; }
   void MarkLost() { lost_ = true; }
   // Every surface alive, for surface loss.
   static void MarkAllLost();
@@ -125,6 +126,12 @@ class DirectDrawSurface final : public RefCounted<IDirectDrawSurface7>, public D
   // Copies the area of from to (x, y) now, deferring nothing; the caller
   // has checked both rectangles.
   void CopyFrom(DirectDrawSurface& from, const RECT& area, int x, int y, bool keyed);
+  // A fade over the whole surface: taken into the copies and text deferred
+  // before it, when there are any; false, with nothing done, otherwise.
+  bool DeferFade(const UniformFade& fade) { return deferred_.AddFade(fade); }
+  // After a fade over the whole surface, drawn or deferred: the next
+  // frame's drawing is deferred, so that its fade can be too.
+  void FadedWhole();
 
   // Text from this surface's device context while its drawing is deferred.
   void Record(TextDrawing text) override;
@@ -172,7 +179,8 @@ class DirectDrawSurface final : public RefCounted<IDirectDrawSurface7>, public D
   TexelCache texels_;
   KeyedRunsCache keyedRuns_;
   DeferredDrawing deferred_;
-  PrimaryPresent present_;  // the primary's
+  bool fadedWhole_ = false;  // since the last present
+  PrimaryPresent present_;   // the primary's
 };
 
 // Our own surface behind an interface pointer, or null for a foreign one.

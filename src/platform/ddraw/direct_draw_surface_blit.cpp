@@ -3,6 +3,7 @@
 // to the host.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/ddraw/direct_draw_surface.h"
 #include "platform/host.h"
@@ -139,9 +140,11 @@ HRESULT DirectDrawSurface::PresentFrom(const RECT* destRect, DirectDrawSurface& 
   const bool changed = !repeat && present_.TakeFrame(source.Pixels(), sourceRect);
   ++source.presents_;
   present_.Shown(source.AsFrameSource(sourceRect), source.drawing_, changed);
-  // The next frame, drawn the same, would show this one again.
-  source.deferred_.SetDeferring((!changed || present_.DrawingCoversAll()) && present_.DrawingKnown() &&
-                                source.dc_ == nullptr);
+  // The next frame, drawn the same, would show this one again; or, after
+  // a fade, would fade again.
+  const bool faded = std::exchange(source.fadedWhole_, false);
+  const bool repeatable = (!changed || present_.DrawingCoversAll()) && present_.DrawingKnown();
+  source.deferred_.SetDeferring((repeatable || faded) && source.dc_ == nullptr);
   CurrentHost().PresentFrame(present_.Frame(width, height), dest);
   return DD_OK;
 }

@@ -107,6 +107,10 @@ void PendingDepth::WriteOut() {
 bool PendingDepth::Settle() {
   if (written_) return false;
   if (rows_.empty()) return true;
+  if (std::all_of(rows_.begin(), rows_.end(), [](const RowCover& cover) { return cover.count == 0; })) {
+    rows_.clear();
+    return true;
+  }
   const RowCover& first = rows_[0];
   if (first.count != 1 || first.stretch[0].left != 0 || first.stretch[0].right != depth_.width) return true;
   const uint32_t depth = first.stretch[0].depth;

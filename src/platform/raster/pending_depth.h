@@ -22,6 +22,8 @@ class PendingDepth {
   PendingDepth(uint32_t value, const PixelBuffer& depth) : depth_(depth), value_(value) {}
 
   bool Active() const { return !written_; }
+  // Whether every pixel holds the value: no stretches anywhere.
+  bool Uniform() const { return !written_ && rows_.empty(); }
   // The depths the row's pixels hold, each once, into met; how many.
   int DepthsUnder(const SpanRow& row, uint32_t met[kMostMet]) const;
   // The row's pixels now hold depth.
@@ -29,7 +31,8 @@ class PendingDepth {
   // Writes the value, then the stretches, into the memory.
   void WriteOut();
   // After a draw: rows that all hold one depth edge to edge become the
-  // value. False once the memory holds the truth.
+  // value, and rows without stretches leave none behind. False once the
+  // memory holds the truth.
   bool Settle();
 
  private:

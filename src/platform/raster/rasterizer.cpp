@@ -1,11 +1,13 @@
 #include "platform/raster/rasterizer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
 #include "platform/d3d.h"
 #include "platform/raster/span.h"
+#include "platform/raster/uniform_fade.h"
 
 namespace {
 
@@ -135,15 +137,17 @@ TriangleSetup MakeSetup(const ScreenVertex* const v[3], const SnappedPoint p[3],
 
 // Rows and columns whose centres lie inside the triangle, with the top-left
 // rule for centres on an edge: left and top edges take them, right and
-// bottom edges leave them to the neighbour.
-void FillTriangle(const RasterTarget& target, const RasterSettings& settings, const ArgbImage* texture,
-                  const ScreenVertex* const v[3]) {
+// bottom edges leave them to the neighbour. Appended to planned unless the
+// triangle draws nothing.
+void PlanScreenTriangle(const RasterTarget& target, const RasterSettings& settings, const ArgbImage* texture,
+                        const ScreenVertex* const v[3], std::vector<PlannedTriangle>& planned) {
   const SnappedPoint p[3] = {Snap(v[0]->x, v[0]->y), Snap(v[1]->x, v[1]->y), Snap(v[2]->x, v[2]->y)};
   const int64_t area = Cross(p[0], p[1], p[2]);  // > 0: clockwise on the screen
   if (area == 0) return;
   if ((settings.cullMode == D3DCULL_CCW && area < 0) || (settings.cullMode == D3DCULL_CW && area > 0)) return;
 
-  const TriangleSetup setup = MakeSetup(v, p, texture);
+  PlannedTriangle triangle{MakeSetup(v, p, texture), {}};
+  const TriangleSetup& setup = triangle.setup;
   if (setup.constantAlpha && settings.alphaTest &&
       !RasterCompare(settings.alphaFunc, setup.colour >> 24, settings.alphaRef & 0xFF)) {
     return;
@@ -162,7 +166,7 @@ void FillTriangle(const RasterTarget& target, const RasterSettings& settings, co
   const int64_t clipLeft = target.viewX;
   const int64_t clipRight = int64_t{target.viewX} + target.viewWidth;
 
-  std::vector<SpanRow> rows;
+  std::vector<SpanRow>& rows = triangle.rows;
   const Edge shortEdges[2] = {Edge{top, mid}, Edge{mid, bottom}};
   for (const Edge& shortEdge : shortEdges) {
     const int64_t first = std::max(CeilDiv(shortEdge.top.y, kSubpixel), clipTop);
@@ -175,7 +179,27 @@ void FillTriangle(const RasterTarget& target, const RasterSettings& settings, co
       if (left < right) rows.push_back(SpanRow{static_cast<int>(y), static_cast<int>(left), static_cast<int>(right)});
     }
   }
-  FillSpans(target, settings, texture, setup, rows);
+  planned.push_back(std::move(triangle));
+}
+
+// Whether the rows cover every pixel of a width x height target once, in
+// at most two spans a row (the two triangles of a quad).
+bool TileTarget(const std::vector<SpanRow>& rows, int width, int height) {
+  std::vector<std::array<SpanRow, 2>> spans(static_cast<size_t>(height));
+  std::vector<uint8_t> counts(static_cast<size_t>(height), 0);
+  for (const SpanRow& row : rows) {
+    if (row.y < 0 || row.y >= height || counts[row.y] == 2) return false;
+    spans[row.y][counts[row.y]++] = row;
+  }
+  for (int y = 0; y < height; ++y) {
+    const std::array<SpanRow, 2>& pair = spans[y];
+    const bool whole = counts[y] == 1 && pair[0].left == 0 && pair[0].right == width;
+    const bool halves = counts[y] == 2 && std::min(pair[0].left, pair[1].left) == 0 &&
+                        std::max(pair[0].right, pair[1].right) == width &&
+                        (pair[0].right == pair[1].left || pair[1].right == pair[0].left);
+    if (!whole && !halves) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -183,7 +207,38 @@ void FillTriangle(const RasterTarget& target, const RasterSettings& settings, co
 Rasterizer::Rasterizer(const RasterTarget& target, const RasterSettings& settings, const ArgbImage* texture)
     : target_(target), settings_(settings), texture_(texture) {}
 
-void Rasterizer::DrawTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c) {
+Rasterizer::~Rasterizer() = default;
+
+void Rasterizer::DrawPlanned() {
+  for (const PlannedTriangle& triangle : planned_) FillSpans(target_, settings_, texture_, triangle);
+  planned_.clear();
+}
+
+void Rasterizer::DrawPlannedDepth() {
+  for (const PlannedTriangle& triangle : planned_) {
+    FillSpans(target_, settings_, texture_, triangle, SpanColour::Skip);
+  }
+  planned_.clear();
+}
+
+std::optional<UniformFade> Rasterizer::PlannedFade(bool& writesDepth) const {
+  if (planned_.empty()) return std::nullopt;
+  std::vector<SpanRow> rows;
+  for (const PlannedTriangle& triangle : planned_) {
+    const TriangleSetup& setup = triangle.setup;
+    if (!setup.constantColour || setup.colour != planned_[0].setup.colour) return std::nullopt;
+    rows.insert(rows.end(), triangle.rows.begin(), triangle.rows.end());
+  }
+  if (!TileTarget(rows, target_.colour.width, target_.colour.height)) return std::nullopt;
+  std::optional<UniformFade> fade;
+  for (const PlannedTriangle& triangle : planned_) {
+    fade = SpansAsFade(target_, settings_, texture_, triangle, writesDepth);
+    if (!fade) return std::nullopt;
+  }
+  return fade;
+}
+
+void Rasterizer::PlanTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c) {
   const unsigned outA = OutsideMask(a), outB = OutsideMask(b), outC = OutsideMask(c);
   if (outA & outB & outC) return;  // wholly outside one plane
   ClipVertex buffers[2][kMaxClipped] = {{a, b, c}};
@@ -211,6 +266,6 @@ void Rasterizer::DrawTriangle(const ClipVertex& a, const ClipVertex& b, const Cl
   }
   for (int i = 1; i + 1 < count; ++i) {
     const ScreenVertex* const triangle[3] = {&screen[0], &screen[i], &screen[i + 1]};
-    FillTriangle(target_, settings_, texture_, triangle);
+    PlanScreenTriangle(target_, settings_, texture_, triangle, planned_);
   }
 }

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "platform/pixels/argb_image.h"
 #include "platform/pixels/pixel_buffer.h"
@@ -54,15 +56,34 @@ struct RasterSettings {
   DWORD cullMode = 3;   // D3DCULL_CCW
 };
 
+class UniformFade;
+struct PlannedTriangle;
+
 class Rasterizer {
  public:
   // texture null: the diffuse colour alone.
   Rasterizer(const RasterTarget& target, const RasterSettings& settings, const ArgbImage* texture);
+  ~Rasterizer();
+  Rasterizer(const Rasterizer&) = delete;
+  Rasterizer& operator=(const Rasterizer&) = delete;
 
-  void DrawTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c);
+  // Triangles are set up and their spans found without touching the
+  // target, then drawn in order.
+  void PlanTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c);
+  void DrawPlanned();
+  // The fade the planned triangles are, when they blend one colour at
+  // fixed factors over every pixel of the target exactly once, each row
+  // whole and passing its depth test: their colour may then be applied
+  // later to whatever each pixel holds. None otherwise. writesDepth says
+  // whether the triangles would change the z-buffer.
+  std::optional<UniformFade> PlannedFade(bool& writesDepth) const;
+  // The planned triangles' depth tests and writes without their colour,
+  // for a fade whose colour goes elsewhere.
+  void DrawPlannedDepth();
 
  private:
   RasterTarget target_;
   RasterSettings settings_;
   const ArgbImage* texture_;
+  std::vector<PlannedTriangle> planned_;
 };

@@ -13,6 +13,7 @@
 #include "platform/raster/span_group.h"
 #include "platform/raster/span_plan.h"
 #include "platform/raster/span_sampler.h"
+#include "platform/raster/uniform_fade.h"
 #include "platform/raster/wide_blend.h"
 
 using namespace raster;
@@ -27,9 +28,10 @@ namespace {
 
 // One colour at one depth along a row, as most full-screen fades are: the
 // depth test settled for the whole row, then the colour without per-pixel
-// masks. False, with nothing drawn, when some pixel fails the test.
+// masks (or without colour at all). False, with nothing drawn, when some
+// pixel fails the test.
 bool DrawConstantRow(const SpanPlan& plan, uint8_t* colourRow, uint8_t* depthRow, int left, int right, uint32_t colour,
-                     uint32_t depth) {
+                     uint32_t depth, SpanColour write) {
   const int count = right - left;
   if (plan.depthTest) {
     if (plan.depthBytes != 4) return false;
@@ -38,7 +40,8 @@ bool DrawConstantRow(const SpanPlan& plan, uint8_t* colourRow, uint8_t* depthRow
     if (!depths.allPass) return false;
     if (plan.depthWrite && !depths.allEqual) FillRow(stored, count, depth);
   }
-  DrawConstantColour(plan, reinterpret_cast<uint32_t*>(colourRow) + left, count, colour);
+  if (write == SpanColour::Write)
+    DrawConstantColour(plan, reinterpret_cast<uint32_t*>(colourRow) + left, count, colour);
   return true;
 }
 
@@ -140,16 +143,25 @@ void WithMode(const SpanPlan& plan, Body&& body) {
 class SpanPipeline {
  public:
   SpanPipeline(const RasterTarget& target, const RasterSettings& settings, const ArgbImage* texture,
-               const TriangleSetup& setup);
+               const TriangleSetup& setup, SpanColour write);
   void Fill(const std::vector<SpanRow>& rows) const;
+  // The fade the rows are, found without writing anything.
+  std::optional<UniformFade> AsFade(const std::vector<SpanRow>& rows, bool& writesDepth) const;
 
  private:
+  // Whether the row is drawn whole at one depth: one colour, no per-pixel
+  // blend factors, no depth slope.
+  bool WholeRow(const SpanPlan& plan, const SpanState& state, int count) const;
+  bool VaryingDepth(const SpanPlan& plan, const SpanState& state, int count) const;
+  uint32_t FlatDepth(const SpanState& state) const;
+  bool RowPassesWhole(const SpanRow& row, const SpanState& state, bool& writesDepth) const;
   void Span(const SpanPlan& plan, const SpanPlan& withoutDepth, const SpanRow& row) const;
   void DrawPixels(const SpanPlan& plan, const SpanRow& row, SpanState& state, bool varyingDepth,
                   uint32_t flatDepth) const;
 
   const RasterTarget& target_;
   const TriangleSetup& setup_;
+  SpanColour write_;
   std::optional<PixelCodec> codec_;
   uint32_t depthMax_;
   SpanSampler sampler_;
@@ -157,9 +169,10 @@ class SpanPipeline {
 };
 
 SpanPipeline::SpanPipeline(const RasterTarget& target, const RasterSettings& settings, const ArgbImage* texture,
-                           const TriangleSetup& setup)
+                           const TriangleSetup& setup, SpanColour write)
     : target_(target),
       setup_(setup),
+      write_(write),
       depthMax_(settings.zTest && target.depth.pixels ? target.depth.format.dwZBitMask : 0),
       sampler_(texture, setup, depthMax_),
       plan_(PlanSpans(target, settings, setup, codec_)) {}
@@ -171,6 +184,21 @@ void SpanPipeline::Fill(const std::vector<SpanRow>& rows) const {
   for (const SpanRow& row : rows) Span(plan, withoutDepth, row);
 }
 
+bool SpanPipeline::VaryingDepth(const SpanPlan& plan, const SpanState& state, int count) const {
+  // A slope that changes the depth by less than one unit over the span
+  // (a quad facing the camera, give or take rounding) counts as flat.
+  return plan.depthTest && std::abs(state.depthStep) * count >= static_cast<int64_t>(kFixedOne);
+}
+
+uint32_t SpanPipeline::FlatDepth(const SpanState& state) const {
+  return static_cast<uint32_t>(std::clamp<int64_t>(state.depth >> 16, 0, depthMax_));
+}
+
+bool SpanPipeline::WholeRow(const SpanPlan& plan, const SpanState& state, int count) const {
+  return setup_.constantColour && !VaryingDepth(plan, state, count) && plan.plain32 &&
+         (!plan.blend || plan.constantBlend);
+}
+
 void SpanPipeline::Span(const SpanPlan& plan, const SpanPlan& withoutDepth, const SpanRow& row) const {
   const int y = row.y;
   const int left = row.left;
@@ -178,12 +206,9 @@ void SpanPipeline::Span(const SpanPlan& plan, const SpanPlan& withoutDepth, cons
   uint8_t* colourRow = target_.colour.pixels + static_cast<ptrdiff_t>(y) * target_.colour.pitch;
   uint8_t* depthRow = plan.depthTest ? target_.depth.pixels + static_cast<ptrdiff_t>(y) * target_.depth.pitch : nullptr;
   SpanState state = sampler_.StartAt(left, y);
-  // A slope that changes the depth by less than one unit over the span
-  // (a quad facing the camera, give or take rounding) counts as flat.
-  const bool varyingDepth =
-      plan.depthTest && std::abs(state.depthStep) * (right - left) >= static_cast<int64_t>(kFixedOne);
-  const uint32_t flatDepth = static_cast<uint32_t>(std::clamp<int64_t>(state.depth >> 16, 0, depthMax_));
-  const bool wholeRow = setup_.constantColour && !varyingDepth && plan.plain32 && (!plan.blend || plan.constantBlend);
+  const bool varyingDepth = VaryingDepth(plan, state, right - left);
+  const uint32_t flatDepth = FlatDepth(state);
+  const bool wholeRow = WholeRow(plan, state, right - left);
   // Against a z-buffer not yet written, a flat row whose pixels all write
   // depth alike is tested once against each depth it meets and its depth
   // noted; its pixels then go without depth.
@@ -196,14 +221,57 @@ void SpanPipeline::Span(const SpanPlan& plan, const SpanPlan& withoutDepth, cons
     if (meets > 0 && passes == meets) {
       if (plan.depthWrite) pending->Cover(row, flatDepth);
       if (wholeRow) {
+        if (write_ == SpanColour::Skip) return;
         return DrawConstantColour(plan, reinterpret_cast<uint32_t*>(colourRow) + left, right - left, setup_.colour);
       }
       return DrawPixels(withoutDepth, SpanRow{y, left, right}, state, false, flatDepth);
     }
     pending->WriteOut();
   }
-  if (wholeRow && DrawConstantRow(plan, colourRow, depthRow, left, right, setup_.colour, flatDepth)) return;
+  if (wholeRow && DrawConstantRow(plan, colourRow, depthRow, left, right, setup_.colour, flatDepth, write_)) return;
   DrawPixels(plan, row, state, varyingDepth, flatDepth);
+}
+
+// As Span decides it, with nothing written, state the depth where the row
+// starts: a whole row whose every pixel passes the depth test, against the
+// pending depth where that holds; writesDepth set when drawing it would
+// change the depth.
+bool SpanPipeline::RowPassesWhole(const SpanRow& row, const SpanState& state, bool& writesDepth) const {
+  const int count = row.right - row.left;
+  if (!WholeRow(plan_, state, count)) return false;
+  if (!plan_.depthTest) return true;
+  const uint32_t flatDepth = FlatDepth(state);
+  if (const PendingDepth* pending = target_.pendingDepth; pending && pending->Active()) {
+    uint32_t met[PendingDepth::kMostMet];
+    const int meets = plan_.alphaTest ? 0 : pending->DepthsUnder(row, met);
+    int passes = 0;
+    for (int i = 0; i < meets; ++i) passes += plan_.depthFunc.Pass(Splat(flatDepth), Splat(met[i]))[0] != 0;
+    writesDepth = writesDepth || (plan_.depthWrite && (meets != 1 || met[0] != flatDepth));
+    return meets > 0 && passes == meets;
+  }
+  if (plan_.depthBytes != 4) return false;
+  const auto* stored =
+      reinterpret_cast<const uint32_t*>(target_.depth.pixels + static_cast<ptrdiff_t>(row.y) * target_.depth.pitch) +
+      row.left;
+  const RowDepths depths = CompareRow(plan_.depthFunc, stored, count, flatDepth);
+  writesDepth = writesDepth || (plan_.depthWrite && !depths.allEqual);
+  return depths.allPass;
+}
+
+std::optional<UniformFade> SpanPipeline::AsFade(const std::vector<SpanRow>& rows, bool& writesDepth) const {
+  const bool withoutAlpha = (target_.colour.format.dwFlags & DDPF_ALPHAPIXELS) == 0;
+  if (!plan_.plain32 || !withoutAlpha || !plan_.constantBlend || !setup_.constantColour) return std::nullopt;
+  // Without a depth test, or at one depth over a z-buffer of one value,
+  // every row is decided as the first.
+  const bool flat = setup_.stepX[kDepth] == 0 && setup_.stepY[kDepth] == 0;
+  const bool sameForEveryRow = !plan_.depthTest || (flat && target_.pendingDepth && target_.pendingDepth->Uniform());
+  // At one depth, every row starts at the same.
+  const SpanState first = rows.empty() ? SpanState{} : sampler_.DepthAt(rows[0].left, rows[0].y);
+  for (const SpanRow& row : rows) {
+    if (!RowPassesWhole(row, flat ? first : sampler_.DepthAt(row.left, row.y), writesDepth)) return std::nullopt;
+    if (sameForEveryRow) break;
+  }
+  return UniformFade(plan_, setup_.colour);
 }
 
 void SpanPipeline::DrawPixels(const SpanPlan& plan, const SpanRow& row, SpanState& state, bool varyingDepth,
@@ -231,6 +299,11 @@ void SpanPipeline::DrawPixels(const SpanPlan& plan, const SpanRow& row, SpanStat
 }
 
 void FillSpans(const RasterTarget& target, const RasterSettings& settings, const ArgbImage* texture,
-               const TriangleSetup& setup, const std::vector<SpanRow>& rows) {
-  SpanPipeline(target, settings, texture, setup).Fill(rows);
+               const PlannedTriangle& triangle, SpanColour colour) {
+  SpanPipeline(target, settings, texture, triangle.setup, colour).Fill(triangle.rows);
+}
+
+std::optional<UniformFade> SpansAsFade(const RasterTarget& target, const RasterSettings& settings,
+                                       const ArgbImage* texture, const PlannedTriangle& triangle, bool& writesDepth) {
+  return SpanPipeline(target, settings, texture, triangle.setup, SpanColour::Write).AsFade(triangle.rows, writesDepth);
 }

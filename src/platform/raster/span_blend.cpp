@@ -23,11 +23,16 @@ LIRAE_HOT void BlendRow(uint32_t* pixels, int count, Blend blend) {
 }  // namespace
 
 void DrawConstantColour(const SpanPlan& plan, uint32_t* pixels, int count, uint32_t colour) {
+  DrawConstantColourOver(plan, pixels, pixels, count, colour);
+}
+
+void DrawConstantColourOver(const SpanPlan& plan, const uint32_t* from, uint32_t* pixels, int count, uint32_t colour) {
   if (!plan.blend) {
     FillRow(pixels, count, colour & plan.destKeep[0]);
     return;
   }
-  if (BlendConstantWide(pixels, count, plan.wideBlend)) return;
+  if (BlendConstantWide(from, pixels, count, plan.wideBlend)) return;
+  if (from != pixels) std::copy_n(from, count, pixels);
   if (plan.addShare) {
     BlendRow(pixels, count, [&](U32x4 dest) LIRAE_HOT_LAMBDA {
       return AddSaturated(dest | plan.destAlphaFill, plan.sharePixels) & plan.destKeep;

@@ -37,5 +37,7 @@ LIRAE_HOT U32x4 BlendFixed(const SpanPlan& plan, U32x4 source, U32x4 dest) {
 
 // One colour along a row of a plain 32-bit target, in whole vectors.
 void DrawConstantColour(const SpanPlan& plan, uint32_t* pixels, int count, uint32_t colour);
+// As DrawConstantColour, over the row from instead of the pixels' own.
+void DrawConstantColourOver(const SpanPlan& plan, const uint32_t* from, uint32_t* pixels, int count, uint32_t colour);
 
 }  // namespace raster

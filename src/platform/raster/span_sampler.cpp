@@ -48,6 +48,17 @@ SpanState SpanSampler::StartAt(int x, int y) const {
   return s;
 }
 
+SpanState SpanSampler::DepthAt(int x, int y) const {
+  const double dx = x - setup_.originX;
+  const double dy = y - setup_.originY;
+  SpanState s{};
+  s.depth =
+      Round((setup_.value[kDepth] + dx * setup_.stepX[kDepth] + dy * setup_.stepY[kDepth]) * depthMax_ * kFixedOne) +
+      kFixedHalf;
+  s.depthStep = Round(setup_.stepX[kDepth] * depthMax_ * kFixedOne);
+  return s;
+}
+
 void SpanSampler::Depths(int count, SpanState& state, uint32_t* depth) const {
   const int64_t maxValue = depthMax_;
   for (int i = 0; i < count; ++i) {

@@ -28,6 +28,8 @@ class SpanSampler {
       : texture_(texture), setup_(setup), depthMax_(depthMax) {}
 
   SpanState StartAt(int x, int y) const;
+  // Only the depth and its step, as StartAt finds them.
+  SpanState DepthAt(int x, int y) const;
   // Each fills count values, and shading whole vectors of them.
   void Shade(int count, SpanState& state, uint32_t* colour) const;
   void Depths(int count, SpanState& state, uint32_t* depth) const;

@@ -25,8 +25,8 @@ struct FixedBlend {
   uint32_t keep;
 };
 
-// Blends all count pixels, the last few through masks; false, with nothing
-// done, without such vectors.
-bool BlendConstantWide(uint32_t* pixels, int count, const ConstantBlend& blend);
+// Blends all count pixels of from into to (the same row or apart), the
+// last few through masks; false, with nothing done, without such vectors.
+bool BlendConstantWide(const uint32_t* from, uint32_t* to, int count, const ConstantBlend& blend);
 // Likewise source[i] over pixels[i].
 bool BlendFixedWide(uint32_t* pixels, const uint32_t* source, int count, const FixedBlend& blend);

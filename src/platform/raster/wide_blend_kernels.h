@@ -15,6 +15,9 @@ bool HasWiderVectors();
 void BlendConstantAvx2(uint32_t* pixels, int count, const ConstantBlend& blend);
 void BlendFixedAvx2(uint32_t* pixels, const uint32_t* source, int count, const FixedBlend& blend);
 void BlendConstantAvx512(uint32_t* pixels, int count, const ConstantBlend& blend);
+// As BlendConstant, from one row into another.
+void FadeCopyAvx2(const uint32_t* from, uint32_t* to, int count, const ConstantBlend& blend);
+void FadeCopyAvx512(const uint32_t* from, uint32_t* to, int count, const ConstantBlend& blend);
 void BlendFixedAvx512(uint32_t* pixels, const uint32_t* source, int count, const FixedBlend& blend);
 
 #endif

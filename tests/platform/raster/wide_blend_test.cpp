@@ -1,6 +1,7 @@
 // The blend kernels of each vector width give the per-channel formula's
-// pixels exactly, for any factors and pixels, in whole groups and in the
-// masked tail, and never touch a pixel past the row.
+// pixels exactly, for any factors and pixels, in place or from one row
+// into another, in whole groups and in the masked tail, and never touch a
+// pixel past the row.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,6 +54,7 @@ uint32_t FixedPixel(const FixedBlend& b, uint32_t pixel, uint32_t source, int x)
 }
 
 using ConstantKernel = void (*)(uint32_t*, int, const ConstantBlend&);
+using FadeCopyKernel = void (*)(const uint32_t*, uint32_t*, int, const ConstantBlend&);
 using FixedKernel = void (*)(uint32_t*, const uint32_t*, int, const FixedBlend&);
 
 struct Width {
@@ -60,11 +62,12 @@ struct Width {
   bool available;
   ConstantKernel constant;
   FixedKernel fixed;
+  FadeCopyKernel fadeCopy;
 };
 
 std::vector<Width> Widths() {
-  return {{"256-bit", HasWideVectors(), BlendConstantAvx2, BlendFixedAvx2},
-          {"512-bit", HasWiderVectors(), BlendConstantAvx512, BlendFixedAvx512}};
+  return {{"256-bit", HasWideVectors(), BlendConstantAvx2, BlendFixedAvx2, FadeCopyAvx2},
+          {"512-bit", HasWiderVectors(), BlendConstantAvx512, BlendFixedAvx512, FadeCopyAvx512}};
 }
 
 std::vector<uint32_t> RandomPixels(std::mt19937& random, int count) {
@@ -120,11 +123,16 @@ TEST(WideBlend, ConstantBlendsGiveTheFormulasPixelsAtEveryWidth) {
         const std::vector<uint32_t> row = RandomPixels(random, count);
         std::vector<uint32_t> pixels = Guarded(row);
         width.constant(pixels.data(), count, cases[c]);
+        // The same from the row into another.
+        std::vector<uint32_t> copied = Guarded(RandomPixels(random, count));
+        width.fadeCopy(row.data(), copied.data(), count, cases[c]);
         for (int x = 0; x < count; ++x) {
           ASSERT_EQ(pixels[x], ConstantPixel(cases[c], row[x], x))
               << width.name << ", case " << c << ", " << count << " pixels, pixel " << x;
+          ASSERT_EQ(copied[x], pixels[x]) << width.name << ", case " << c << ", " << count << " pixels, pixel " << x;
         }
         EXPECT_EQ(pixels[count], kGuard) << width.name << ", case " << c << ", " << count << " pixels";
+        EXPECT_EQ(copied[count], kGuard) << width.name << ", case " << c << ", " << count << " pixels";
       }
     }
   }
