@@ -42,6 +42,7 @@ class MidiPerformance final : public RefCounted<IDirectMusicPerformance2>, publi
   HRESULT CloseDown() override;
 
   void RenderAudio(float* interleavedStereo, int frames) override;
+  bool Idle() const override;
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -51,7 +52,7 @@ class MidiPerformance final : public RefCounted<IDirectMusicPerformance2>, publi
   void StopLocked();
   void AwaitFade();
 
-  std::mutex mutex_;  // the audio thread renders while the game calls in
+  mutable std::mutex mutex_;  // the audio thread renders while the game calls in
   MidiSequencer sequencer_;
   MidiSink* sink_ = &g_silentSink;
   MidiSegmentState* current_ = nullptr;
@@ -172,6 +173,11 @@ void MidiPerformance::RenderAudio(float* interleavedStereo, int frames) {
   std::lock_guard lock(mutex_);
   sequencer_.Render(*sink_, interleavedStereo, frames);
   ++renderCalls_;
+}
+
+bool MidiPerformance::Idle() const {
+  std::lock_guard lock(mutex_);
+  return !sequencer_.IsPlaying() && !sink_->Fading();
 }
 
 // A real device closed at once would cut the stopped song's fade short,

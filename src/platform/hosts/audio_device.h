@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
 
 #include "platform/host.h"
 
@@ -14,10 +15,17 @@ class AudioDevice {
   AudioDevice& operator=(const AudioDevice&) = delete;
   ~AudioDevice() { Close(); }
 
-  // Starts SDL's audio when it is not yet; false with the reason in error.
+  // Starts SDL's audio when it is not yet; false with the reason in error
+  // (SDL's audio then quits again).
   bool Open(AudioSource* source, std::string* error);
   void Close();
 
  private:
+  static void Pull(void* device, unsigned char* stream, int bytes);
+  void ReleaseAudio();
+
   uint32_t device_ = 0;
+  AudioSource* source_ = nullptr;
+  bool silent_ = false;   // the last block pulled was silence (the audio thread's)
+  std::thread releaser_;  // quits SDL's audio after a device failed to open
 };

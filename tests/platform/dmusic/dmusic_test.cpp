@@ -177,6 +177,31 @@ TEST_F(DirectMusicTest, SegmentPlaysForItsLengthTimesItsPassesOnTheSampleClock) 
   performance->Release();
 }
 
+// Idle while no song plays (nor a fade is left to pull): a real device
+// may then leave it alone once its output is silence.
+TEST_F(DirectMusicTest, ThePerformanceIsIdleWhileNothingPlaysOrFades) {
+  WriteFile("midi/song.mid", ContinuousBar());
+  IDirectMusicSegment2* segment = nullptr;
+  ASSERT_EQ(Load(L"midi\\song.mid", &segment), S_OK);
+  IDirectMusicPerformance2* performance = StartPerformance();
+  const AudioSource* source = host_.Audio();
+  ASSERT_NE(source, nullptr);
+  EXPECT_TRUE(source->Idle()) << "before any song";
+  ASSERT_EQ(performance->PlaySegment(segment, 0, 0, nullptr), S_OK);
+  EXPECT_FALSE(source->Idle());
+  host_.Render(static_cast<int>(4 * kFramesPerQuarter));
+  EXPECT_TRUE(source->Idle()) << "after its one pass";
+
+  ASSERT_EQ(performance->PlaySegment(segment, 0, 0, nullptr), S_OK);
+  host_.Render(static_cast<int>(kFramesPerQuarter));
+  EXPECT_EQ(performance->Stop(nullptr, nullptr, 0, 0), S_OK);
+  host_.Render(44100 / 10);
+  EXPECT_TRUE(source->Idle()) << "stopped and faded";
+  EXPECT_EQ(performance->CloseDown(), S_OK);
+  performance->Release();
+  segment->Release();
+}
+
 // A device that pulls on a thread of its own, as a real one does, and keeps
 // what it pulled.
 class RealTimeTestHost : public MusicTestHost {
