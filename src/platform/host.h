@@ -31,9 +31,6 @@ class AudioSource {
  public:
   virtual ~AudioSource() = default;
   virtual void RenderAudio(float* interleavedStereo, int frames) = 0;
-  // True while nothing plays or fades out: once its output has reached
-  // silence, it would render only silence until the game plays something.
-  virtual bool Idle() const { return false; }
 };
 
 inline constexpr int kAudioSampleRate = 44100;

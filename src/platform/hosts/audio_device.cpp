@@ -2,24 +2,16 @@
 
 #include <SDL.h>
 
-#include <algorithm>
-
 #include "platform/hosts/alsa_messages.h"
 
-// SDL's thread pulls a block every few tens of milliseconds, sound or
-// not: while the source is idle and already silent, the block is silence
-// without asking it (a synthesizer would render its silence at full cost).
-void AudioDevice::Pull(void* device, Uint8* stream, int bytes) {
-  auto* self = static_cast<AudioDevice*>(device);
-  float* samples = reinterpret_cast<float*>(stream);
-  float* end = samples + bytes / static_cast<int>(sizeof(float));
-  if (self->silent_ && self->source_->Idle()) {
-    std::fill(samples, end, 0.0f);
-    return;
-  }
-  self->source_->RenderAudio(samples, static_cast<int>(end - samples) / 2);
-  self->silent_ = std::all_of(samples, end, [](float sample) { return sample == 0.0f; });
+namespace {
+
+void PullAudio(void* source, Uint8* stream, int bytes) {
+  static_cast<AudioSource*>(source)->RenderAudio(reinterpret_cast<float*>(stream),
+                                                 bytes / static_cast<int>(2 * sizeof(float)));
 }
+
+}  // namespace
 
 bool AudioDevice::Open(AudioSource* source, std::string* error) {
   Close();
@@ -37,11 +29,9 @@ bool AudioDevice::Open(AudioSource* source, std::string* error) {
   wanted.format = AUDIO_F32SYS;
   wanted.channels = 2;
   wanted.samples = 1024;
-  wanted.callback = Pull;
-  wanted.userdata = this;
+  wanted.callback = PullAudio;
+  wanted.userdata = source;
   SDL_AudioSpec obtained{};
-  source_ = source;
-  silent_ = false;
   device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
   if (device_ == 0) {
     *error = std::string("no audio device: ") + SDL_GetError();

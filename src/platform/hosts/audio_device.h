@@ -21,11 +21,8 @@ class AudioDevice {
   void Close();
 
  private:
-  static void Pull(void* device, unsigned char* stream, int bytes);
   void ReleaseAudio();
 
   uint32_t device_ = 0;
-  AudioSource* source_ = nullptr;
-  bool silent_ = false;   // the last block pulled was silence (the audio thread's)
   std::thread releaser_;  // quits SDL's audio after a device failed to open
 };

@@ -177,31 +177,6 @@ TEST_F(DirectMusicTest, SegmentPlaysForItsLengthTimesItsPassesOnTheSampleClock) 
   performance->Release();
 }
 
-// Idle while no song plays (nor a fade is left to pull): a real device
-// may then leave it alone once its output is silence.
-TEST_F(DirectMusicTest, ThePerformanceIsIdleWhileNothingPlaysOrFades) {
-  WriteFile("midi/song.mid", ContinuousBar());
-  IDirectMusicSegment2* segment = nullptr;
-  ASSERT_EQ(Load(L"midi\\song.mid", &segment), S_OK);
-  IDirectMusicPerformance2* performance = StartPerformance();
-  const AudioSource* source = host_.Audio();
-  ASSERT_NE(source, nullptr);
-  EXPECT_TRUE(source->Idle()) << "before any song";
-  ASSERT_EQ(performance->PlaySegment(segment, 0, 0, nullptr), S_OK);
-  EXPECT_FALSE(source->Idle());
-  host_.Render(static_cast<int>(4 * kFramesPerQuarter));
-  EXPECT_TRUE(source->Idle()) << "after its one pass";
-
-  ASSERT_EQ(performance->PlaySegment(segment, 0, 0, nullptr), S_OK);
-  host_.Render(static_cast<int>(kFramesPerQuarter));
-  EXPECT_EQ(performance->Stop(nullptr, nullptr, 0, 0), S_OK);
-  host_.Render(44100 / 10);
-  EXPECT_TRUE(source->Idle()) << "stopped and faded";
-  EXPECT_EQ(performance->CloseDown(), S_OK);
-  performance->Release();
-  segment->Release();
-}
-
 // A device that pulls on a thread of its own, as a real one does, and keeps
 // what it pulled.
 class RealTimeTestHost : public MusicTestHost {
@@ -273,6 +248,39 @@ TEST_F(DirectMusicTest, ClosingDownLetsARealDevicePlayTheFade) {
   // grow by a tenth or so from one moment to the next while the organ
   // swells, by how much depending on the SoundFont.
   EXPECT_LE(fadeStep, 1.25f * ownStep);
+  performance->Release();
+  segment->Release();
+  SetCurrentHost(&host_);
+}
+
+// A real device pulls silence while nothing plays, which is not rendered
+// once it is silence: a song started after it sounds, and its stop still
+// fades to silence.
+TEST_F(DirectMusicTest, OnARealDeviceASongAfterSilenceSoundsAndFadesWhenStopped) {
+  if (SharedSynthesizer() == nullptr) GTEST_SKIP() << "no SoundFont on this machine";
+  RealTimeTestHost host;
+  SetCurrentHost(&host);
+  WriteFile("midi/song.mid", ContinuousBar());
+  IDirectMusicSegment2* segment = nullptr;
+  ASSERT_EQ(Load(L"midi\\song.mid", &segment), S_OK);
+  IDirectMusicPerformance2* performance = StartPerformance();
+  const auto awaitPulled = [&host](size_t samples) {
+    while (host.Pulled().size() < samples) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return host.Pulled();
+  };
+  const std::vector<float> before = awaitPulled(2 * 44100 / 10);
+  EXPECT_EQ(*std::max_element(before.begin(), before.end()), 0.0f);
+
+  ASSERT_EQ(performance->PlaySegment(segment, 0, 0, nullptr), S_OK);
+  const size_t started = host.Pulled().size();
+  const std::vector<float> playing = awaitPulled(started + 2 * 44100 / 4);
+  EXPECT_GT(*std::max_element(playing.begin() + static_cast<ptrdiff_t>(started), playing.end()), 0.01f);
+
+  EXPECT_EQ(performance->Stop(nullptr, nullptr, 0, 0), S_OK);
+  const size_t stopped = host.Pulled().size();
+  const std::vector<float> after = awaitPulled(stopped + 2 * 44100 / 2);
+  EXPECT_EQ(after.back(), 0.0f) << "faded to silence";
+  EXPECT_EQ(performance->CloseDown(), S_OK);
   performance->Release();
   segment->Release();
   SetCurrentHost(&host_);
