@@ -35,6 +35,7 @@ else
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+: >"$work/floor"
 
 note() { echo "report: $*" >&2; }
 # The bench programs colour their tables whatever they write to.
@@ -70,7 +71,9 @@ startup() {
 idle_cpu() {
   local out
   out=$(env LIRAE_SOUNDFONT="$1" MUSIC="$2" ${3:+SDL_AUDIODRIVER=$3} "$here/idle_cpu.sh" "$build" "$idle" 2>&1)
-  sed -n 's/.*: \([0-9.]*\) % of one core.*/\1/p' <<<"$out"
+  # Each run measures the bare SDL floor beside the engine.
+  sed -n 's/^floor[^:]*: \([0-9.]*\) % of one core.*/\1/p' <<<"$out" >>"$work/floor"
+  sed -n 's/^waiting line[^:]*: \([0-9.]*\) % of one core.*/\1/p' <<<"$out"
 }
 # FONT: the soak's peak resident MB and its CPU a step, end over start.
 soak() {
@@ -175,7 +178,8 @@ echo "| single operations (\`graphics_bench\`) | opaque full-screen blit $(ratio
   "$(ratio_of HangulTextLine "$g") | |"
 echo "| CPU while a line waits, silent, 60 steps/s, real host under Xvfb | no audio device" \
   "$(or_missing "$idle_none" "a machine without a sound card"); audio device open (SDL's dummy driver)" \
-  "$(or_missing "$idle_device" idle_cpu.sh) | 1.1 % and 1.6 % |"
+  "$(or_missing "$idle_device" idle_cpu.sh); a bare SDL program with the same window, wakes and presents" \
+  "$(or_missing "$(spread % <"$work/floor")" idle_cpu.sh) | 1.1 % and 1.6 % |"
 echo "| the same with the scene's song | $(font_list idle_music " %") | |"
 echo "| CPU with a player screen open (save, load, backlog, settings) |" \
   "$(if [[ -n $screens ]]; then

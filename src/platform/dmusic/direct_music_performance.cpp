@@ -61,6 +61,9 @@ class MidiPerformance final : public RefCounted<IDirectMusicPerformance2>, publi
   Clock::time_point clockStart_;
   uint64_t framesFollowed_ = 0;
   uint64_t renderCalls_ = 0;
+  bool skipsSilence_ = false;  // the device pulls in real time
+  bool silent_ = false;        // the last block rendered was silence
+  bool changed_ = false;       // a song started or stopped since that block
 };
 
 HRESULT MidiPerformance::Init(IDirectMusic** directMusic, IDirectSound* directSound, HWND) {
@@ -79,6 +82,8 @@ HRESULT MidiPerformance::AddPort(IDirectMusicPort* port) {
   clockStart_ = Clock::now();
   std::string error;
   Host& host = CurrentHost();
+  silent_ = false;
+  skipsSilence_ = host.PullsAudioInRealTime();
   if (host.OpenAudio(this, &error)) {
     audioHost_ = &host;
   } else {
@@ -106,6 +111,7 @@ HRESULT MidiPerformance::PlaySegment(IDirectMusicSegment* segment, DWORD, REFERE
   if (current_) current_->Release();
   current_ = new MidiSegmentState(midi);
   sequencer_.Start(*sink_, midi->Song(), midi->Repeats());
+  changed_ = true;
   if (segmentState) {
     current_->AddRef();
     *segmentState = current_;
@@ -135,6 +141,7 @@ HRESULT MidiPerformance::Stop(IDirectMusicSegment* segment, IDirectMusicSegmentS
 
 void MidiPerformance::StopLocked() {
   sequencer_.Stop(*sink_);
+  changed_ = true;
   if (current_) current_->Release();
   current_ = nullptr;
 }
@@ -161,7 +168,12 @@ HRESULT MidiPerformance::CloseDown() {
 }
 
 // A synthesizer still loading is waited for outside the lock, so that the
-// game's calls meanwhile do not wait with the audio thread.
+// game's calls meanwhile do not wait with the audio thread. A real device
+// pulls a block every few tens of milliseconds, sound or not: once the
+// output has reached silence with nothing playing, it stays silence until
+// the game plays or stops something, and the synthesizer is not asked to
+// render it (at full cost). Captures render every block: the synthesizer's
+// state moves on with what it renders.
 void MidiPerformance::RenderAudio(float* interleavedStereo, int frames) {
   MidiSink* sink = nullptr;
   {
@@ -170,8 +182,15 @@ void MidiPerformance::RenderAudio(float* interleavedStereo, int frames) {
   }
   sink->AwaitReady();
   std::lock_guard lock(mutex_);
-  sequencer_.Render(*sink_, interleavedStereo, frames);
   ++renderCalls_;
+  float* end = interleavedStereo + 2 * static_cast<ptrdiff_t>(frames);
+  if (skipsSilence_ && silent_ && !changed_ && !sequencer_.IsPlaying() && !sink_->Fading()) {
+    std::fill(interleavedStereo, end, 0.0f);
+    return;
+  }
+  changed_ = false;
+  sequencer_.Render(*sink_, interleavedStereo, frames);
+  silent_ = std::all_of(interleavedStereo, end, [](float sample) { return sample == 0.0f; });
 }
 
 // A real device closed at once would cut the stopped song's fade short,

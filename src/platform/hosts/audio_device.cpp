@@ -35,13 +35,23 @@ bool AudioDevice::Open(AudioSource* source, std::string* error) {
   device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
   if (device_ == 0) {
     *error = std::string("no audio device: ") + SDL_GetError();
+    ReleaseAudio();
     return false;
   }
   SDL_PauseAudioDevice(device_, 0);
   return true;
 }
 
+// Without a device SDL's audio would go on looking for sound cards to
+// appear, opening them tens of times a second, though the game never opens
+// another. Quitting it waits out that search's sleep (a tenth of a second,
+// on the way to the first frame): it is done on a thread of its own.
+void AudioDevice::ReleaseAudio() {
+  releaser_ = std::thread([] { SDL_QuitSubSystem(SDL_INIT_AUDIO); });
+}
+
 void AudioDevice::Close() {
+  if (releaser_.joinable()) releaser_.join();
   if (device_ == 0) return;
   SDL_CloseAudioDevice(device_);
   device_ = 0;

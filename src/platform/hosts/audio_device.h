@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
 
 #include "platform/host.h"
 
@@ -14,10 +15,14 @@ class AudioDevice {
   AudioDevice& operator=(const AudioDevice&) = delete;
   ~AudioDevice() { Close(); }
 
-  // Starts SDL's audio when it is not yet; false with the reason in error.
+  // Starts SDL's audio when it is not yet; false with the reason in error
+  // (SDL's audio then quits again).
   bool Open(AudioSource* source, std::string* error);
   void Close();
 
  private:
+  void ReleaseAudio();
+
   uint32_t device_ = 0;
+  std::thread releaser_;  // quits SDL's audio after a device failed to open
 };

@@ -25,6 +25,7 @@ class EventTranslator {
   EventTranslator& operator=(const EventTranslator&) = delete;
 
   void Translate(const SDL_Event& event);
+  bool HasGamepads() const { return !gamepads_.empty(); }
   // Before SDL quits.
   void CloseGamepads();
 

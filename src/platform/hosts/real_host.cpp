@@ -33,6 +33,8 @@ bool RealHost::Start(std::string* error) {
   // As on Windows, the click that activates a window reaches it: a message
   // box's button answers at the first click.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // The step pacer reads the gamepads itself, less often while none is open.
+  SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
   if (SDL_Init(SDL_INIT_EVENTS) != 0) {
     *error = std::string("cannot start SDL: ") + SDL_GetError();
     return false;

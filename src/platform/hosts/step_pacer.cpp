@@ -7,6 +7,29 @@
 
 #include "platform/host.h"
 
+namespace {
+
+// A quarter of a second at 60 steps a second.
+constexpr int kTakesBetweenGamepadLooks = 15;
+
+}  // namespace
+
+// SDL looks for gamepads at every poll of its events unless told not to
+// (the real host tells it at start): two more system calls a step. An open
+// pad is read at every poll; with none, one plugged in is looked for a few
+// times a second.
+void StepPacer::UpdateGamepads(const EventTranslator& events) {
+  if (!events.HasGamepads() && ++takesSinceGamepadLook_ < kTakesBetweenGamepadLooks) return;
+  takesSinceGamepadLook_ = 0;
+  SDL_JoystickUpdate();
+}
+
+void StepPacer::TakeEvents(EventTranslator& events) {
+  UpdateGamepads(events);
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) events.Translate(event);
+}
+
 void StepPacer::Start(int fps) {
   if (fps > 0) stepPeriod_ = SDL_GetPerformanceFrequency() / static_cast<uint64_t>(fps);
 }
@@ -22,7 +45,7 @@ void StepPacer::PumpEvents(bool wait, EventTranslator& events) {
   justWaited_ = false;
   SDL_Event event;
   if (wait && SDL_WaitEvent(&event)) events.Translate(event);
-  while (SDL_PollEvent(&event)) events.Translate(event);
+  TakeEvents(events);
 }
 
 // Sleeps until the step is due, then takes the display's events once: a
@@ -38,8 +61,7 @@ void StepPacer::AwaitStep(EventTranslator& events) {
     std::this_thread::sleep_for(
         std::chrono::nanoseconds(((nextStepAt_ - now) * 1000000000 + frequency - 1) / frequency));
   }
-  SDL_Event event;
-  while (SDL_PollEvent(&event)) events.Translate(event);
+  TakeEvents(events);
   justWaited_ = true;
   if (!MessageQueueEmpty()) return;
   const uint64_t now = SDL_GetPerformanceCounter();

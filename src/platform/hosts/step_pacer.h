@@ -14,7 +14,11 @@ class StepPacer {
   void AwaitStep(EventTranslator& events);
 
  private:
+  void TakeEvents(EventTranslator& events);
+  void UpdateGamepads(const EventTranslator& events);
+
   uint64_t nextStepAt_ = 0;
   bool justWaited_ = false;  // the step's wait has just taken the display's events
   uint64_t stepPeriod_ = 0;
+  int takesSinceGamepadLook_ = 0;
 };

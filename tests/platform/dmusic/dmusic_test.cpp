@@ -253,6 +253,39 @@ TEST_F(DirectMusicTest, ClosingDownLetsARealDevicePlayTheFade) {
   SetCurrentHost(&host_);
 }
 
+// A real device pulls silence while nothing plays, which is not rendered
+// once it is silence: a song started after it sounds, and its stop still
+// fades to silence.
+TEST_F(DirectMusicTest, OnARealDeviceASongAfterSilenceSoundsAndFadesWhenStopped) {
+  if (SharedSynthesizer() == nullptr) GTEST_SKIP() << "no SoundFont on this machine";
+  RealTimeTestHost host;
+  SetCurrentHost(&host);
+  WriteFile("midi/song.mid", ContinuousBar());
+  IDirectMusicSegment2* segment = nullptr;
+  ASSERT_EQ(Load(L"midi\\song.mid", &segment), S_OK);
+  IDirectMusicPerformance2* performance = StartPerformance();
+  const auto awaitPulled = [&host](size_t samples) {
+    while (host.Pulled().size() < samples) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return host.Pulled();
+  };
+  const std::vector<float> before = awaitPulled(2 * 44100 / 10);
+  EXPECT_EQ(*std::max_element(before.begin(), before.end()), 0.0f);
+
+  ASSERT_EQ(performance->PlaySegment(segment, 0, 0, nullptr), S_OK);
+  const size_t started = host.Pulled().size();
+  const std::vector<float> playing = awaitPulled(started + 2 * 44100 / 4);
+  EXPECT_GT(*std::max_element(playing.begin() + static_cast<ptrdiff_t>(started), playing.end()), 0.01f);
+
+  EXPECT_EQ(performance->Stop(nullptr, nullptr, 0, 0), S_OK);
+  const size_t stopped = host.Pulled().size();
+  const std::vector<float> after = awaitPulled(stopped + 2 * 44100 / 2);
+  EXPECT_EQ(after.back(), 0.0f) << "faded to silence";
+  EXPECT_EQ(performance->CloseDown(), S_OK);
+  performance->Release();
+  segment->Release();
+  SetCurrentHost(&host_);
+}
+
 TEST_F(DirectMusicTest, WithoutADeviceTheSongFollowsTheWallClock) {
   host_.failAudio = true;
   TrackBuilder track;
