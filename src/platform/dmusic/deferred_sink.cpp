@@ -64,6 +64,12 @@ void DeferredSink::Render(float* stereo, int frames) {
   }
 }
 
+bool DeferredSink::Fading() const { return made_.load(std::memory_order_acquire) && sink_ && sink_->Fading(); }
+
+void DeferredSink::DropFade() {
+  if (made_.load(std::memory_order_acquire) && sink_) sink_->DropFade();
+}
+
 void DeferredSink::AwaitReady() {
   if (made_.load(std::memory_order_acquire)) return;
   std::unique_lock lock(mutex_);

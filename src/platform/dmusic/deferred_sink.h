@@ -27,6 +27,9 @@ class DeferredSink final : public MidiSink {
   void AllSoundsOff() override;
   void Reset() override;
   void Render(float* stereo, int frames) override;
+  // A sink not yet made has sounded nothing, so it has no fade.
+  bool Fading() const override;
+  void DropFade() override;
   void AwaitReady() override;
 
  private:

@@ -25,8 +25,14 @@ class LogSink : public MidiSink {
     std::fill(stereo, stereo + 2 * frames, 0.5f);
     log.push_back("render");
   }
+  bool Fading() const override { return fading; }
+  void DropFade() override {
+    fading = false;
+    log.push_back("drop fade");
+  }
 
   std::vector<std::string> log;
+  bool fading = true;
 };
 
 // The sink is made only when the test says so.
@@ -55,6 +61,20 @@ TEST_F(DeferredSinkTest, WhatWasSentWhileLoadingArrivesInOrderBeforeTheFirstRend
   sink.Send(MidiEvent{0, 0x80, 60, 0});
   EXPECT_THAT(inner_.log, ElementsAre("prepare 0", "reset", "send 7", "off", "send 60", "render", "send 60"));
   EXPECT_THAT(stereo, Each(0.5f));
+}
+
+// The performance waits for a stopped song's fade through the sink, and
+// drops it when closing: both must reach the synthesizer once it is made.
+TEST_F(DeferredSinkTest, TheFadeIsTheMadeSinksOwn) {
+  DeferredSink sink([this] { return Make(); });
+  EXPECT_FALSE(sink.Fading()) << "nothing has sounded yet";
+  sink.DropFade();
+  made_.set_value();
+  sink.AwaitReady();
+  EXPECT_TRUE(sink.Fading());
+  sink.DropFade();
+  EXPECT_FALSE(sink.Fading());
+  EXPECT_THAT(inner_.log, ElementsAre("drop fade"));
 }
 
 TEST(DeferredSinkSilenceTest, WithoutASinkItRendersSilence) {
