@@ -1,5 +1,6 @@
 #include "platform/raster/wide_sample.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/raster/wide_blend_kernels.h"
@@ -186,16 +187,18 @@ LIRAE_AVX2 int SampleRowsAvx2(RowSampling& r, int count, uint32_t* texel) {
   return whole;
 }
 
-// Sixteen at a time where the points lie near each other; a group of
-// sixteen that does not goes eight at a time.
+// Sixteen at a time where the points lie near each other; a group that
+// does not goes eight at a time.
 int SampleRowsWide(RowSampling& sampling, int count, uint32_t* texel) {
   if (!HasWideVectors()) return 0;
+  if (!HasWiderVectors()) return SampleRowsAvx2(sampling, count, texel);
   int done = 0;
-  while (HasWiderVectors() && count - done >= 16) {
+  for (;;) {
     done += SampleNearRowsAvx512(sampling, count - done, texel + done);
-    if (count - done >= 16) done += SampleRowsAvx2(sampling, 16, texel + done);
+    const int far = std::min(count - done, 16) / 8 * 8;
+    if (far == 0) return done;
+    done += SampleRowsAvx2(sampling, far, texel + done);
   }
-  return done + SampleRowsAvx2(sampling, count - done, texel + done);
 }
 
 #else

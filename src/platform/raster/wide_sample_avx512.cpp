@@ -20,9 +20,10 @@ LIRAE_AVX512 inline __m512i MixSum(__m512i a, __m512i b, __m512i rest, __m512i f
   return _mm512_add_epi16(_mm512_mullo_epi16(a, rest), _mm512_mullo_epi16(b, f));
 }
 
-// Sixteen points from the column of the first, whose texels and right
-// neighbours lie among the 32 from there. Channels 0 and 2 and channels 1
-// and 3 are mixed apart, so that every pixel keeps its place.
+// Up to sixteen points from the column of the first, whose texels and
+// right neighbours lie among the 32 from there and inside the row (those
+// past it are not read). Channels 0 and 2 and channels 1 and 3 are mixed
+// apart, so that every pixel keeps its place.
 LIRAE_AVX512 inline __m512i SixteenNearPoints(const RowSampling& r, __m512i at, uint32_t first) {
   const __m512i left =
       _mm512_sub_epi32(_mm512_maskz_srli_epi32(kAll, at, 16), _mm512_set1_epi32(static_cast<int>(first)));
@@ -31,12 +32,15 @@ LIRAE_AVX512 inline __m512i SixteenNearPoints(const RowSampling& r, __m512i at, 
   const __m512i weight = _mm512_or_si512(f, _mm512_maskz_slli_epi32(kAll, f, 16));
   const __m512i rest = _mm512_sub_epi16(_mm512_set1_epi16(256), weight);
   const __m512i low = _mm512_set1_epi16(0x00FF);
+  const uint32_t remaining = static_cast<uint32_t>(r.width) - first;
+  auto upTo = [](uint32_t n) { return static_cast<__mmask16>(n >= 16 ? 0xFFFF : (1u << n) - 1); };
+  const __mmask16 inRow[2] = {upTo(remaining), upTo(remaining > 16 ? remaining - 16 : 0)};
   __m512i even[2], odd[2];
 #pragma GCC unroll 2
   for (int row = 0; row < 2; ++row) {
     const uint32_t* texels = (row ? r.row1 : r.row0) + first;
-    const __m512i window0 = _mm512_loadu_si512(texels);
-    const __m512i window1 = _mm512_loadu_si512(texels + 16);
+    const __m512i window0 = _mm512_maskz_loadu_epi32(inRow[0], texels);
+    const __m512i window1 = _mm512_maskz_loadu_epi32(inRow[1], texels + 16);
     const __m512i a = _mm512_permutex2var_epi32(window0, left, window1);
     const __m512i b = _mm512_permutex2var_epi32(window0, right, window1);
     even[row] = _mm512_srli_epi16(MixSum(_mm512_and_si512(a, low), _mm512_and_si512(b, low), rest, weight), 8);
@@ -56,18 +60,19 @@ LIRAE_AVX512 int SampleNearRowsAvx512(RowSampling& r, int count, uint32_t* texel
                                            _mm512_set1_epi32(static_cast<int>(r.sStep)));
   // The last point's column at most the row's last but one.
   const uint64_t straightLimit = uint64_t{r.sLimit} - 0x10000;
-  const uint64_t span = 15 * uint64_t{r.sStep};
   uint32_t s = r.s;
   int done = 0;
-  for (; done + 16 <= count; done += 16) {
+  while (done < count) {
+    const int points = count - done < 16 ? count - done : 16;
+    const uint64_t last = uint64_t{s} + uint64_t{r.sStep} * static_cast<uint64_t>(points - 1);
     const uint32_t first = s >> 16;
-    if (uint64_t{s} + span >= straightLimit) break;
-    if (((s + static_cast<uint32_t>(span)) >> 16) + 1 - first >= 32) break;
-    if (first + 32 > static_cast<uint32_t>(r.width)) break;
+    if (last >= straightLimit || (last >> 16) + 1 - first >= 32) break;
     const __m512i at = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(s)), steps);
-    _mm512_storeu_si512(texel + done, SixteenNearPoints(r, at, first));
-    const uint64_t after = uint64_t{s} + 16 * uint64_t{r.sStep};
+    const auto mask = static_cast<__mmask16>(points == 16 ? 0xFFFF : (1u << points) - 1);
+    _mm512_mask_storeu_epi32(texel + done, mask, SixteenNearPoints(r, at, first));
+    const uint64_t after = last + r.sStep;
     s = static_cast<uint32_t>(after < r.sLimit ? after : after - r.sLimit);
+    done += points;
   }
   r.s = s;
   return done;

@@ -9,9 +9,10 @@
 
 // As SampleRowsWide, with 256-bit vectors alone.
 int SampleRowsAvx2(RowSampling& sampling, int count, uint32_t* texel);
-// Sixteen points at a time while each sixteen's texels lie within 32 of the
-// row from its first point's column and no column wraps; stops at the
-// first group that does not, and gives the number done.
+// Sixteen points at a time, the last few under a mask, while each group's
+// texels lie within 32 of the row from its first point's column and no
+// column wraps; stops at the first group that does not, and gives the
+// number done.
 int SampleNearRowsAvx512(RowSampling& sampling, int count, uint32_t* texel);
 
 #endif

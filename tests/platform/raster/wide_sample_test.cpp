@@ -87,7 +87,9 @@ TEST(WideSample, EveryWidthGivesTheFormulasTexels) {
     const char* name;
     bool available;
     Kernel kernel;
-  } widths[] = {{"256-bit", HasWideVectors(), SampleRowsAvx2}, {"widest", HasWideVectors(), SampleRowsWide}};
+    bool wholeGroups;  // whether it leaves the last few points
+  } widths[] = {{"256-bit", HasWideVectors(), SampleRowsAvx2, true},
+                {"widest", HasWideVectors(), SampleRowsWide, !HasWiderVectors()}};
   for (const Case& c : kCases) {
     const Texture texture = RandomTexture(random, c.width);
     const uint32_t sLimit = static_cast<uint32_t>(c.width) << 16;
@@ -104,7 +106,10 @@ TEST(WideSample, EveryWidthGivesTheFormulasTexels) {
       RowSampling sampling = start;
       std::vector<uint32_t> texel(static_cast<size_t>(c.count) + 1, kGuard);
       const int done = width.kernel(sampling, c.count, texel.data());
-      EXPECT_EQ(done, c.count / 8 * 8) << c.name << ", " << width.name;
+      if (width.wholeGroups) {
+        EXPECT_EQ(done, c.count / 8 * 8) << c.name << ", " << width.name;
+      }
+      EXPECT_TRUE(done == c.count || done % 8 == 0) << c.name << ", " << width.name << ": " << done;
       for (int i = 0; i < done; ++i)
         ASSERT_EQ(texel[i], expected[i]) << c.name << ", " << width.name << ", point " << i;
       for (size_t i = static_cast<size_t>(done); i < texel.size(); ++i) EXPECT_EQ(texel[i], kGuard) << c.name;
@@ -120,7 +125,8 @@ TEST(WideSample, EveryWidthGivesTheFormulasTexels) {
 }
 
 // The 512-bit filter takes the near points of a shrink or an enlarging,
-// and stops short of a group too far apart or past the row's end.
+// the last few too, up to the row's last texel but one, and stops short of
+// a group too far apart or one whose columns wrap.
 TEST(WideSample, SixteenAtATimeTakesOnlyNearGroups) {
   if (!HasWiderVectors()) GTEST_SKIP() << "no 512-bit vectors";
   std::mt19937 random(28);
@@ -128,7 +134,10 @@ TEST(WideSample, SixteenAtATimeTakesOnlyNearGroups) {
     Case c;
     int done;
   } cases[] = {{{"shrunk by 1.7", 512, 3.3, 1.7, 64, 77}, 64},
-               {{"enlarged", 256, 10.9, 0.37, 40, 5}, 32},
+               {{"shrunk, odd count", 512, 0, 1.7, 37, 0}, 37},
+               {{"enlarged", 256, 10.9, 0.37, 40, 5}, 40},
+               {{"to the last texel but one", 512, 480.0, 1.7, 18, 9}, 18},
+               {{"a texel short of a row's last", 32, 0.0, 1.0, 31, 200}, 31},
                {{"far apart", 512, 1.5, 2.9, 64, 128}, 0},
                {{"reaching the end", 512, 470.0, 1.7, 40, 254}, 16},
                {{"wrapping", 64, 50.25, 1.3, 48, 200}, 0}};
