@@ -169,6 +169,7 @@ void SpanSampler::SampleTexture(int count, SpanState& state, uint32_t* texel) co
   }
   state.s = s;
   state.t = t;
+  if (done == count) return std::fill(texel + count, texel + lanes, 0u);
   auto mix = [](U16x8 a, U16x8 b, U16x8 f) { return (a * (256 - f) + b * f) >> 8; };
   auto weights = [](const uint64_t* w) {
     U16x8 v;

@@ -1,8 +1,10 @@
 #include "platform/raster/wide_sample.h"
 
+#include <algorithm>
 #include <cstring>
 
-#include "platform/raster/wide_blend.h"
+#include "platform/raster/wide_blend_kernels.h"
+#include "platform/raster/wide_sample_kernels.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -144,7 +146,9 @@ LIRAE_AVX2 inline __m256i EightPoints(const RowSampling& r, uint32_t s, __m256i 
   return _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
 }
 
-LIRAE_AVX2 int SampleAvx2(RowSampling& r, int count, uint32_t* texel) {
+}  // namespace
+
+LIRAE_AVX2 int SampleRowsAvx2(RowSampling& r, int count, uint32_t* texel) {
   const int f = static_cast<int>(r.weightY);
   const __m256i weightY = _mm256_set1_epi32((f << 16) | (256 - f));
   // Packing works within 128-bit halves: pixels 0 2 4 6 | 1 3 5 7 come
@@ -183,10 +187,18 @@ LIRAE_AVX2 int SampleAvx2(RowSampling& r, int count, uint32_t* texel) {
   return whole;
 }
 
-}  // namespace
-
+// Sixteen at a time where the points lie near each other; a group that
+// does not goes eight at a time.
 int SampleRowsWide(RowSampling& sampling, int count, uint32_t* texel) {
-  return HasWideVectors() ? SampleAvx2(sampling, count, texel) : 0;
+  if (!HasWideVectors()) return 0;
+  if (!HasWiderVectors()) return SampleRowsAvx2(sampling, count, texel);
+  int done = 0;
+  for (;;) {
+    done += SampleNearRowsAvx512(sampling, count - done, texel + done);
+    const int far = std::min(count - done, 16) / 8 * 8;
+    if (far == 0) return done;
+    done += SampleRowsAvx2(sampling, far, texel + done);
+  }
 }
 
 #else

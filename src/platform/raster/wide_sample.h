@@ -17,7 +17,7 @@ struct RowSampling {
   uint32_t weightY;  // the lower row's weight, 0..255
 };
 
-// Samples the longest run of whole groups of eight of count points into
-// texel, moving sampling.s on past them; the number done (0 without such
-// vectors).
+// Samples the first of count points into texel, moving sampling.s on past
+// them; the number done: all of them or whole groups of eight (0 without
+// such vectors).
 int SampleRowsWide(RowSampling& sampling, int count, uint32_t* texel);
