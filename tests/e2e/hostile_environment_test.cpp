@@ -547,9 +547,15 @@ class RealHostPlayerFilesTest : public OnVirtualXServer<HostileEnvironmentTest> 
     constexpr unsigned long kXkF1 = 0xFFBE;
     fs::remove(root_ / "out" / "t.jsonl");  // the last run's
     int stage = 0;
+    int polls = 0;  // since the stage's key was typed
     return Run(launch, [&](pid_t engine) {
       const std::string line = LastTraceLine(root_ / "out" / "t.jsonl");
       const auto holds = [&](const char* field) { return line.find(field) != std::string::npos; };
+      // A key typed while a loaded machine was still mapping the window
+      // may be lost: typed again after half a second without its effect.
+      const bool again = ++polls % 25 == 0;
+      if (stage == 1 && again && !holds("\"layer\":\"settings\"")) x.Type(kXkF1);
+      if (stage == 2 && again && !holds("\"layer\":\"none\"")) x.Type(kXkEscape);
       if (stage == 0 && holds("\"state\":11")) {
         // Escape cuts the opening short, typed again until it is taken.
         const std::vector<XNamedWindow> windows = x.Windows();
@@ -561,9 +567,11 @@ class RealHostPlayerFilesTest : public OnVirtualXServer<HostileEnvironmentTest> 
       } else if (stage == 0 && holds("\"state\":21")) {
         x.Type(kXkF1);
         ++stage;
+        polls = 0;
       } else if (stage == 1 && holds("\"layer\":\"settings\"")) {
         x.Type(kXkEscape);
         ++stage;
+        polls = 0;
       } else if (stage == 2 && holds("\"layer\":\"none\"")) {
         kill(engine, SIGTERM);
         return false;
