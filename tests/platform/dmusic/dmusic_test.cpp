@@ -217,17 +217,34 @@ class RealTimeTestHost : public MusicTestHost {
   std::vector<float> pulled_;
 };
 
+// A song loaded and a performance started over a device that pulls in
+// real time.
+class RealDeviceTest : public DirectMusicTest {
+ protected:
+  void SetUp() override {
+    DirectMusicTest::SetUp();
+    if (SharedSynthesizer() == nullptr) GTEST_SKIP() << "no SoundFont on this machine";
+    SetCurrentHost(&host);
+    WriteFile("midi/song.mid", ContinuousBar());
+    ASSERT_EQ(Load(L"midi\\song.mid", &segment), S_OK);
+    performance = StartPerformance();
+  }
+  void TearDown() override {
+    if (performance != nullptr) performance->Release();
+    if (segment != nullptr) segment->Release();
+    SetCurrentHost(&host_);
+    DirectMusicTest::TearDown();
+  }
+
+  RealTimeTestHost host;
+  IDirectMusicSegment2* segment = nullptr;
+  IDirectMusicPerformance2* performance = nullptr;
+};
+
 // Closing the performance while a song sounds lets the device play the
 // song's fade before it goes: the last thing pulled is silence, reached
 // without a step much larger than the song's own.
-TEST_F(DirectMusicTest, ClosingDownLetsARealDevicePlayTheFade) {
-  if (SharedSynthesizer() == nullptr) GTEST_SKIP() << "no SoundFont on this machine";
-  RealTimeTestHost host;
-  SetCurrentHost(&host);
-  WriteFile("midi/song.mid", ContinuousBar());
-  IDirectMusicSegment2* segment = nullptr;
-  ASSERT_EQ(Load(L"midi\\song.mid", &segment), S_OK);
-  IDirectMusicPerformance2* performance = StartPerformance();
+TEST_F(RealDeviceTest, ClosingDownLetsARealDevicePlayTheFade) {
   ASSERT_EQ(performance->PlaySegment(segment, 0, 0, nullptr), S_OK);
   while (host.Pulled().size() < 2 * 44100 / 4) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(performance->CloseDown(), S_OK);
@@ -248,23 +265,13 @@ TEST_F(DirectMusicTest, ClosingDownLetsARealDevicePlayTheFade) {
   // grow by a tenth or so from one moment to the next while the organ
   // swells, by how much depending on the SoundFont.
   EXPECT_LE(fadeStep, 1.25f * ownStep);
-  performance->Release();
-  segment->Release();
-  SetCurrentHost(&host_);
 }
 
 // A real device pulls silence while nothing plays, which is not rendered
 // once it is silence: a song started after it sounds, and its stop still
 // fades to silence.
-TEST_F(DirectMusicTest, OnARealDeviceASongAfterSilenceSoundsAndFadesWhenStopped) {
-  if (SharedSynthesizer() == nullptr) GTEST_SKIP() << "no SoundFont on this machine";
-  RealTimeTestHost host;
-  SetCurrentHost(&host);
-  WriteFile("midi/song.mid", ContinuousBar());
-  IDirectMusicSegment2* segment = nullptr;
-  ASSERT_EQ(Load(L"midi\\song.mid", &segment), S_OK);
-  IDirectMusicPerformance2* performance = StartPerformance();
-  const auto awaitPulled = [&host](size_t samples) {
+TEST_F(RealDeviceTest, OnARealDeviceASongAfterSilenceSoundsAndFadesWhenStopped) {
+  const auto awaitPulled = [this](size_t samples) {
     while (host.Pulled().size() < samples) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return host.Pulled();
   };
@@ -281,9 +288,6 @@ TEST_F(DirectMusicTest, OnARealDeviceASongAfterSilenceSoundsAndFadesWhenStopped)
   const std::vector<float> after = awaitPulled(stopped + 2 * 44100 / 2);
   EXPECT_EQ(after.back(), 0.0f) << "faded to silence";
   EXPECT_EQ(performance->CloseDown(), S_OK);
-  performance->Release();
-  segment->Release();
-  SetCurrentHost(&host_);
 }
 
 TEST_F(DirectMusicTest, WithoutADeviceTheSongFollowsTheWallClock) {
